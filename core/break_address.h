@@ -1,0 +1,13 @@
+#pragma once
+// Reading a breakpoint address typed by the user: a whole decimal number, or 0x-prefixed hex.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tandra {
+
+// Empty text, stray characters or a value outside the 32-bit signed range give no address.
+std::optional<int32_t> ParseBreakAddress(std::string_view text);
+
+}  // namespace tandra

@@ -1,0 +1,44 @@
+#pragma once
+// The address space as the CPU, the frame loop and the renderer see it. Reads have no side
+// effects; three writes act: bank select, the joypad register and the sprite DMA.
+
+#include "core/machine.h"
+
+namespace tandra {
+
+// Out-of-line write behaviours, named as in the memory map.
+void SelectBank(Machine& m, int32_t value);
+void WriteJoypadRegister(Machine& m, int32_t value);
+void RunSpriteDma(Machine& m, int32_t value);
+
+inline int32_t ReadMem(const Machine& m, int32_t address) {
+  address &= 0xFFFF;
+  if (address < 0x4000) {
+    // Before any cartridge is loaded there is no bank table: the ROM area reads 0.
+    return m.RomBankCount > 0 ? m.RomBanks[address] : 0;
+  }
+  if (address < 0x8000) {
+    if (m.RomBankCount == 0) return 0;
+    // A bank the table does not have reads as an open bus.
+    if (m.RomBank < 0 || m.RomBank >= m.RomBankCount) return 0xFF;
+    return m.RomBanks[m.RomBank * BankStride + (address - 0x4000)];
+  }
+  return m.Ram[address - 0x8000];
+}
+
+inline void WriteMem(Machine& m, int32_t address, int32_t value) {
+  if (address < 0) return;
+  address &= 0xFFFF;
+  if (address == AddrP1) {
+    WriteJoypadRegister(m, value);
+  } else if (address == AddrDMA) {
+    RunSpriteDma(m, value);
+  } else if (address >= 0x8000) {
+    m.Ram[address - 0x8000] = value;
+  } else if (address >= 0x2000 && address <= 0x3FFF) {
+    SelectBank(m, value);
+  }
+  // 0x0000-0x1FFF and 0x4000-0x7FFF: writes to the cartridge are ignored.
+}
+
+}  // namespace tandra

@@ -1,0 +1,39 @@
+#pragma once
+// Operand fetches and the stack, low byte first. PC and SP wrap at 16 bits so that a program
+// running off the end of memory or over-popping its stack stays inside the address space.
+
+#include "core/memory_bus.h"
+
+namespace tandra {
+
+inline int32_t Wrap16(int32_t value) { return value & 0xFFFF; }
+
+inline int32_t FetchByte(Machine& m) {
+  int32_t b = ReadMem(m, m.PC);
+  m.PC = Wrap16(m.PC + 1);
+  return b;
+}
+
+inline int32_t FetchWord(Machine& m) {
+  int32_t lo = ReadMem(m, m.PC);
+  int32_t hi = ReadMem(m, m.PC + 1);
+  m.PC = Wrap16(m.PC + 2);
+  return lo + 256 * hi;
+}
+
+// SP moves first; the low byte is written before the high byte, which matters when one of the
+// two writes lands on the joypad register or the DMA register.
+inline void PushWord(Machine& m, int32_t value) {
+  m.SP = Wrap16(m.SP - 2);
+  WriteMem(m, m.SP, value & 0xFF);
+  WriteMem(m, Wrap16(m.SP + 1), (value & ~0xFF) / 256);
+}
+
+inline int32_t PopWord(Machine& m) {
+  int32_t lo = ReadMem(m, m.SP);
+  int32_t hi = ReadMem(m, m.SP + 1);
+  m.SP = Wrap16(m.SP + 2);
+  return lo + 256 * hi;
+}
+
+}  // namespace tandra
