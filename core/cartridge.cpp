@@ -1,0 +1,81 @@
+#include "core/cartridge.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace tandra {
+
+namespace {
+
+LoadResult Failure(const std::string& path, const std::string& reason) {
+  return {false, "Cannot load \"" + path + "\": " + reason + "."};
+}
+
+// The one title this machine recognises gets two bytes patched in memory so that it runs.
+void PatchKnownTitle(std::vector<int32_t>& banks) {
+  static constexpr char Title[] = "TETRIS";
+  for (int i = 0; i < 6; ++i) {
+    if (banks[0x0134 + i] != static_cast<unsigned char>(Title[i])) return;
+  }
+  banks[0x02F0] = 0x76;  // HALT
+  banks[0x0A98] = 0xC9;  // RET
+}
+
+}  // namespace
+
+int32_t LastBankForLength(std::uintmax_t length) {
+  std::uintmax_t whole = length / BankSize;
+  std::uintmax_t rest = length % BankSize;
+  if (2 * rest > static_cast<std::uintmax_t>(BankSize)) return static_cast<int32_t>(whole + 1);
+  if (2 * rest == static_cast<std::uintmax_t>(BankSize) && whole % 2 == 1) {
+    return static_cast<int32_t>(whole + 1);
+  }
+  return static_cast<int32_t>(whole);
+}
+
+LoadResult LoadCartridge(Machine& m, const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::exists(status)) return Failure(path, "the file does not exist");
+  if (fs::is_directory(status)) return Failure(path, "it is a folder, not a cartridge file");
+  if (!fs::is_regular_file(status)) return Failure(path, "it is not an ordinary file");
+  std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return Failure(path, "its size cannot be read (" + ec.message() + ")");
+  if (size > MaxCartridgeBytes) {
+    return Failure(path, "it is " + std::to_string(size) +
+                             " bytes long, larger than the largest cartridge (8 MiB)");
+  }
+
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return Failure(path, std::string("it cannot be opened (") + std::strerror(errno) + ")");
+
+  // Ask for one byte more than the size taken above, to notice a file that grew meanwhile.
+  std::vector<char> bytes(static_cast<size_t>(size) + 1);
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (file.bad()) return Failure(path, std::string("reading it failed (") + std::strerror(errno) + ")");
+  std::uintmax_t length = static_cast<std::uintmax_t>(file.gcount());
+  if (length > size) return Failure(path, "it changed while it was being read");
+
+  // Banks 0..N with N the length in banks rounded half to even, so every byte has a bank and a
+  // whole number of banks leaves one spare, zero bank on top. The entry after the last byte,
+  // which an end-of-file read would fill, stays 0.
+  int32_t lastBank = LastBankForLength(length);
+  std::vector<int32_t> banks(static_cast<size_t>(lastBank + 1) * BankStride, 0);
+  for (std::uintmax_t n = 0; n < length; ++n) {
+    banks[(n / BankSize) * BankStride + n % BankSize] = static_cast<unsigned char>(bytes[n]);
+  }
+  PatchKnownTitle(banks);
+
+  m.RomBanks = std::move(banks);
+  m.RomBankCount = lastBank + 1;
+  ResetCpu(m);
+  m.RomBank = 1;
+  return {true, {}};
+}
+
+}  // namespace tandra

@@ -1,0 +1,89 @@
+#pragma once
+// The frame loop, parameterised by what to do before each instruction. The program runs it with
+// an observer that does nothing and compiles away; the headless runner traces with it.
+
+#include "core/frame_loop.h"
+#include "core/interrupts.h"
+#include "core/opcode_table.h"
+
+namespace tandra {
+
+struct NoObserver {
+  void operator()(const Machine&) const {}
+};
+
+inline void ExecuteInstructionInline(Machine& m) {
+  m.Opcode = FetchByte(m);
+  OpcodeTable[m.Opcode](m);
+}
+
+// The divider, the line counter, the coincidence and the V-blank request, once per line.
+// Every register is read and written through the bus at its step, so values the game stored
+// during the line are where each step starts from.
+inline void EndLine(Machine& m) {
+  int32_t div = ReadMem(m, AddrDIV);
+  WriteMem(m, AddrDIV, div == 0 ? 255 : div - 1);
+
+  int32_t next = ReadMem(m, AddrLY) + 1;
+  if (next >= LinesPerFrame) next = 0;
+  WriteMem(m, AddrLY, next);
+
+  if (next == ReadMem(m, AddrLYC)) {
+    int32_t stat = ReadMem(m, AddrSTAT);
+    WriteMem(m, AddrSTAT, stat | 4);
+    if ((stat & 0x40) && ReadMem(m, AddrLCDC) > 128 && (ReadMem(m, AddrIE) & 2)) {
+      WriteMem(m, AddrIF, ReadMem(m, AddrIF) | 2);
+    }
+  } else {
+    WriteMem(m, AddrSTAT, ReadMem(m, AddrSTAT) & 0xFB);
+  }
+
+  if (ReadMem(m, AddrLY) == 144) {
+    WriteMem(m, AddrSTAT, (ReadMem(m, AddrSTAT) & 0xFC) | 1);
+    if (ReadMem(m, AddrLCDC) > 128 && (ReadMem(m, AddrIE) & 1)) {
+      WriteMem(m, AddrIF, ReadMem(m, AddrIF) | 1);
+      if (m.IME) {
+        // A HALT waiting at PC is stepped over so that the handler returns past it.
+        if (ReadMem(m, m.PC) == 0x76) m.PC = (m.PC + 1) & 0xFFFF;
+        PushWord(m, m.PC);
+        m.PC = 0x0040;
+      }
+    }
+  }
+}
+
+template <class Observer>
+void RunCpuObserved(Machine& m, Host& host, bool SingleStep, Observer&& observe) {
+  if (SingleStep) {
+    host.StopFrameTimer();
+    observe(static_cast<const Machine&>(m));
+    ExecuteInstructionInline(m);
+    return;
+  }
+
+  for (;;) {
+    WriteMem(m, AddrSTAT, ReadMem(m, AddrSTAT) & 0xFC);
+    // A line is 56 instructions (run as batches of 14, 14 and 28 with nothing in between),
+    // each followed by the breakpoint test.
+    bool broke = false;
+    for (int i = 0; i < InstructionsPerLine; ++i) {
+      observe(static_cast<const Machine&>(m));
+      ExecuteInstructionInline(m);
+      if (m.PC == m.BreakAddress) {
+        broke = true;
+        break;
+      }
+    }
+    if (broke) break;
+    EndLine(m);
+    if (ReadMem(m, AddrLY) == 0) break;
+  }
+
+  if (m.PC == m.BreakAddress) {
+    host.BreakReport(m.PC);
+    host.StopFrameTimer();
+  }
+  if (ReadMem(m, AddrLCDC) > 128) host.DrawScreen();
+}
+
+}  // namespace tandra

@@ -1,0 +1,129 @@
+#include "core/opcode_table.h"
+
+namespace tandra {
+
+namespace {
+
+// ---- single instructions -----------------------------------------------------------------------
+
+void StoreSPAtAddress(Machine& m) {  // LD (nn),SP
+  int32_t a = FetchWord(m);
+  WriteMem(m, a, m.SP % 256);
+  WriteMem(m, a + 1, m.SP / 256);
+}
+
+void Stop(Machine&) {}                 // STOP: one byte long and does nothing here.
+void Daa(Machine&) {}                  // DAA: not implemented; there is no half-carry to adjust by.
+void AddSPOffsetIgnored(Machine&) {}   // 0xE8: not implemented; its operand byte runs as an opcode.
+void LoadHLSPOffsetIgnored(Machine&) {}  // 0xF8: likewise.
+void Undefined(Machine&) {}            // Opcodes without an instruction do nothing.
+
+void Cpl(Machine& m) { m.A = 255 - m.A; }
+void Scf(Machine& m) { m.FlagC = true; }
+void Ccf(Machine& m) { m.FlagC = false; }  // Clears the carry on this machine; it does not flip it.
+
+// HALT waits by stepping back onto itself; with IME set it takes a pending request itself.
+void Halt(Machine& m) {
+  if (!m.IME) return;
+  int32_t pending = PendingInterrupts(m);
+  if (pending == 0) {
+    m.PC = (m.PC - 1) & 0xFFFF;
+    return;
+  }
+  TakeInterrupt(m, pending);
+}
+
+void Di(Machine& m) { m.IME = false; }
+
+// EI takes a pending request at once, before the next instruction.
+void Ei(Machine& m) {
+  m.IME = true;
+  int32_t pending = PendingInterrupts(m);
+  if (pending != 0) TakeInterrupt(m, pending);
+}
+
+void Reti(Machine& m) {
+  m.PC = PopWord(m);
+  m.IME = true;
+}
+
+void JumpHL(Machine& m) { m.PC = RegHL(m); }
+void LoadSPFromHL(Machine& m) { m.SP = RegHL(m); }
+
+// A call to 0xFFB6, where games keep their sprite DMA routine, is done as the DMA itself.
+void CallOrSpriteDma(Machine& m) {
+  int32_t target = FetchWord(m);
+  if (target == 0xFFB6) {
+    WriteMem(m, AddrDMA, 0xC0);
+    return;
+  }
+  PushWord(m, m.PC);
+  m.PC = target;
+}
+
+void StoreHigh(Machine& m) { WriteMem(m, 0xFF00 + FetchByte(m), m.A); }
+void LoadHigh(Machine& m) { m.A = ReadMem(m, 0xFF00 + FetchByte(m)); }
+void StoreHighC(Machine& m) { WriteMem(m, 0xFF00 + m.C, m.A); }
+void LoadHighC(Machine& m) { m.A = ReadMem(m, 0xFF00 + m.C); }
+void StoreAAbsolute(Machine& m) { WriteMem(m, FetchWord(m), m.A); }
+void LoadAAbsolute(Machine& m) { m.A = ReadMem(m, FetchWord(m)); }
+
+void PrefixCB(Machine& m) { ExecuteCB(m); }
+
+constexpr int B = OpB, C = OpC, D = OpD, E = OpE, H = OpH, L = OpL, M = OpAtHL, A = OpA;
+
+}  // namespace
+
+// Laid out as the opcode map, one row of sixteen per line pair.
+const std::array<Handler, 256> OpcodeTable = {
+    // 0x00
+    Nop, LdPairImmediate<PairBC>, StoreAAt<PairBC>, IncPair<PairBC>, Inc<B>, Dec<B>, LdImmediate<B>, RotateA<RotateLeftCircular>,
+    StoreSPAtAddress, AddHL<PairBC>, LoadAFrom<PairBC>, DecPair<PairBC>, Inc<C>, Dec<C>, LdImmediate<C>, RotateA<RotateRightCircular>,
+    // 0x10
+    Stop, LdPairImmediate<PairDE>, StoreAAt<PairDE>, IncPair<PairDE>, Inc<D>, Dec<D>, LdImmediate<D>, RotateA<RotateLeftThroughCarry>,
+    JumpRelative<Always>, AddHL<PairDE>, LoadAFrom<PairDE>, DecPair<PairDE>, Inc<E>, Dec<E>, LdImmediate<E>, RotateA<RotateRightThroughCarry>,
+    // 0x20: ADD HL,HL sets Z on this machine
+    JumpRelative<IfNZ>, LdPairImmediate<PairHL>, StoreAAtHLThenStep<+1>, IncPair<PairHL>, Inc<H>, Dec<H>, LdImmediate<H>, Daa,
+    JumpRelative<IfZ>, AddHLSettingZ<PairHL>, LoadAFromHLThenStep<+1>, DecPair<PairHL>, Inc<L>, Dec<L>, LdImmediate<L>, Cpl,
+    // 0x30: ADD HL,SP sets Z on this machine; CCF clears the carry
+    JumpRelative<IfNC>, LdPairImmediate<PairSP>, StoreAAtHLThenStep<-1>, IncPair<PairSP>, Inc<M>, Dec<M>, LdImmediate<M>, Scf,
+    JumpRelative<IfC>, AddHLSettingZ<PairSP>, LoadAFromHLThenStep<-1>, DecPair<PairSP>, Inc<A>, Dec<A>, LdImmediate<A>, Ccf,
+    // 0x40
+    Ld<B, B>, Ld<B, C>, Ld<B, D>, Ld<B, E>, Ld<B, H>, Ld<B, L>, Ld<B, M>, Ld<B, A>,
+    Ld<C, B>, Ld<C, C>, Ld<C, D>, Ld<C, E>, Ld<C, H>, Ld<C, L>, Ld<C, M>, Ld<C, A>,
+    // 0x50
+    Ld<D, B>, Ld<D, C>, Ld<D, D>, Ld<D, E>, Ld<D, H>, Ld<D, L>, Ld<D, M>, Ld<D, A>,
+    Ld<E, B>, Ld<E, C>, Ld<E, D>, Ld<E, E>, Ld<E, H>, Ld<E, L>, Ld<E, M>, Ld<E, A>,
+    // 0x60
+    Ld<H, B>, Ld<H, C>, Ld<H, D>, Ld<H, E>, Ld<H, H>, Ld<H, L>, Ld<H, M>, Ld<H, A>,
+    Ld<L, B>, Ld<L, C>, Ld<L, D>, Ld<L, E>, Ld<L, H>, Ld<L, L>, Ld<L, M>, Ld<L, A>,
+    // 0x70: HALT stands where LD (HL),(HL) would
+    Ld<M, B>, Ld<M, C>, Ld<M, D>, Ld<M, E>, Ld<M, H>, Ld<M, L>, Halt, Ld<M, A>,
+    Ld<A, B>, Ld<A, C>, Ld<A, D>, Ld<A, E>, Ld<A, H>, Ld<A, L>, Ld<A, M>, Ld<A, A>,
+    // 0x80
+    Alu<AluAdd, B>, Alu<AluAdd, C>, Alu<AluAdd, D>, Alu<AluAdd, E>, Alu<AluAdd, H>, Alu<AluAdd, L>, Alu<AluAdd, M>, Alu<AluAdd, A>,
+    Alu<AluAdc, B>, Alu<AluAdc, C>, Alu<AluAdc, D>, Alu<AluAdc, E>, Alu<AluAdc, H>, Alu<AluAdc, L>, Alu<AluAdc, M>, Alu<AluAdc, A>,
+    // 0x90
+    Alu<AluSub, B>, Alu<AluSub, C>, Alu<AluSub, D>, Alu<AluSub, E>, Alu<AluSub, H>, Alu<AluSub, L>, Alu<AluSub, M>, Alu<AluSub, A>,
+    Alu<AluSbc, B>, Alu<AluSbc, C>, Alu<AluSbc, D>, Alu<AluSbc, E>, Alu<AluSbc, H>, Alu<AluSbc, L>, Alu<AluSbc, M>, Alu<AluSbc, A>,
+    // 0xA0
+    Alu<AluAnd, B>, Alu<AluAnd, C>, Alu<AluAnd, D>, Alu<AluAnd, E>, Alu<AluAnd, H>, Alu<AluAnd, L>, Alu<AluAnd, M>, Alu<AluAnd, A>,
+    Alu<AluXor, B>, Alu<AluXor, C>, Alu<AluXor, D>, Alu<AluXor, E>, Alu<AluXor, H>, Alu<AluXor, L>, Alu<AluXor, M>, Alu<AluXor, A>,
+    // 0xB0
+    Alu<AluOr, B>, Alu<AluOr, C>, Alu<AluOr, D>, Alu<AluOr, E>, Alu<AluOr, H>, Alu<AluOr, L>, Alu<AluOr, M>, Alu<AluOr, A>,
+    Alu<AluCp, B>, Alu<AluCp, C>, Alu<AluCp, D>, Alu<AluCp, E>, Alu<AluCp, H>, Alu<AluCp, L>, Alu<AluCp, M>, Alu<AluCp, A>,
+    // 0xC0: an unconditional CALL to 0xFFB6 runs the sprite DMA instead
+    Return<IfNZ>, Pop<PairBC>, Jump<IfNZ>, Jump<Always>, Call<IfNZ>, Push<PairBC>, AluImmediate<AluAdd>, Restart<0x00>,
+    Return<IfZ>, Return<Always>, Jump<IfZ>, PrefixCB, Call<IfZ>, CallOrSpriteDma, AluImmediate<AluAdc>, Restart<0x08>,
+    // 0xD0
+    Return<IfNC>, Pop<PairDE>, Jump<IfNC>, Undefined, Call<IfNC>, Push<PairDE>, AluImmediate<AluSub>, Restart<0x10>,
+    Return<IfC>, Reti, Jump<IfC>, Undefined, Call<IfC>, Undefined, AluImmediate<AluSbc>, Restart<0x18>,
+    // 0xE0: 0xE8 does nothing here
+    StoreHigh, Pop<PairHL>, StoreHighC, Undefined, Undefined, Push<PairHL>, AluImmediate<AluAnd>, Restart<0x20>,
+    AddSPOffsetIgnored, JumpHL, StoreAAbsolute, Undefined, Undefined, Undefined, AluImmediate<AluXor>, Restart<0x28>,
+    // 0xF0: 0xF8 does nothing here
+    LoadHigh, Pop<PairAF>, LoadHighC, Di, Undefined, Push<PairAF>, AluImmediate<AluOr>, Restart<0x30>,
+    LoadHLSPOffsetIgnored, LoadSPFromHL, LoadAAbsolute, Ei, Undefined, Undefined, AluImmediate<AluCp>, Restart<0x38>,
+};
+
+}  // namespace tandra
