@@ -1,0 +1,81 @@
+#include "shell/about_box.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include "shell/artwork.h"
+
+namespace tandra {
+
+namespace {
+
+QFont SansFont(double points, bool bold, bool italic = false) {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  font.setItalic(italic);
+  return font;
+}
+
+QLabel* PlaceLabel(QWidget* box, const QString& text, const QRect& place, const QFont& font,
+                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
+  auto* label = new QLabel(text, box);
+  label->setGeometry(place);
+  label->setFont(font);
+  label->setAlignment(alignment);
+  label->setWordWrap(true);
+  return label;
+}
+
+constexpr int SeparatorTop = 163;
+
+}  // namespace
+
+frmAbout::frmAbout(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+  setWindowTitle(QStringLiteral("About Tandra"));
+  setFixedSize(ClientWidth, ClientHeight);
+  setModal(false);
+
+  auto* icon = new QLabel(this);
+  icon->setGeometry(16, 17, 32, 32);
+  icon->setPixmap(RenderArt(QStringLiteral("icon"), QSize(32, 32)));
+
+  // The name in two parts, the first italic and set flush against the second.
+  QPalette darkBlue = palette();
+  darkBlue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xC0));
+  QLabel* first = PlaceLabel(this, QStringLiteral("Tan"), QRect(60, 8, 90, 50), SansFont(30, true, true),
+                             Qt::AlignRight | Qt::AlignVCenter);
+  QLabel* second = PlaceLabel(this, QStringLiteral("dra"), QRect(152, 8, 120, 50), SansFont(30, true),
+                              Qt::AlignLeft | Qt::AlignVCenter);
+  first->setPalette(darkBlue);
+  second->setPalette(darkBlue);
+
+  PlaceLabel(this, QStringLiteral("Version:   Beta 1"), QRect(64, 62, 300, 16), SansFont(8.25, true));
+  PlaceLabel(this, QStringLiteral("Written by the Tandra developers."), QRect(64, 82, 300, 16), SansFont(8.25, false));
+  PlaceLabel(this, QStringLiteral("A proof-of-concept emulator of the monochrome Game Boy handheld."),
+             QRect(64, 104, 300, 32), SansFont(8.25, false));
+  PlaceLabel(this,
+             QStringLiteral("Provided as is, without warranty. Game Boy is a trademark of its "
+                            "owner, who has no part in this program."),
+             QRect(16, 172, 262, 40), SansFont(8.25, false));
+
+  cmdOK = new QPushButton(QStringLiteral("OK"), this);
+  cmdOK->setGeometry(289, 184, 84, 23);
+  cmdOK->setDefault(true);
+  cmdOK->setAutoDefault(true);
+  // QDialog already closes on Escape (reject); OK closes it the same way.
+  connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void frmAbout::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  QPainter p(this);
+  // Etched line: a grey line drawn over a white one twice as wide.
+  p.fillRect(QRect(5, SeparatorTop, width() - 10, 2), Qt::white);
+  p.fillRect(QRect(5, SeparatorTop, width() - 10, 1), QColor(0x80, 0x80, 0x80));
+}
+
+}  // namespace tandra

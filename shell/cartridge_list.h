@@ -1,0 +1,35 @@
+#pragma once
+// lstROMS: the cartridge files of a folder, each shown by its name without the final ".gb".
+// Each entry keeps the file's full name, so starting an entry opens exactly the file listed.
+
+#include <QDir>
+#include <QListWidget>
+
+namespace tandra {
+
+class CartridgeList final : public QListWidget {
+  Q_OBJECT
+
+ public:
+  explicit CartridgeList(QWidget* parent);
+
+  // Fills the list with the ordinary, non-hidden files of folder whose names end in ".gb" in
+  // any letter case, in the order the folder gives them. No entry is selected afterwards.
+  void Fill(const QDir& folder);
+  // The full file name of the selected entry; empty when no entry is selected.
+  QString SelectedFileName() const;
+
+  static QString EntryText(const QString& fileName);
+
+ signals:
+  void EnterPressed();
+  void DoubleClicked();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+};
+
+}  // namespace tandra

@@ -1,0 +1,344 @@
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
+
+#include "shell/about_box.h"
+#include "shell/artwork.h"
+#include "shell/cartridge_list.h"
+#include "shell/dialogs.h"
+#include "shell/emulator_host.h"
+#include "shell/hot_area.h"
+#include "shell/overlay_image.h"
+#include "shell/screen_view.h"
+
+namespace tandra {
+
+namespace {
+
+QFont ControlFont(const QString& family, double points) {
+  QFont font(family);
+  font.setPointSizeF(points);
+  font.setBold(true);
+  return font;
+}
+
+template <typename Control>
+Control* Place(Control* control, int left, int top, int width, int height) {
+  control->setGeometry(left, top, width, height);
+  return control;
+}
+
+// Pointer positions are kept as whole pixels, halves rounded to even.
+int16_t WholePixel(double position) { return static_cast<int16_t>(std::nearbyint(position)); }
+
+}  // namespace
+
+fMain::fMain(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+  if (!dialogs) {
+    OwnDialogs = std::make_unique<QtDialogs>(this);
+    dialogs = OwnDialogs.get();
+  }
+  Boxes = dialogs;
+
+  setWindowTitle(QStringLiteral("Tandra"));
+  setFixedSize(ClientWidth, ClientHeight);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::ClickFocus);
+  // The right button opens the menu from the press itself; Qt's own context menu stays away.
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  Skin = RenderArt(QStringLiteral("skin"), QSize(ClientWidth, ClientHeight));
+
+  pscreen = Place(new ScreenView(this), 32, 23, 164, 148);
+  lstROMS = Place(new CartridgeList(pscreen), 1, 22, 159, 121);
+  lstROMS->setFont(ControlFont(QStringLiteral("MS Sans Serif"), 8.25));
+  lstROMS->hide();
+  LblCartSel = Place(new QLabel(QStringLiteral("Select Cartridge:"), pscreen), 2, 3, 158, 16);
+  LblCartSel->setFont(ControlFont(QStringLiteral("MS Sans Serif"), 8.25));
+  LblCartSel->hide();
+
+  lblspeed = Place(new QLabel(QStringLiteral("0.00"), this), 91, 358, 51, 24);
+  lblspeed->setFont(ControlFont(QStringLiteral("Courier New"), 9.75));
+  lblspeed->setAlignment(Qt::AlignCenter);
+  lblspeed->setAttribute(Qt::WA_NoMousePropagation);
+  lblspeed->hide();
+
+  imgJU = Place(new OverlayImage(QStringLiteral("ju"), this), 37, 224, 25, 22);
+  imgJD = Place(new OverlayImage(QStringLiteral("jd"), this), 37, 261, 25, 22);
+  imgJR = Place(new OverlayImage(QStringLiteral("jr"), this), 58, 243, 21, 21);
+  imgJL = Place(new OverlayImage(QStringLiteral("jl"), this), 19, 243, 21, 21);
+  lblBtnB = Place(new HotArea(this), 181, 231, 35, 35);
+  lblBtnA = Place(new HotArea(this), 138, 243, 38, 36);
+  lblStart = Place(new HotArea(this), 116, 310, 34, 19);
+  lblSelect = Place(new HotArea(this), 83, 309, 34, 19);
+  imgBtnA = Place(new OverlayImage(QStringLiteral("btn_a"), this), 138, 243, 38, 34);
+  imgBtnB = Place(new OverlayImage(QStringLiteral("btn_b"), this), 178, 229, 38, 34);
+  imgLED = Place(new OverlayImage(QStringLiteral("led"), this), 15, 67, 11, 10);
+  lblGame = Place(new HotArea(this), 77, 171, 79, 20);
+  lblPower = Place(new HotArea(this), 11, 63, 23, 23);
+
+  mnuGame = new QMenu(QStringLiteral("Game"), this);
+  mnuLoad = mnuGame->addAction(QStringLiteral("&Select Game"));
+  mnuReset = mnuGame->addAction(QStringLiteral("&Reset"));
+  mnuExit = mnuGame->addAction(QStringLiteral("E&xit"));
+  mnuSep1 = mnuGame->addSeparator();
+  mnuAbout = mnuGame->addAction(QStringLiteral("&About"));
+
+  Emulator_ = std::make_unique<EmulatorHost>(Timer1, *pscreen, *Boxes);
+  Timer1.SetFrameRunner([this] { return Emulator_->RunFrame(); });
+
+  connect(&Timer1, &FramePacer::SpeedCaptionChanged, lblspeed, &QLabel::setText);
+  connect(mnuLoad, &QAction::triggered, this, &fMain::mnuLoad_Click);
+  connect(mnuReset, &QAction::triggered, this, &fMain::mnuReset_Click);
+  connect(mnuExit, &QAction::triggered, this, &fMain::mnuExit_Click);
+  connect(mnuAbout, &QAction::triggered, this, &fMain::mnuAbout_Click);
+  connect(lblGame, &HotArea::Click, this, &fMain::lblGame_Click);
+  connect(lblPower, &HotArea::Click, this, &fMain::lblPower_Click);
+  connect(lblPower, &HotArea::DblClick, this, &fMain::lblPower_DblClick);
+  connect(lstROMS, &CartridgeList::DoubleClicked, this, &fMain::lstROMS_Start);
+  connect(lstROMS, &CartridgeList::EnterPressed, this, &fMain::lstROMS_Start);
+  ConnectHotArea(lblBtnA, JoypadInput::A);
+  ConnectHotArea(lblBtnB, JoypadInput::B);
+  ConnectHotArea(lblStart, JoypadInput::Start);
+  ConnectHotArea(lblSelect, JoypadInput::Select);
+
+  // Keys typed while the list has the focus come here first; the list then gets them too.
+  lstROMS->installEventFilter(this);
+
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+}
+
+fMain::~fMain() {
+  Timer1.SetEnabled(false);
+  delete About;
+}
+
+void fMain::Form_Load() {
+  setMask(QRegion(QRect(ShapeLeft, ShapeTop, ClientWidth, ClientHeight)).intersected(rect()));
+  PopupEnabled = true;
+  Timer1.SetInterval(33);
+  Timer1.SetEnabled(false);
+  Emulator_->BuildPatterns();
+}
+
+// --- Window surface and closing --------------------------------------------------------------
+
+void fMain::paintEvent(QPaintEvent*) { QPainter(this).drawPixmap(0, 0, Skin); }
+
+void fMain::closeEvent(QCloseEvent* event) {
+  Timer1.SetEnabled(false);
+  Emulator_->DeleteSurfaces();
+  if (About) About->close();
+  event->accept();
+  // Closing the main window ends the program, whatever other box is open.
+  QCoreApplication::quit();
+}
+
+// --- Dragging and the menu -------------------------------------------------------------------
+
+void fMain::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    DragX = WholePixel(event->position().x());
+    DragY = WholePixel(event->position().y());
+    // Where the window system can move a frameless window itself, let it.
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    Dragging = true;
+  } else if (event->button() == Qt::RightButton && PopupEnabled) {
+    mnuGame->popup(event->globalPosition().toPoint());
+  }
+}
+
+// The window is put where the grip point lies under the pointer, so it follows exactly.
+void fMain::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() != Qt::LeftButton || !Dragging) return;
+  move(event->globalPosition().toPoint() - QPoint(DragX, DragY));
+}
+
+void fMain::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && Dragging) Dragging = false;
+}
+
+// --- Power switch and menu entries -----------------------------------------------------------
+
+void fMain::lblPower_Click() {
+  if (imgLED->isHidden()) {
+    close();
+    return;
+  }
+  Timer1.SetEnabled(false);
+  pscreen->Clear();
+  HideCartridgeList();
+  imgLED->hide();
+  QCoreApplication::processEvents();
+}
+
+void fMain::lblPower_DblClick() {
+  pscreen->Clear();
+  imgLED->hide();
+  QCoreApplication::processEvents();
+  close();
+}
+
+void fMain::mnuExit_Click() {
+  imgLED->hide();
+  QCoreApplication::processEvents();
+  close();
+}
+
+void fMain::mnuAbout_Click() {
+  if (!About) About = new frmAbout(this);
+  About->show();
+  About->raise();
+  About->activateWindow();
+}
+
+void fMain::mnuReset_Click() { Emulator_->ResetCpu(); }
+
+// --- Cartridge list --------------------------------------------------------------------------
+
+void fMain::mnuLoad_Click() { ShowCartridgeList(); }
+
+void fMain::ShowCartridgeList() {
+  imgLED->show();
+  Timer1.SetEnabled(false);
+  pscreen->Clear();
+  lstROMS->Fill(QDir::current());
+  LblCartSel->show();
+  lstROMS->show();
+  lstROMS->setFocus();
+}
+
+void fMain::HideCartridgeList() {
+  const bool listHadFocus = lstROMS->hasFocus();
+  LblCartSel->hide();
+  lstROMS->hide();
+  if (listHadFocus) setFocus();
+}
+
+void fMain::lblGame_Click() {
+  if (lstROMS->isHidden()) {
+    ShowCartridgeList();
+    return;
+  }
+  HideCartridgeList();
+  if (Emulator_->CartridgeLoaded()) {
+    Timer1.SetEnabled(true);
+  } else {
+    imgLED->hide();
+  }
+}
+
+void fMain::lstROMS_Start() {
+  const QString fileName = lstROMS->SelectedFileName();
+  if (fileName.isEmpty()) return;
+  const EmulatorHost::LoadOutcome outcome = Emulator_->LoadCartridge(fileName);
+  if (!outcome.Ok) {
+    Boxes->ShowMessage(QStringLiteral("Tandra"), outcome.Message);
+    return;
+  }
+  HideCartridgeList();
+  pscreen->Clear();
+  Emulator_->CreateScreenSurface();
+  // The ROM bank was set to 1 by the load, after the reset.
+  Timer1.SetEnabled(true);
+}
+
+// --- Joypad ----------------------------------------------------------------------------------
+
+OverlayImage* fMain::OverlayFor(JoypadInput input) const {
+  switch (input) {
+    case JoypadInput::Right: return imgJR;
+    case JoypadInput::Left: return imgJL;
+    case JoypadInput::Up: return imgJU;
+    case JoypadInput::Down: return imgJD;
+    case JoypadInput::A: return imgBtnA;
+    case JoypadInput::B: return imgBtnB;
+    case JoypadInput::Select:
+    case JoypadInput::Start: return nullptr;
+  }
+  return nullptr;
+}
+
+void fMain::PressInput(JoypadInput input) {
+  Emulator_->Press(input);
+  if (OverlayImage* overlay = OverlayFor(input)) overlay->show();
+}
+
+void fMain::ReleaseInput(JoypadInput input) {
+  Emulator_->Release(input);
+  if (OverlayImage* overlay = OverlayFor(input)) overlay->hide();
+}
+
+void fMain::ConnectHotArea(HotArea* area, JoypadInput input) {
+  connect(area, &HotArea::MouseDown, this, [this, input] { PressInput(input); });
+  connect(area, &HotArea::MouseUp, this, [this, input] { ReleaseInput(input); });
+}
+
+void fMain::Form_KeyDown(int qtKey) {
+  if (std::optional<JoypadInput> input = JoypadInputForKey(qtKey)) PressInput(*input);
+}
+
+void fMain::Form_KeyUp(int qtKey) {
+  if (std::optional<JoypadInput> input = JoypadInputForKey(qtKey)) ReleaseInput(*input);
+}
+
+// --- Character keys --------------------------------------------------------------------------
+
+void fMain::Form_KeyPress(QChar character) {
+  switch (character.unicode()) {
+    case 's':
+    case 'S': Emulator_->SingleStep(); break;
+    case 'r':
+    case 'R': Timer1.SetEnabled(true); break;
+    case 'l':
+    case 'L': lblGame_Click(); break;
+    case 'B': BreakpointEntry(); break;
+    case 'F': lblspeed->show(); break;
+    default: break;
+  }
+}
+
+void fMain::BreakpointEntry() {
+  const std::optional<QString> text =
+      Boxes->AskText(QStringLiteral("Enter Break Address"), QStringLiteral("Set Break"),
+                     QString::number(Emulator_->BreakAddress()));
+  if (text) Emulator_->SetBreakAddress(*text);
+}
+
+// --- Key routing -----------------------------------------------------------------------------
+
+// A held key repeats its press but, unlike Qt's, the joypad sees no release between repeats.
+void fMain::keyPressEvent(QKeyEvent* event) {
+  Form_KeyDown(event->key());
+  if (!event->text().isEmpty()) Form_KeyPress(event->text().front());
+}
+
+void fMain::keyReleaseEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat()) Form_KeyUp(event->key());
+}
+
+bool fMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lstROMS) {
+    if (event->type() == QEvent::KeyPress) {
+      keyPressEvent(static_cast<QKeyEvent*>(event));
+    } else if (event->type() == QEvent::KeyRelease) {
+      keyReleaseEvent(static_cast<QKeyEvent*>(event));
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tandra

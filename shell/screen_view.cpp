@@ -1,0 +1,42 @@
+#include "shell/screen_view.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace tandra {
+
+ScreenView::ScreenView(QWidget* parent)
+    : QWidget(parent), Image(AreaWidth, AreaHeight, QImage::Format_RGB32) {
+  setFixedSize(AreaWidth, AreaHeight);
+  // Every pixel is painted from the picture, so Qt need not erase the background first, and the
+  // window behind is not repainted with each frame.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  // Clicks on the screen area neither drag the window nor open its menu.
+  setAttribute(Qt::WA_NoMousePropagation);
+  Image.fill(Background);
+}
+
+void ScreenView::Clear() {
+  Image.fill(Background);
+  update();
+}
+
+void ScreenView::ShowFrame(const uint32_t* pixels, int width, int height) {
+  const int columns = std::clamp(width, 0, AreaWidth - FrameLeft);
+  const int rows = std::clamp(height, 0, AreaHeight - FrameTop);
+  for (int y = 0; y < rows; ++y) {
+    const uint32_t* from = pixels + static_cast<size_t>(y) * width;
+    auto* to = reinterpret_cast<QRgb*>(Image.scanLine(FrameTop + y)) + FrameLeft;
+    // The frame holds 0xRRGGBB; the picture wants the top byte set.
+    for (int x = 0; x < columns; ++x) to[x] = 0xFF000000u | from[x];
+  }
+  update(FrameLeft, FrameTop, columns, rows);
+}
+
+void ScreenView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.drawImage(event->rect().topLeft(), Image, event->rect());
+}
+
+}  // namespace tandra
