@@ -43,8 +43,9 @@ struct Machine {
   int32_t BreakAddress = 0;
   int32_t Opcode = 0;
 
-  // Cartridge: RomBankCount banks of BankStride entries, bank b at b * BankStride.
-  std::vector<int32_t> RomBanks;
+  // Cartridge: RomBankCount banks of BankStride entries, bank b at b * BankStride. Before the
+  // first load RomBankCount is 0 and the table holds one bank of zeros, so bank 0 always reads.
+  std::vector<int32_t> RomBanks = std::vector<int32_t>(BankStride, 0);
   int32_t RomBankCount = 0;
   int16_t RomBank = 0;
 

@@ -13,28 +13,27 @@ void RunSpriteDma(Machine& m, int32_t value);
 
 inline int32_t ReadMem(const Machine& m, int32_t address) {
   address &= 0xFFFF;
-  if (address < 0x4000) {
-    // Before any cartridge is loaded there is no bank table: the ROM area reads 0.
-    return m.RomBankCount > 0 ? m.RomBanks[address] : 0;
-  }
-  if (address < 0x8000) {
-    if (m.RomBankCount == 0) return 0;
-    // A bank the table does not have reads as an open bus.
-    if (m.RomBank < 0 || m.RomBank >= m.RomBankCount) return 0xFF;
+  if (address >= 0x8000) return m.Ram[address - 0x8000];
+  // Bank 0 is always there; before any cartridge is loaded it is a bank of zeros.
+  if (address < 0x4000) return m.RomBanks[address];
+  if (static_cast<uint32_t>(m.RomBank) < static_cast<uint32_t>(m.RomBankCount)) {
     return m.RomBanks[m.RomBank * BankStride + (address - 0x4000)];
   }
-  return m.Ram[address - 0x8000];
+  // A bank the table does not have reads as an open bus; with no cartridge, as 0.
+  return m.RomBankCount > 0 ? 0xFF : 0;
 }
 
 inline void WriteMem(Machine& m, int32_t address, int32_t value) {
   if (address < 0) return;
   address &= 0xFFFF;
-  if (address == AddrP1) {
-    WriteJoypadRegister(m, value);
-  } else if (address == AddrDMA) {
-    RunSpriteDma(m, value);
-  } else if (address >= 0x8000) {
-    m.Ram[address - 0x8000] = value;
+  if (address >= 0x8000) {
+    if (address == AddrP1) {
+      WriteJoypadRegister(m, value);
+    } else if (address == AddrDMA) {
+      RunSpriteDma(m, value);
+    } else {
+      m.Ram[address - 0x8000] = value;
+    }
   } else if (address >= 0x2000 && address <= 0x3FFF) {
     SelectBank(m, value);
   }
