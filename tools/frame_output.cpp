@@ -1,0 +1,80 @@
+#include "tools/frame_output.h"
+
+#include <QCryptographicHash>
+#include <QImage>
+#include <cstdio>
+
+#include "core/memory_bus.h"
+
+namespace tandra::headless {
+
+namespace {
+
+QByteArray RgbBytes(const Surface& screen) {
+  QByteArray bytes;
+  bytes.reserve(screen.Width * screen.Height * 3);
+  for (uint32_t pixel : screen.Pixels) {
+    bytes.append(static_cast<char>((pixel >> 16) & 0xFF));
+    bytes.append(static_cast<char>((pixel >> 8) & 0xFF));
+    bytes.append(static_cast<char>(pixel & 0xFF));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+bool WriteScreenshot(const Surface& screen, const std::string& path, std::string& error) {
+  QImage image(screen.Width, screen.Height, QImage::Format_RGB888);
+  for (int y = 0; y < screen.Height; ++y) {
+    uchar* line = image.scanLine(y);
+    for (int x = 0; x < screen.Width; ++x) {
+      uint32_t pixel = screen.Pixel(x, y);
+      line[3 * x] = static_cast<uchar>(pixel >> 16);
+      line[3 * x + 1] = static_cast<uchar>(pixel >> 8);
+      line[3 * x + 2] = static_cast<uchar>(pixel);
+    }
+  }
+  if (!image.save(QString::fromStdString(path), "PNG")) {
+    error = "cannot write the screenshot '" + path + "'";
+    return false;
+  }
+  return true;
+}
+
+std::string ScreenSha1(const Surface& screen) {
+  return QCryptographicHash::hash(RgbBytes(screen), QCryptographicHash::Sha1).toHex().toStdString();
+}
+
+std::string FrameLogLine(const Machine& m, int64_t frame, bool drawn, const Surface& screen) {
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "frame=%lld pc=%04x sp=%04x a=%02x f=%02x ly=%d div=%d stat=%02x if=%02x drawn=%d screen=",
+                static_cast<long long>(frame), m.PC & 0xFFFF, m.SP & 0xFFFF, m.A, FlagsByte(m),
+                ReadMem(m, AddrLY), ReadMem(m, AddrDIV), ReadMem(m, AddrSTAT), ReadMem(m, AddrIF),
+                drawn ? 1 : 0);
+  return line + ScreenSha1(screen);
+}
+
+void TraceWriter::operator()(const Machine& m) const {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  char line[80];
+  char* out = line;
+  auto put = [&](const char* text) {
+    while (*text) *out++ = *text++;
+  };
+  auto hex = [&](int32_t value, int digits) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *out++ = Hex[(value >> shift) & 0xF];
+  };
+  put("A:"), hex(m.A, 2), put(" F:"), hex(FlagsByte(m), 2);
+  put(" B:"), hex(m.B, 2), put(" C:"), hex(m.C, 2), put(" D:"), hex(m.D, 2);
+  put(" E:"), hex(m.E, 2), put(" H:"), hex(m.H, 2), put(" L:"), hex(m.L, 2);
+  put(" SP:"), hex(m.SP & 0xFFFF, 4), put(" PC:"), hex(m.PC & 0xFFFF, 4), put(" PCMEM:");
+  for (int i = 0; i < 4; ++i) {
+    if (i) *out++ = ',';
+    hex(ReadMem(m, m.PC + i), 2);
+  }
+  *out++ = '\n';
+  std::fwrite(line, 1, static_cast<size_t>(out - line), file_);
+}
+
+}  // namespace tandra::headless
