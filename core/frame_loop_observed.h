@@ -61,6 +61,8 @@ void RunCpuObserved(Machine& m, Host& host, bool SingleStep, Observer&& observe)
     return;
   }
 
+  // Only the breakpoint key changes the address, and never during a frame.
+  const int32_t breakAddress = m.BreakAddress;
   for (;;) {
     WriteMem(m, AddrSTAT, ReadMem(m, AddrSTAT) & 0xFC);
     // A line is 56 instructions (run as batches of 14, 14 and 28 with nothing in between),
@@ -69,7 +71,7 @@ void RunCpuObserved(Machine& m, Host& host, bool SingleStep, Observer&& observe)
     for (int i = 0; i < InstructionsPerLine; ++i) {
       observe(static_cast<const Machine&>(m));
       ExecuteInstructionInline(m);
-      if (m.PC == m.BreakAddress) {
+      if (m.PC == breakAddress) {
         broke = true;
         break;
       }

@@ -6,10 +6,11 @@
 
 namespace tandra {
 
-// Out-of-line write behaviours, named as in the memory map.
-void SelectBank(Machine& m, int32_t value);
-void WriteJoypadRegister(Machine& m, int32_t value);
-void RunSpriteDma(Machine& m, int32_t value);
+// Out-of-line write behaviours, named as in the memory map. They are rare next to plain stores,
+// and marking them cold keeps the register saves they need off the common path.
+[[gnu::cold]] void SelectBank(Machine& m, int32_t value);
+[[gnu::cold]] void WriteJoypadRegister(Machine& m, int32_t value);
+[[gnu::cold]] void RunSpriteDma(Machine& m, int32_t value);
 
 inline int32_t ReadMem(const Machine& m, int32_t address) {
   address &= 0xFFFF;
@@ -27,14 +28,14 @@ inline void WriteMem(Machine& m, int32_t address, int32_t value) {
   if (address < 0) return;
   address &= 0xFFFF;
   if (address >= 0x8000) {
-    if (address == AddrP1) {
+    if (address == AddrP1) [[unlikely]] {
       WriteJoypadRegister(m, value);
-    } else if (address == AddrDMA) {
+    } else if (address == AddrDMA) [[unlikely]] {
       RunSpriteDma(m, value);
     } else {
       m.Ram[address - 0x8000] = value;
     }
-  } else if (address >= 0x2000 && address <= 0x3FFF) {
+  } else if (address >= 0x2000 && address <= 0x3FFF) [[unlikely]] {
     SelectBank(m, value);
   }
   // 0x0000-0x1FFF and 0x4000-0x7FFF: writes to the cartridge are ignored.
