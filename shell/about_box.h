@@ -8,6 +8,8 @@ class QPushButton;
 namespace tandra {
 
 class frmAbout final : public QDialog {
+  Q_OBJECT
+
  public:
   static constexpr int ClientWidth = 382;
   static constexpr int ClientHeight = 219;

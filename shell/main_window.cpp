@@ -35,7 +35,8 @@ QFont ControlFont(const QString& family, double points) {
 }
 
 template <typename Control>
-Control* Place(Control* control, int left, int top, int width, int height) {
+Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
+  control->setObjectName(QLatin1String(name));
   control->setGeometry(left, top, width, height);
   return control;
 }
@@ -60,33 +61,33 @@ fMain::fMain(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::FramelessWind
   setContextMenuPolicy(Qt::PreventContextMenu);
   Skin = RenderArt(QStringLiteral("skin"), QSize(ClientWidth, ClientHeight));
 
-  pscreen = Place(new ScreenView(this), 32, 23, 164, 148);
-  lstROMS = Place(new CartridgeList(pscreen), 1, 22, 159, 121);
+  pscreen = Place(new ScreenView(this), "pscreen", 32, 23, 164, 148);
+  lstROMS = Place(new CartridgeList(pscreen), "lstROMS", 1, 22, 159, 121);
   lstROMS->setFont(ControlFont(QStringLiteral("MS Sans Serif"), 8.25));
   lstROMS->hide();
-  LblCartSel = Place(new QLabel(QStringLiteral("Select Cartridge:"), pscreen), 2, 3, 158, 16);
+  LblCartSel = Place(new QLabel(QStringLiteral("Select Cartridge:"), pscreen), "LblCartSel", 2, 3, 158, 16);
   LblCartSel->setFont(ControlFont(QStringLiteral("MS Sans Serif"), 8.25));
   LblCartSel->hide();
 
-  lblspeed = Place(new QLabel(QStringLiteral("0.00"), this), 91, 358, 51, 24);
+  lblspeed = Place(new QLabel(QStringLiteral("0.00"), this), "lblspeed", 91, 358, 51, 24);
   lblspeed->setFont(ControlFont(QStringLiteral("Courier New"), 9.75));
   lblspeed->setAlignment(Qt::AlignCenter);
   lblspeed->setAttribute(Qt::WA_NoMousePropagation);
   lblspeed->hide();
 
-  imgJU = Place(new OverlayImage(QStringLiteral("ju"), this), 37, 224, 25, 22);
-  imgJD = Place(new OverlayImage(QStringLiteral("jd"), this), 37, 261, 25, 22);
-  imgJR = Place(new OverlayImage(QStringLiteral("jr"), this), 58, 243, 21, 21);
-  imgJL = Place(new OverlayImage(QStringLiteral("jl"), this), 19, 243, 21, 21);
-  lblBtnB = Place(new HotArea(this), 181, 231, 35, 35);
-  lblBtnA = Place(new HotArea(this), 138, 243, 38, 36);
-  lblStart = Place(new HotArea(this), 116, 310, 34, 19);
-  lblSelect = Place(new HotArea(this), 83, 309, 34, 19);
-  imgBtnA = Place(new OverlayImage(QStringLiteral("btn_a"), this), 138, 243, 38, 34);
-  imgBtnB = Place(new OverlayImage(QStringLiteral("btn_b"), this), 178, 229, 38, 34);
-  imgLED = Place(new OverlayImage(QStringLiteral("led"), this), 15, 67, 11, 10);
-  lblGame = Place(new HotArea(this), 77, 171, 79, 20);
-  lblPower = Place(new HotArea(this), 11, 63, 23, 23);
+  imgJU = Place(new OverlayImage(QStringLiteral("ju"), this), "imgJU", 37, 224, 25, 22);
+  imgJD = Place(new OverlayImage(QStringLiteral("jd"), this), "imgJD", 37, 261, 25, 22);
+  imgJR = Place(new OverlayImage(QStringLiteral("jr"), this), "imgJR", 58, 243, 21, 21);
+  imgJL = Place(new OverlayImage(QStringLiteral("jl"), this), "imgJL", 19, 243, 21, 21);
+  lblBtnB = Place(new HotArea(this), "lblBtnB", 181, 231, 35, 35);
+  lblBtnA = Place(new HotArea(this), "lblBtnA", 138, 243, 38, 36);
+  lblStart = Place(new HotArea(this), "lblStart", 116, 310, 34, 19);
+  lblSelect = Place(new HotArea(this), "lblSelect", 83, 309, 34, 19);
+  imgBtnA = Place(new OverlayImage(QStringLiteral("btn_a"), this), "imgBtnA", 138, 243, 38, 34);
+  imgBtnB = Place(new OverlayImage(QStringLiteral("btn_b"), this), "imgBtnB", 178, 229, 38, 34);
+  imgLED = Place(new OverlayImage(QStringLiteral("led"), this), "imgLED", 15, 67, 11, 10);
+  lblGame = Place(new HotArea(this), "lblGame", 77, 171, 79, 20);
+  lblPower = Place(new HotArea(this), "lblPower", 11, 63, 23, 23);
 
   mnuGame = new QMenu(QStringLiteral("Game"), this);
   mnuLoad = mnuGame->addAction(QStringLiteral("&Select Game"));

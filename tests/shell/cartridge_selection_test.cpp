@@ -1,0 +1,244 @@
+// The cartridge list: its states, the order of a start, and the names and failures it handles.
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
+
+#include "core/machine.h"
+#include "core/memory_bus.h"
+#include "shell/cartridge_list.h"
+#include "shell/emulator_host.h"
+#include "shell/hot_area.h"
+#include "shell/overlay_image.h"
+#include "shell/screen_view.h"
+#include "shell_test_support.h"
+#include "video/surface.h"
+
+using namespace tandra;
+using namespace tandra::testing;
+
+namespace {
+
+struct Seen {
+  bool LedOn;
+  bool ListShown;
+  bool TimerOn;
+};
+
+Seen Look(const fMain& w) { return {!w.imgLED->isHidden(), !w.lstROMS->isHidden(), w.Timer1.Enabled()}; }
+
+void ExpectState(const fMain& w, Seen expected, const char* step) {
+  const Seen seen = Look(w);
+  QVERIFY2(seen.LedOn == expected.LedOn, step);
+  QVERIFY2(seen.ListShown == expected.ListShown, step);
+  QVERIFY2(!w.LblCartSel->isHidden() == expected.ListShown, step);
+  QVERIFY2(seen.TimerOn == expected.TimerOn, step);
+}
+
+bool ScreenBlank(const fMain& w) { return AllPixels(w.pscreen->Picture(), ScreenView::Background); }
+
+}  // namespace
+
+class CartridgeSelectionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Power off, choosing, running, paused, resumed, reset, power off and back, as one session.
+  void StateTable() {
+    WindowUnderTest t;
+    fMain& w = *t.Window;
+    Machine& m = w.Emulator().State();
+    WriteCartridge(t.Folder(), "lcd.gb", LcdOnProgram());
+
+    ExpectState(w, {false, false, false}, "after start-up");
+
+    QTest::mouseClick(w.lblGame, Qt::LeftButton);
+    ExpectState(w, {true, true, false}, "name plate from power off");
+    QCOMPARE(t.ListedEntries(), QStringList{"lcd"});
+    QVERIFY(w.lstROMS->hasFocus());
+    QVERIFY(w.lstROMS->selectedItems().isEmpty());
+
+    QTest::mouseClick(w.lblGame, Qt::LeftButton);
+    ExpectState(w, {false, false, false}, "name plate again, nothing loaded: power off");
+
+    w.mnuLoad->trigger();
+    ExpectState(w, {true, true, false}, "Select Game");
+
+    t.StartFromList("lcd");
+    ExpectState(w, {true, false, true}, "started");
+    QCOMPARE(m.PC, 0x0100);
+
+    w.Timer1.Timer1_Timer();
+    QCOMPARE(w.pscreen->Picture().pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);  // LCD on, colour 0
+    QCOMPARE(m.PC, 0x0104);
+
+    QTest::mouseClick(w.lblGame, Qt::LeftButton);
+    ExpectState(w, {true, true, false}, "name plate while running: paused behind the list");
+    QVERIFY(ScreenBlank(w));
+    QCOMPARE(m.PC, 0x0104);  // paused, not reset
+
+    m.A = 0x55;
+    w.mnuReset->trigger();
+    ExpectState(w, {true, true, false}, "reset while choosing changes no window state");
+    QCOMPARE(m.PC, 0x0100);
+    QCOMPARE(m.A, 0x01);
+    QCOMPARE(int(m.RomBank), 1);
+
+    QTest::mouseClick(w.lblGame, Qt::LeftButton);
+    ExpectState(w, {true, false, true}, "name plate with a cartridge: resumed");
+    QCOMPARE(m.PC, 0x0100);
+
+    QTest::mouseClick(w.lblPower, Qt::LeftButton);
+    ExpectState(w, {false, false, false}, "power switch while running");
+    QVERIFY(ScreenBlank(w));
+    QVERIFY(w.isVisible());
+
+    QTest::mouseClick(w.lblGame, Qt::LeftButton);
+    ExpectState(w, {true, true, false}, "name plate after power off");
+    QTest::mouseClick(w.lblGame, Qt::LeftButton);
+    ExpectState(w, {true, false, true}, "the cartridge is still loaded, so it resumes");
+
+    WriteCartridge(t.Folder(), "other.gb", LoopProgram());
+    w.mnuLoad->trigger();
+    ExpectState(w, {true, true, false}, "Select Game while running");
+    QCOMPARE(t.ListedEntries().size(), 2);
+    w.mnuLoad->trigger();
+    QCOMPARE(t.ListedEntries().size(), 2);  // filled again, not appended
+  }
+
+  // At the moment the timer starts, everything else of a start has happened; a second start
+  // replaces the first cartridge entirely.
+  void StartOrder() {
+    WindowUnderTest t;
+    fMain& w = *t.Window;
+    Machine& m = w.Emulator().State();
+    WriteCartridge(t.Folder(), "lcd.gb", LcdOnProgram(), 'T', 0x11);
+    WriteCartridge(t.Folder(), "loop.gb", LoopProgram(), 'L', 0x22);
+
+    t.StartFromList("lcd");
+    w.Timer1.Timer1_Timer();
+    const std::vector<uint32_t>& drawn = w.Emulator().ScreenSurface()->Pixels;
+    QVERIFY(std::any_of(drawn.begin(), drawn.end(), [](uint32_t p) { return p != 0; }));
+    m.RomBank = 5;
+    m.Ram[0xC000 - 0x8000] = 0x77;
+
+    bool checked = false;
+    connect(&w.Timer1, &FramePacer::Started, this, [&] {
+      checked = true;
+      QVERIFY(w.lstROMS->isHidden());
+      QVERIFY(w.LblCartSel->isHidden());
+      QVERIFY(ScreenBlank(w));
+      const Surface* fresh = w.Emulator().ScreenSurface();
+      QVERIFY(fresh != nullptr);
+      QVERIFY(std::all_of(fresh->Pixels.begin(), fresh->Pixels.end(), [](uint32_t p) { return p == 0; }));
+      QCOMPARE(int(m.RomBank), 1);
+      QCOMPARE(m.PC, 0x0100);
+      QCOMPARE(m.SP, 0xFFFE);
+      QCOMPARE(ReadMem(m, 0x0150), 0x22);  // the new cartridge's banks
+      QCOMPARE(m.Ram[0xC000 - 0x8000], 0x77);  // memory survives a start
+    });
+    t.StartFromList("loop");
+    QVERIFY(checked);
+    QVERIFY(w.Timer1.Enabled());
+  }
+
+  // Names are cut at the final ".gb" only, in any letter case; a start opens the listed file.
+  void ListsAndOpensExactFileNames() {
+    WindowUnderTest t;
+    fMain& w = *t.Window;
+    const QDir folder = t.Folder();
+    WriteCartridge(folder, "my.game.gb", LoopProgram(), 'T', 0x31);
+    WriteCartridge(folder, "my.gb", LoopProgram(), 'T', 0x32);
+    WriteCartridge(folder, "GAME.GB", LoopProgram(), 'T', 0x33);
+    WriteCartridge(folder, ".hidden.gb", LoopProgram());
+    WriteCartridge(folder, "notes.gbx", LoopProgram());
+    QVERIFY(folder.mkdir("folder.gb"));
+
+    w.mnuLoad->trigger();
+    QStringList entries = t.ListedEntries();
+    entries.sort();
+    QCOMPARE(entries, (QStringList{"GAME", "my", "my.game"}));
+
+    const struct {
+      const char* Entry;
+      int Marker;
+    } starts[] = {{"my.game", 0x31}, {"my", 0x32}, {"GAME", 0x33}};
+    for (const auto& start : starts) {
+      t.StartFromList(start.Entry);
+      QVERIFY2(w.Timer1.Enabled(), start.Entry);
+      QCOMPARE(ReadMem(w.Emulator().State(), 0x0150), start.Marker);
+    }
+    QVERIFY(t.Boxes.Messages.empty());
+  }
+
+  // Enter or a double-click with no entry selected does nothing at all.
+  void StartWithNothingSelectedDoesNothing() {
+    WindowUnderTest t;
+    fMain& w = *t.Window;
+    WriteCartridge(t.Folder(), "loop.gb", LoopProgram());
+    w.mnuLoad->trigger();
+    QTest::keyClick(w.lstROMS, Qt::Key_Return);
+    QTest::mouseDClick(w.lstROMS->viewport(), Qt::LeftButton, {}, QPoint(80, 110));
+    ExpectState(w, {true, true, false}, "nothing selected");
+    QCOMPARE(w.Emulator().State().RomBankCount, 0);
+    QVERIFY(t.Boxes.Messages.empty());
+
+    // An empty folder: the caption and an empty list.
+    QFile::remove(t.Folder().filePath("loop.gb"));
+    w.mnuLoad->trigger();
+    QCOMPARE(w.lstROMS->count(), 0);
+    QTest::keyClick(w.lstROMS, Qt::Key_Return);
+    ExpectState(w, {true, true, false}, "empty list");
+  }
+
+  // A file that vanished after listing, or one too large to be a cartridge: one message box
+  // titled Tandra naming the file and the reason; list, timer and machine as they were.
+  void LoadFailureLeavesEverything() {
+    WindowUnderTest t;
+    fMain& w = *t.Window;
+    Machine& m = w.Emulator().State();
+    WriteCartridge(t.Folder(), "good.gb", LoopProgram(), 'G', 0x44);
+    t.StartFromList("good");
+    w.Timer1.Timer1_Timer();
+
+    WriteCartridge(t.Folder(), "gone.gb", LoopProgram());
+    QFile big(t.Folder().filePath("big.gb"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.resize(8 * 1024 * 1024 + 1));
+    big.close();
+
+    w.mnuLoad->trigger();
+    QVERIFY(QFile::remove(t.Folder().filePath("gone.gb")));
+    const Machine before = m;
+
+    for (const char* entry : {"gone", "big"}) {
+      const size_t messages = t.Boxes.Messages.size();
+      const QList<QListWidgetItem*> found = w.lstROMS->findItems(entry, Qt::MatchExactly);
+      QCOMPARE(found.size(), 1);
+      w.lstROMS->setCurrentItem(found.front());
+      QTest::keyClick(w.lstROMS, Qt::Key_Return);
+
+      QCOMPARE(t.Boxes.Messages.size(), messages + 1);
+      QCOMPARE(t.Boxes.Messages.back().Title, QString("Tandra"));
+      QVERIFY2(t.Boxes.Messages.back().Text.contains(QString(entry) + ".gb"), entry);
+      ExpectState(w, {true, true, false}, entry);
+      QVERIFY(m.RomBanks == before.RomBanks);
+      QCOMPARE(m.PC, before.PC);
+      QCOMPARE(m.SP, before.SP);
+      QCOMPARE(int(m.RomBank), int(before.RomBank));
+      QVERIFY(m.Ram == before.Ram);
+    }
+    // The reasons differ: one file is missing, the other too large.
+    QVERIFY(t.Boxes.Messages[0].Text != t.Boxes.Messages[1].Text);
+
+    QTest::mouseClick(w.lblGame, Qt::LeftButton);  // the previous game resumes
+    QVERIFY(w.Timer1.Enabled());
+    QCOMPARE(ReadMem(m, 0x0150), 0x44);
+  }
+};
+
+QTEST_MAIN(CartridgeSelectionTest)
+#include "cartridge_selection_test.moc"

@@ -1,0 +1,77 @@
+#pragma once
+// Shared by the shell tests: modal boxes answered from a script, small cartridge images, and a
+// started main window in a scratch folder.
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "shell/dialogs.h"
+#include "shell/main_window.h"
+
+namespace tandra::testing {
+
+struct ShownMessage {
+  QString Title;
+  QString Text;
+};
+
+struct AskedText {
+  QString Prompt;
+  QString Title;
+  QString DefaultText;
+};
+
+// Records every box and answers input boxes from a queue (cancel when it runs dry). While a
+// message box is "open", WhileMessageOpen runs, standing for the events that arrive meanwhile.
+class ScriptedDialogs final : public Dialogs {
+ public:
+  void ShowMessage(const QString& title, const QString& text) override;
+  std::optional<QString> AskText(const QString& prompt, const QString& title,
+                                 const QString& defaultText) override;
+
+  std::vector<ShownMessage> Messages;
+  std::vector<AskedText> Asked;
+  std::deque<std::optional<QString>> Answers;
+  std::function<void()> WhileMessageOpen;
+  int OpenMessages = 0;
+  int MostOpenAtOnce = 0;
+};
+
+// Cartridge code placed at 0x0100 of a 32 KiB image whose title starts at 0x0134.
+// NOP, NOP, then JR -2 for ever at 0x0102.
+QByteArray LoopProgram();
+// LD A,0x91; LDH (0x40),A (LCD on); JR -2 for ever at 0x0104.
+QByteArray LcdOnProgram();
+
+// Writes folder/fileName; marker goes to 0x0150 so tests can tell images apart.
+void WriteCartridge(const QDir& folder, const QString& fileName, const QByteArray& code,
+                    char titleFirst = 'T', int marker = 0);
+
+// A main window after its load step, shown, in a scratch folder that is the current directory.
+struct WindowUnderTest {
+  WindowUnderTest();
+  ~WindowUnderTest();
+
+  QDir Folder() const { return QDir(Scratch.path()); }
+  // Shows the list and starts the entry with the given text, by Enter on the list.
+  void StartFromList(const QString& entryText);
+  QStringList ListedEntries() const;
+
+  QTemporaryDir Scratch;
+  QString PreviousFolder;
+  ScriptedDialogs Boxes;
+  std::unique_ptr<fMain> Window;
+};
+
+// True when every pixel of the picture is the given colour.
+bool AllPixels(const QImage& picture, QRgb colour);
+
+}  // namespace tandra::testing
