@@ -1,0 +1,78 @@
+// Feeds arbitrary bytes to the emulator as a cartridge: the image goes through the real loader
+// (a file on disk), then frames, single steps and renders run with the joypad driven by the
+// input. The first four bytes steer the run; the rest is the cartridge image.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "core/cartridge.h"
+#include "core/frame_loop.h"
+#include "video/pattern_bitmaps.h"
+#include "video/renderer.h"
+
+namespace {
+
+using namespace tandra;
+
+struct FuzzHost : Host {
+  FuzzHost(const Machine& m, const PatternSurfaces& p) : machine(m), patterns(p) {}
+  void BreakReport(int32_t) override {}
+  void StopFrameTimer() override {}
+  void DrawScreen() override { tandra::DrawScreen(machine, patterns, screen, *this); }
+  const Machine& machine;
+  const PatternSurfaces& patterns;
+  Surface screen{ScreenWidth, ScreenHeight};
+};
+
+const PatternSurfaces& Patterns() {
+  static const PatternSurfaces* patterns = [] {
+    InitFlipTable();
+    auto* p = new PatternSurfaces();
+    BuildPatternBitmaps(*p);
+    return p;
+  }();
+  return *patterns;
+}
+
+std::string ImagePath() {
+  return "/tmp/tandra-fuzz-" + std::to_string(::getpid()) + ".gb";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  uint8_t control[4] = {0, 0, 0, 0};
+  size_t used = size < 4 ? size : 4;
+  for (size_t i = 0; i < used; ++i) control[i] = data[i];
+
+  static const std::string path = ImagePath();
+  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(data + used, 1, size - used, f);
+    std::fclose(f);
+  } else {
+    return 0;
+  }
+
+  static auto machine = std::make_unique<Machine>();  // kept across inputs, as Ram is in the program
+  Machine& m = *machine;
+  LoadResult loaded = LoadCartridge(m, path);
+  if (!loaded.Ok) __builtin_trap();  // every image of at most 8 MiB must load
+
+  FuzzHost host(m, Patterns());
+  const int frames = control[0] % 6 + 1;
+  const int steps = control[2] % 64;
+  m.BreakAddress = (control[3] & 1) ? 0x100 + control[3] : -1;
+  for (int frame = 0; frame < frames; ++frame) {
+    uint8_t keys = static_cast<uint8_t>(control[1] >> frame | control[1] << (8 - frame));
+    m.JoyDirections = keys & 15;
+    m.JoyButtons = keys >> 4;
+    RunCpu(m, host, false);
+    host.DrawScreen();  // renders whatever memory holds, LCD on or not
+  }
+  for (int i = 0; i < steps; ++i) RunCpu(m, host, true);
+  return 0;
+}
