@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "frame_fixture.h"
+#include "reference_frame.h"
+
+namespace tandra::testing {
+namespace {
+
+class WholeFrame : public FrameTest {
+ protected:
+  // Random video memory and sprite table; Y bytes kept mostly near the screen so that many
+  // sprites show and overlap.
+  void FillScene(uint32_t seed, int lcdc) {
+    std::mt19937 random(seed);
+    for (int32_t a = 0x8000; a < 0xA000; ++a) Write(a, static_cast<int32_t>(random() % 256));
+    for (int entry = 0; entry < 40; ++entry) {
+      WriteSprite(entry, static_cast<int>(random() % 176), static_cast<int>(random() % 176),
+                  static_cast<int>(random() % 256), static_cast<int>(random() % 256));
+    }
+    Write(AddrLCDC, lcdc);
+    Write(AddrSCX, static_cast<int32_t>(random() % 256));
+    Write(AddrSCY, static_cast<int32_t>(random() % 256));
+  }
+};
+
+TEST_F(WholeFrame, MatchesPerPixelModel) {
+  const struct {
+    uint32_t Seed;
+    int Lcdc;
+  } cases[] = {{1, 0x91}, {2, 0x95}, {3, 0x81}, {4, 0x8F}, {5, 0x9D}, {6, 0xFF}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "seed " << c.Seed << " LCDC " << c.Lcdc);
+    FillScene(c.Seed, c.Lcdc);
+    const Surface& screen = Render();
+    int wrong = 0;
+    for (int y = 0; y < ScreenHeight; ++y) {
+      for (int x = 0; x < ScreenWidth; ++x) {
+        const uint32_t expected = ReferenceFramePixel(M, x, y);
+        if (screen.Pixel(x, y) != expected && ++wrong <= 10) {
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << screen.Pixel(x, y) << ", expected "
+                        << expected;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// The composed frame goes to the host once per call, and the machine is only read.
+TEST_F(WholeFrame, PresentsTheComposedFrameAndLeavesTheMachineAlone) {
+  FillScene(7, 0x95);
+  const auto ramBefore = M.Ram;
+  const Surface& screen = Render();
+  EXPECT_EQ(Recorder.Presented, 1);
+  EXPECT_EQ(Recorder.Width, 160);
+  EXPECT_EQ(Recorder.Height, 144);
+  EXPECT_EQ(Recorder.Frame, screen.Pixels);
+  EXPECT_TRUE(M.Ram == ramBefore);
+
+  Render();
+  EXPECT_EQ(Recorder.Presented, 2);
+}
+
+// The bus stores values unmasked, so video memory may hold numbers outside 0..255; the frame
+// must still be drawn without reading outside the surfaces.
+TEST_F(WholeFrame, OutOfRangeBytesStayInsideTheSurfaces) {
+  FillScene(8, 0x95);
+  for (int32_t a : {0x8000, 0x8001, 0x9800, 0xFE00, 0xFE01, 0xFE02, 0xFE03}) Write(a, 0x12345);
+  Write(0x9801, -3);
+  Write(AddrSCX, 0x1FF);
+  Write(AddrSCY, -1);
+  const Surface& screen = Render();
+  for (uint32_t p : screen.Pixels) EXPECT_TRUE(p == White || p == LightGrey || p == DarkGrey || p == Black);
+}
+
+// Pattern surfaces of another size cannot be addressed as rows of 2048 x 256: nothing is read
+// from them or drawn, and the build step gives them back their proper size.
+TEST_F(WholeFrame, WrongSizedPatternSurfacesAreNotRead) {
+  FillScene(9, 0x95);
+  PatternSurfaces shrunk;
+  shrunk.MaskDC = Surface(16, 16);
+  Screen.Fill(0x123456);
+  DrawScreen(M, shrunk, Screen, Recorder);
+  EXPECT_EQ(Recorder.Presented, 0);
+  for (uint32_t p : Screen.Pixels) EXPECT_EQ(p, 0x123456u);
+
+  BuildPatternBitmaps(shrunk);
+  EXPECT_EQ(shrunk.MaskDC.Width, PatternWidth);
+  EXPECT_EQ(shrunk.MaskDC.Height, PatternHeight);
+  EXPECT_EQ(shrunk.MaskDC.Pixels, BuiltPatterns().MaskDC.Pixels);
+}
+
+}  // namespace
+}  // namespace tandra::testing
