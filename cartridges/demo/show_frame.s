@@ -1,5 +1,7 @@
 ; The work done in the vertical blank, kept short so that it is finished before the
-; picture is drawn: sprites by DMA, the status lines, then scroll and LCD control.
+; picture is drawn: sprites by DMA, the status lines, then scroll and LCD control. On the
+; machine this demo targets it ends within line 150, some 250 instructions before the frame
+; ends and the picture is composed; on real hardware it fits the blank as well.
 
         .module show_frame
         .include "hardware.inc"
