@@ -25,13 +25,26 @@ void ScreenView::Clear() {
 void ScreenView::ShowFrame(const uint32_t* pixels, int width, int height) {
   const int columns = std::clamp(width, 0, AreaWidth - FrameLeft);
   const int rows = std::clamp(height, 0, AreaHeight - FrameTop);
+  // Only the rows that changed are repainted: most frames of most games differ from the one
+  // before in a few rows or none, and painting is what costs here, not the copy.
+  int firstChanged = rows;
+  int lastChanged = -1;
   for (int y = 0; y < rows; ++y) {
     const uint32_t* from = pixels + static_cast<size_t>(y) * width;
     auto* to = reinterpret_cast<QRgb*>(Image.scanLine(FrameTop + y)) + FrameLeft;
-    // The frame holds 0xRRGGBB; the picture wants the top byte set.
-    for (int x = 0; x < columns; ++x) to[x] = 0xFF000000u | from[x];
+    bool changed = false;
+    for (int x = 0; x < columns; ++x) {
+      // The frame holds 0xRRGGBB; the picture wants the top byte set.
+      const QRgb pixel = 0xFF000000u | from[x];
+      changed |= to[x] != pixel;
+      to[x] = pixel;
+    }
+    if (changed) {
+      firstChanged = std::min(firstChanged, y);
+      lastChanged = y;
+    }
   }
-  update(FrameLeft, FrameTop, columns, rows);
+  if (lastChanged >= 0) update(FrameLeft, FrameTop + firstChanged, columns, lastChanged - firstChanged + 1);
 }
 
 void ScreenView::paintEvent(QPaintEvent* event) {
