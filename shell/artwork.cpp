@@ -5,9 +5,9 @@
 
 namespace tandra {
 
-QPixmap RenderArt(const QString& name, QSize size) {
+QPixmap RenderArt(const QString& name, QSize size, QColor background) {
   QPixmap picture(size);
-  picture.fill(QColor(0xC0, 0xC0, 0xC0));
+  picture.fill(background);
   QSvgRenderer source(QStringLiteral(":/art/%1.svg").arg(name));
   if (source.isValid()) {
     QPainter painter(&picture);

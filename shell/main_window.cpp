@@ -56,7 +56,8 @@ fMain::fMain(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::FramelessWind
   setWindowTitle(QStringLiteral("Tandra"));
   setFixedSize(ClientWidth, ClientHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFocusPolicy(Qt::ClickFocus);
+  // A click on the skin leaves the keyboard focus where it was, on the list when it is shown.
+  setFocusPolicy(Qt::NoFocus);
   // The right button opens the menu from the press itself; Qt's own context menu stays away.
   setContextMenuPolicy(Qt::PreventContextMenu);
   Skin = RenderArt(QStringLiteral("skin"), QSize(ClientWidth, ClientHeight));

@@ -28,7 +28,7 @@ const QPoint PicturePlace(9, 14);
 frmSplash::frmSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setFixedSize(ClientWidth, ClientHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  Handheld = RenderArt(QStringLiteral("splash"), QSize(175, 200));
+  Handheld = RenderArt(QStringLiteral("splash"), QSize(175, 200), palette().color(QPalette::Window));
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
@@ -52,7 +52,7 @@ void frmSplash::paintEvent(QPaintEvent*) {
 
   p.setPen(colours.color(QPalette::WindowText));
   p.setFont(ArialFont(18, true));
-  p.drawText(QRect(156, 14, 240, 32), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("The Tandra project presents"));
+  p.drawText(QRect(156, 14, 240, 32), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("A hobby project"));
   p.setFont(ArialFont(36, true, true));
   p.drawText(QRect(156, 49, 240, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tandra"));
   p.setFont(ArialFont(10, false));

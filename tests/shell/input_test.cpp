@@ -164,6 +164,8 @@ class InputTest : public QObject {
     WriteCartridge(t.Folder(), "only.gb", LoopProgram());
     QTest::keyClick(&w, Qt::Key_L);
     QVERIFY(w.lstROMS->hasFocus());
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(210, 120));  // on the skin
+    QVERIFY(w.lstROMS->hasFocus());
 
     QTest::keyPress(w.lstROMS, Qt::Key_Down);
     QCOMPARE(m.JoyDirections, 8);

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/machine.h"
@@ -227,6 +228,40 @@ class WindowTest : public QObject {
     QTest::mouseDClick(w.lblPower, Qt::LeftButton);
     QVERIFY(!w.isVisible());
     QCOMPARE(w.Emulator().Patterns(), nullptr);
+  }
+
+  // A hot area's clicks: a click on release inside it, none for a release elsewhere; a
+  // double-click is a press, a click, a press that is also the double-click, and no second click.
+  void HotAreaClicks() {
+    QWidget owner;
+    owner.resize(100, 100);
+    auto* area = new HotArea(&owner);
+    area->setGeometry(10, 10, 30, 30);
+    owner.show();
+    QSignalSpy downs(area, &HotArea::MouseDown);
+    QSignalSpy ups(area, &HotArea::MouseUp);
+    QSignalSpy clicks(area, &HotArea::Click);
+    QSignalSpy doubles(area, &HotArea::DblClick);
+
+    QTest::mouseClick(area, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+    QTest::mouseClick(area, Qt::RightButton);
+    QCOMPARE(clicks.count(), 1);  // no click for the right button, but a press and release
+    QTest::mousePress(area, Qt::LeftButton);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(80, 80));
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(downs.count(), 3);
+    QCOMPARE(ups.count(), 3);
+
+    QTest::mouseClick(area, Qt::LeftButton);
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(5, 5), area->mapToGlobal(QPointF(5, 5)),
+                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &second);
+    QTest::mouseRelease(area, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(doubles.count(), 1);
+    QCOMPARE(downs.count(), 5);
+    QCOMPARE(ups.count(), 5);
   }
 
   // About twice gives one modeless box; OK and Escape close it. Exit ends the program.
