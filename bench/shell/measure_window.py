@@ -120,7 +120,7 @@ class Display:
         xlib.XSync(self.d, 0)
 
 
-XK_Down, XK_Return, XK_Right, XK_z = 0xFF54, 0xFF0D, 0xFF53, 0x7A
+XK_Down, XK_Return = 0xFF54, 0xFF0D
 
 
 def cpu_seconds(pid):
@@ -223,13 +223,9 @@ def main():
           f"X server {server_cpu:.2f}%, together {program_cpu + server_cpu:.2f}%")
 
     if args.picture:
-        x.key(XK_Right, release=False)
-        x.key(XK_z, release=False)
-        time.sleep(0.2)
+        # The visible part of the window: the skin without its 3 left columns and 22 top rows.
         subprocess.run(["import", "-window", "root", "-crop", f"230x364+{place[0] + 3}+{place[1] + 22}",
                         "+repage", args.picture], check=True)
-        x.key(XK_Right, press=False)
-        x.key(XK_z, press=False)
         print("picture:", args.picture)
 
     print(f"peak resident memory: {peak_rss_mb(process.pid):.1f} MB")
