@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
-# Builds Tandra and runs every test.
+# Builds Tandra and runs every test: a bounded fuzz run of the cartridge loader and machine,
+# the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the whole suite
+# on the release build (whose summary line closes the output).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
+jobs="$(nproc)"
 
+echo "== Fuzzing (bounded run, fixed seed)"
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTANDRA_FUZZ=ON
+cmake --build build-fuzz -j"$jobs"
+ctest --test-dir build-fuzz --output-on-failure --timeout 600
+
+echo "== Sanitizers"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDRA_SANITIZE=ON -DTANDRA_BENCH=OFF
+cmake --build build-sanitize -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-sanitize --output-on-failure --timeout 300 -j"$jobs"
+
+echo "== Release"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs"
