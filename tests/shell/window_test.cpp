@@ -237,27 +237,33 @@ class WindowTest : public QObject {
     owner.resize(100, 100);
     auto* area = new HotArea(&owner);
     area->setGeometry(10, 10, 30, 30);
-    owner.show();
     QSignalSpy downs(area, &HotArea::MouseDown);
     QSignalSpy ups(area, &HotArea::MouseUp);
     QSignalSpy clicks(area, &HotArea::Click);
     QSignalSpy doubles(area, &HotArea::DblClick);
+    // Sent straight to the area, so no timing can turn two presses into a double-click.
+    auto send = [area](QEvent::Type type, Qt::MouseButton button, QPointF at = QPointF(5, 5)) {
+      const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+      QMouseEvent event(type, at, area->mapToGlobal(at), button, held, Qt::NoModifier);
+      QApplication::sendEvent(area, &event);
+    };
 
-    QTest::mouseClick(area, Qt::LeftButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton);
     QCOMPARE(clicks.count(), 1);
-    QTest::mouseClick(area, Qt::RightButton);
+    send(QEvent::MouseButtonPress, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, Qt::RightButton);
     QCOMPARE(clicks.count(), 1);  // no click for the right button, but a press and release
-    QTest::mousePress(area, Qt::LeftButton);
-    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(80, 80));
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(80, 80));
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(downs.count(), 3);
     QCOMPARE(ups.count(), 3);
 
-    QTest::mouseClick(area, Qt::LeftButton);
-    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(5, 5), area->mapToGlobal(QPointF(5, 5)),
-                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(area, &second);
-    QTest::mouseRelease(area, Qt::LeftButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton);
     QCOMPARE(clicks.count(), 2);
     QCOMPARE(doubles.count(), 1);
     QCOMPARE(downs.count(), 5);
