@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
@@ -51,14 +51,15 @@ LoadResult LoadCartridge(Machine& m, const std::string& path) {
                              " bytes long, larger than the largest cartridge (8 MiB)");
   }
 
-  std::ifstream file(path, std::ios::binary);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return Failure(path, std::string("it cannot be opened (") + std::strerror(errno) + ")");
-
   // Ask for one byte more than the size taken above, to notice a file that grew meanwhile.
-  std::vector<char> bytes(static_cast<size_t>(size) + 1);
-  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (file.bad()) return Failure(path, std::string("reading it failed (") + std::strerror(errno) + ")");
-  std::uintmax_t length = static_cast<std::uintmax_t>(file.gcount());
+  std::vector<unsigned char> bytes(static_cast<size_t>(size) + 1);
+  std::uintmax_t length = std::fread(bytes.data(), 1, bytes.size(), file);
+  bool readFailed = std::ferror(file) != 0;
+  int readError = errno;
+  std::fclose(file);
+  if (readFailed) return Failure(path, std::string("reading it failed (") + std::strerror(readError) + ")");
   if (length > size) return Failure(path, "it changed while it was being read");
 
   // Banks 0..N with N the length in banks rounded half to even, so every byte has a bank and a
@@ -67,7 +68,7 @@ LoadResult LoadCartridge(Machine& m, const std::string& path) {
   int32_t lastBank = LastBankForLength(length);
   std::vector<int32_t> banks(static_cast<size_t>(lastBank + 1) * BankStride, 0);
   for (std::uintmax_t n = 0; n < length; ++n) {
-    banks[(n / BankSize) * BankStride + n % BankSize] = static_cast<unsigned char>(bytes[n]);
+    banks[(n / BankSize) * BankStride + n % BankSize] = bytes[n];
   }
   PatchKnownTitle(banks);
 

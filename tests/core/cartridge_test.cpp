@@ -74,6 +74,16 @@ TEST_F(CartridgeFiles, PartialBanks) {
   EXPECT_EQ(m.RomBanks[3 * BankStride + 8191], Expected(57343));
   for (int32_t k = 0; k < BankStride; ++k) ASSERT_EQ(m.RomBanks[4 * BankStride + k], 0);
 
+  ASSERT_TRUE(LoadCartridge(m, Write("one.gb", 1)).Ok);
+  EXPECT_EQ(m.RomBankCount, 1);
+  EXPECT_EQ(ReadMem(m, 0x0000), Expected(0));
+  EXPECT_EQ(ReadMem(m, 0x0001), 0);
+
+  ASSERT_TRUE(LoadCartridge(m, Write("short.gb", 0x133)).Ok);  // the title area is missing
+  EXPECT_EQ(ReadMem(m, 0x0132), Expected(0x132));
+  EXPECT_EQ(ReadMem(m, 0x0134), 0);
+  EXPECT_EQ(m.PC, 0x0100);
+
   ASSERT_TRUE(LoadCartridge(m, Write("empty.gb", 0)).Ok);
   EXPECT_EQ(m.RomBankCount, 1);
   EXPECT_EQ(ReadMem(m, 0x0134), 0);
@@ -120,6 +130,17 @@ TEST_F(CartridgeFiles, FailuresNameTheFileAndKeepTheMachine) {
     EXPECT_EQ(m.RomBank, 2);
     EXPECT_EQ(m.A, 0x77);
   }
+
+  // A file that exists but cannot be read. Root reads past permissions, so there use a file of
+  // the kernel whose reads fail.
+  std::string unreadable = Write("locked.gb", 32768);
+  fs::permissions(unreadable, fs::perms::none);
+  if (::geteuid() == 0) unreadable = "/proc/self/mem";
+  LoadResult r = LoadCartridge(m, unreadable);
+  EXPECT_FALSE(r.Ok);
+  EXPECT_NE(r.Message.find(unreadable), std::string::npos) << r.Message;
+  EXPECT_EQ(m.RomBanks, before.RomBanks);
+  EXPECT_EQ(m.PC, 0x1234);
 
   fs::resize_file(big, MaxCartridgeBytes);  // exactly 8 MiB is a cartridge
   ASSERT_TRUE(LoadCartridge(m, big).Ok);
