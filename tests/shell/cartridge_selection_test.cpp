@@ -153,6 +153,8 @@ class CartridgeSelectionTest : public QObject {
     WriteCartridge(folder, "my.game.gb", LoopProgram(), 'T', 0x31);
     WriteCartridge(folder, "my.gb", LoopProgram(), 'T', 0x32);
     WriteCartridge(folder, "GAME.GB", LoopProgram(), 'T', 0x33);
+    WriteCartridge(folder, "two words.Gb", LoopProgram(), 'T', 0x34);
+    WriteCartridge(folder, QString::fromUtf8("Jörmungandr ünd Ça.gb"), LoopProgram(), 'T', 0x35);
     WriteCartridge(folder, ".hidden.gb", LoopProgram());
     WriteCartridge(folder, "notes.gbx", LoopProgram());
     QVERIFY(folder.mkdir("folder.gb"));
@@ -160,15 +162,16 @@ class CartridgeSelectionTest : public QObject {
     w.mnuLoad->trigger();
     QStringList entries = t.ListedEntries();
     entries.sort();
-    QCOMPARE(entries, (QStringList{"GAME", "my", "my.game"}));
+    QCOMPARE(entries, (QStringList{"GAME", QString::fromUtf8("Jörmungandr ünd Ça"), "my", "my.game", "two words"}));
 
     const struct {
-      const char* Entry;
+      QString Entry;
       int Marker;
-    } starts[] = {{"my.game", 0x31}, {"my", 0x32}, {"GAME", 0x33}};
+    } starts[] = {{"my.game", 0x31}, {"my", 0x32}, {"GAME", 0x33}, {"two words", 0x34},
+                  {QString::fromUtf8("Jörmungandr ünd Ça"), 0x35}};
     for (const auto& start : starts) {
       t.StartFromList(start.Entry);
-      QVERIFY2(w.Timer1.Enabled(), start.Entry);
+      QVERIFY2(w.Timer1.Enabled(), qPrintable(start.Entry));
       QCOMPARE(ReadMem(w.Emulator().State(), 0x0150), start.Marker);
     }
     QVERIFY(t.Boxes.Messages.empty());
