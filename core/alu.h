@@ -66,7 +66,8 @@ inline int32_t Dec8(Machine& m, int32_t v) {
 
 inline int32_t CarryBit(const Machine& m) { return m.FlagC ? 1 : 0; }
 
-// The shifts and rotates: C gets the bit that leaves the byte, Z comes from the result.
+// The shifts and rotates: C gets the bit that leaves the byte, Z comes from the result. Bytes
+// are 0..255, so halving is a shift right.
 inline int32_t RotateLeftThroughCarry(Machine& m, int32_t v) {
   int32_t r = 2 * v + CarryBit(m);
   m.FlagC = v >= 128;
@@ -75,7 +76,7 @@ inline int32_t RotateLeftThroughCarry(Machine& m, int32_t v) {
   return r;
 }
 inline int32_t RotateRightThroughCarry(Machine& m, int32_t v) {
-  int32_t r = v / 2 + 128 * CarryBit(m);
+  int32_t r = (v >> 1) + 128 * CarryBit(m);
   m.FlagC = (v & 1) != 0;
   m.FlagZ = r == 0;
   return r;
@@ -87,7 +88,7 @@ inline int32_t RotateLeftCircular(Machine& m, int32_t v) {
   return r;
 }
 inline int32_t RotateRightCircular(Machine& m, int32_t v) {
-  int32_t r = v / 2 + 128 * (v & 1);
+  int32_t r = (v >> 1) + 128 * (v & 1);
   m.FlagC = (v & 1) != 0;
   m.FlagZ = r == 0;
   return r;
@@ -99,15 +100,15 @@ inline int32_t ShiftLeft(Machine& m, int32_t v) {
   return r;
 }
 inline int32_t ShiftRightKeepingBit7(Machine& m, int32_t v) {
-  int32_t r = v / 2 + (v & 128);
+  int32_t r = (v >> 1) + (v & 128);
   m.FlagC = (v & 1) != 0;
   m.FlagZ = r == 0;
   return r;
 }
 // The nibble swap leaves both flags alone.
-inline int32_t SwapNibbles(Machine&, int32_t v) { return (v % 16) * 16 + v / 16; }
+inline int32_t SwapNibbles(Machine&, int32_t v) { return ((v & 15) << 4) + (v >> 4); }
 inline int32_t ShiftRight(Machine& m, int32_t v) {
-  int32_t r = v / 2;
+  int32_t r = v >> 1;
   m.FlagC = (v & 1) != 0;
   m.FlagZ = r == 0;
   return r;

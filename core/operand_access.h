@@ -39,6 +39,7 @@ void SetOperand(Machine& m, int32_t value) {
 }
 
 // The pair field of the 16-bit group: 0 BC, 1 DE, 2 HL, 3 SP; for PUSH and POP, 3 is AF.
+// Pair values are 0..0xFFFF, so the halves are the upper and lower eight bits.
 enum Pair : int { PairBC = 0, PairDE, PairHL, PairSP, PairAF };
 
 template <int P>
@@ -53,19 +54,19 @@ int32_t GetPair(const Machine& m) {
 template <int P>
 void SetPair(Machine& m, int32_t value) {
   if constexpr (P == PairBC) {
-    m.B = value / 256;
-    m.C = value % 256;
+    m.B = value >> 8;
+    m.C = value & 0xFF;
   } else if constexpr (P == PairDE) {
-    m.D = value / 256;
-    m.E = value % 256;
+    m.D = value >> 8;
+    m.E = value & 0xFF;
   } else if constexpr (P == PairHL) {
-    m.H = value / 256;
-    m.L = value % 256;
+    m.H = value >> 8;
+    m.L = value & 0xFF;
   } else if constexpr (P == PairSP) {
     m.SP = value;
   } else if constexpr (P == PairAF) {
-    m.A = value / 256;
-    SetFlagsFromByte(m, value % 256);
+    m.A = value >> 8;
+    SetFlagsFromByte(m, value & 0xFF);
   }
 }
 

@@ -26,7 +26,7 @@ inline int32_t FetchWord(Machine& m) {
 inline void PushWord(Machine& m, int32_t value) {
   m.SP = Wrap16(m.SP - 2);
   WriteMem(m, m.SP, value & 0xFF);
-  WriteMem(m, Wrap16(m.SP + 1), (value & ~0xFF) / 256);
+  WriteMem(m, Wrap16(m.SP + 1), (value >> 8) & 0xFF);
 }
 
 inline int32_t PopWord(Machine& m) {
