@@ -63,7 +63,7 @@ void RunCpuObserved(Machine& m, Host& host, bool SingleStep, Observer&& observe)
 
   // Only the breakpoint key changes the address, and never during a frame.
   const int32_t breakAddress = m.BreakAddress;
-  for (;;) {
+  for (int lines = 0; lines < MaxLinesPerCall; ++lines) {
     WriteMem(m, AddrSTAT, ReadMem(m, AddrSTAT) & 0xFC);
     // A line is 56 instructions (run as batches of 14, 14 and 28 with nothing in between),
     // each followed by the breakpoint test.

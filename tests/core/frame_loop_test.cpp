@@ -45,6 +45,17 @@ TEST_F(FrameLoop, AGameWritingLYEndsTheFrameAtThatLine) {
   EXPECT_EQ(Io(m, AddrLY), 0);
 }
 
+// Writing 0 to LY on every line would keep the frame from ever ending; the call stops after
+// sixteen frames' worth of lines and finishes as a frame does.
+TEST_F(FrameLoop, AGameHoldingLYAwayFromZeroCannotHangTheFrame) {
+  Poke(m, 0x100, {0xAF, 0xE0, 0x44, 0x18, 0xFB});  // XOR A; LDH (LY),A; JR back
+  SetIo(m, AddrLCDC, 0x91);
+  RunCpu(m, host, false);
+  EXPECT_EQ(Io(m, AddrLY), 1);
+  EXPECT_EQ(Io(m, AddrDIV), (256 - (16 * 155) % 256) % 256);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"draw"}));
+}
+
 TEST_F(FrameLoop, DividerCountsDownAndWraps) {
   struct Case { int32_t before, after; } cases[] = {{0, 255}, {1, 0}, {200, 199}};
   for (const auto& k : cases) {
