@@ -38,9 +38,11 @@ const PatternSurfaces& Patterns() {
   return *patterns;
 }
 
-std::string ImagePath() {
-  return "/tmp/tandra-fuzz-" + std::to_string(::getpid()) + ".gb";
-}
+// The image file of this process, removed again when the run ends.
+struct ImageFile {
+  std::string Path = "/tmp/tandra-fuzz-" + std::to_string(::getpid()) + ".gb";
+  ~ImageFile() { std::remove(Path.c_str()); }
+};
 
 }  // namespace
 
@@ -49,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t used = size < 4 ? size : 4;
   for (size_t i = 0; i < used; ++i) control[i] = data[i];
 
-  static const std::string path = ImagePath();
+  static const ImageFile image;
+  const std::string& path = image.Path;
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data + used, 1, size - used, f);
     std::fclose(f);
