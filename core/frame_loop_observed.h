@@ -68,10 +68,17 @@ void RunCpuObserved(Machine& m, Host& host, bool SingleStep, Observer&& observe)
     // A line is 56 instructions (run as batches of 14, 14 and 28 with nothing in between),
     // each followed by the breakpoint test.
     bool broke = false;
+    int32_t pc = m.PC;
     for (int i = 0; i < InstructionsPerLine; ++i) {
       observe(static_cast<const Machine&>(m));
-      ExecuteInstructionInline(m);
-      if (m.PC == breakAddress) {
+      const int32_t opcode = ReadMem(m, pc);
+      m.Opcode = opcode;
+      pc = (pc + 1) & 0xFFFF;
+      m.PC = pc;
+      OpcodeTable[opcode](m);
+      // Reading PC back waits for the handler's store; skip it where the handler cannot move PC.
+      if (!OpcodeLeavesPCAlone[opcode]) pc = m.PC;
+      if (pc == breakAddress) {
         broke = true;
         break;
       }

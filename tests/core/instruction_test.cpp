@@ -2,6 +2,9 @@
 // executed, and the state expected afterwards.
 
 #include <functional>
+#include <random>
+
+#include "core/opcode_table.h"
 
 #include "tests/core/core_fixture.h"
 
@@ -283,6 +286,43 @@ TEST(Instructions, CodeRunningOffTheEndWrapsToZero) {
   EXPECT_EQ(m.B, 1);
   EXPECT_EQ(m.C, 1);
   EXPECT_EQ(m.PC, 1);
+}
+
+}  // namespace
+}  // namespace tandra::testing
+
+namespace tandra::testing {
+namespace {
+
+// The frame loop trusts this table to skip reading PC back; every opcode it marks must leave PC
+// just past itself, whatever the registers, flags and interrupt state.
+TEST(OpcodeTable, OpcodesMarkedAsLeavingPCAloneDoSo) {
+  std::mt19937 random(1234);
+  auto byte = [&] { return static_cast<int32_t>(random() & 0xFF); };
+  for (int32_t opcode = 0; opcode < 256; ++opcode) {
+    if (!OpcodeLeavesPCAlone[opcode]) continue;
+    for (int trial = 0; trial < 300; ++trial) {
+      Machine m = MachineWithCode({});
+      m.A = byte(), m.B = byte(), m.C = byte(), m.D = byte(), m.E = byte();
+      m.H = 0xC0 | (byte() & 0x3F), m.L = byte();
+      m.SP = 0xC100 + byte() * 16;
+      m.FlagZ = random() & 1, m.FlagC = random() & 1, m.IME = random() & 1;
+      m.Ram[AddrIE - 0x8000] = byte();
+      m.Ram[AddrIF - 0x8000] = byte();
+      m.PC = 0xD000;
+      m.Ram[0xD000 - 0x8000] = opcode;
+      m.Ram[0xD001 - 0x8000] = byte();
+      m.Ram[0xD002 - 0x8000] = byte();
+      ExecuteInstruction(m);
+      ASSERT_EQ(m.PC, 0xD001) << "opcode " << opcode;
+    }
+  }
+}
+
+TEST(OpcodeTable, InstructionsThatMovePCAreNotMarked) {
+  for (int32_t opcode : {0x01, 0x06, 0x08, 0x18, 0x20, 0x36, 0x76, 0xC3, 0xC9, 0xCB, 0xCD, 0xD9, 0xE0, 0xE9, 0xEA, 0xFB, 0xFE, 0xFF}) {
+    EXPECT_FALSE(OpcodeLeavesPCAlone[opcode]) << opcode;
+  }
 }
 
 }  // namespace
