@@ -5,17 +5,14 @@
 #include <QPushButton>
 
 #include "shell/artwork.h"
+#include "shell/fonts.h"
 
 namespace tandra {
 
 namespace {
 
 QFont SansFont(double points, bool bold, bool italic = false) {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  font.setItalic(italic);
-  return font;
+  return ProgramFont(QStringLiteral("MS Sans Serif"), points, bold, italic);
 }
 
 QLabel* PlaceLabel(QWidget* box, const QString& text, const QRect& place, const QFont& font,

@@ -19,6 +19,7 @@
 #include "shell/cartridge_list.h"
 #include "shell/dialogs.h"
 #include "shell/emulator_host.h"
+#include "shell/fonts.h"
 #include "shell/hot_area.h"
 #include "shell/overlay_image.h"
 #include "shell/screen_view.h"
@@ -26,13 +27,6 @@
 namespace tandra {
 
 namespace {
-
-QFont ControlFont(const QString& family, double points) {
-  QFont font(family);
-  font.setPointSizeF(points);
-  font.setBold(true);
-  return font;
-}
 
 template <typename Control>
 Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
@@ -64,14 +58,14 @@ fMain::fMain(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::FramelessWind
 
   pscreen = Place(new ScreenView(this), "pscreen", 32, 23, 164, 148);
   lstROMS = Place(new CartridgeList(pscreen), "lstROMS", 1, 22, 159, 121);
-  lstROMS->setFont(ControlFont(QStringLiteral("MS Sans Serif"), 8.25));
+  lstROMS->setFont(ProgramFont(QStringLiteral("MS Sans Serif"), 8.25, true));
   lstROMS->hide();
   LblCartSel = Place(new QLabel(QStringLiteral("Select Cartridge:"), pscreen), "LblCartSel", 2, 3, 158, 16);
-  LblCartSel->setFont(ControlFont(QStringLiteral("MS Sans Serif"), 8.25));
+  LblCartSel->setFont(ProgramFont(QStringLiteral("MS Sans Serif"), 8.25, true));
   LblCartSel->hide();
 
   lblspeed = Place(new QLabel(QStringLiteral("0.00"), this), "lblspeed", 91, 358, 51, 24);
-  lblspeed->setFont(ControlFont(QStringLiteral("Courier New"), 9.75));
+  lblspeed->setFont(ProgramFont(QStringLiteral("Courier New"), 9.75, true));
   lblspeed->setAlignment(Qt::AlignCenter);
   lblspeed->setAttribute(Qt::WA_NoMousePropagation);
   lblspeed->hide();

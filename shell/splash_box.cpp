@@ -6,17 +6,14 @@
 #include <QScreen>
 
 #include "shell/artwork.h"
+#include "shell/fonts.h"
 
 namespace tandra {
 
 namespace {
 
 QFont ArialFont(double points, bool bold, bool italic = false) {
-  QFont font(QStringLiteral("Arial"));
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  font.setItalic(italic);
-  return font;
+  return ProgramFont(QStringLiteral("Arial"), points, bold, italic);
 }
 
 // The frame inside the box, and the places of its texts, in pixels of the box.
