@@ -6,6 +6,6 @@ void RunCpu(Machine& m, Host& host, bool SingleStep) {
   RunCpuObserved(m, host, SingleStep, NoObserver{});
 }
 
-void ExecuteInstruction(Machine& m) { ExecuteInstructionInline(m); }
+void ExecuteInstruction(Machine& m) { ExecuteInstructionAt(m, m.PC); }
 
 }  // namespace tandra

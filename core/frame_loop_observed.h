@@ -12,9 +12,16 @@ struct NoObserver {
   void operator()(const Machine&) const {}
 };
 
-inline void ExecuteInstructionInline(Machine& m) {
-  m.Opcode = FetchByte(m);
-  OpcodeTable[m.Opcode](m);
+// One instruction: fetch the opcode at pc, run its handler, and return PC afterwards. Reading
+// PC back waits for the handler's store, so it is skipped where the handler cannot move PC.
+inline int32_t ExecuteInstructionAt(Machine& m, int32_t pc) {
+  const int32_t opcode = ReadMem(m, pc);
+  m.Opcode = opcode;
+  pc = (pc + 1) & 0xFFFF;
+  m.PC = pc;
+  OpcodeTable[opcode](m);
+  if (!OpcodeLeavesPCAlone[opcode]) pc = m.PC;
+  return pc;
 }
 
 // The divider, the line counter, the coincidence and the V-blank request, once per line.
@@ -57,7 +64,7 @@ void RunCpuObserved(Machine& m, Host& host, bool SingleStep, Observer&& observe)
   if (SingleStep) {
     host.StopFrameTimer();
     observe(static_cast<const Machine&>(m));
-    ExecuteInstructionInline(m);
+    ExecuteInstructionAt(m, m.PC);
     return;
   }
 
@@ -71,13 +78,7 @@ void RunCpuObserved(Machine& m, Host& host, bool SingleStep, Observer&& observe)
     int32_t pc = m.PC;
     for (int i = 0; i < InstructionsPerLine; ++i) {
       observe(static_cast<const Machine&>(m));
-      const int32_t opcode = ReadMem(m, pc);
-      m.Opcode = opcode;
-      pc = (pc + 1) & 0xFFFF;
-      m.PC = pc;
-      OpcodeTable[opcode](m);
-      // Reading PC back waits for the handler's store; skip it where the handler cannot move PC.
-      if (!OpcodeLeavesPCAlone[opcode]) pc = m.PC;
+      pc = ExecuteInstructionAt(m, pc);
       if (pc == breakAddress) {
         broke = true;
         break;
