@@ -111,6 +111,9 @@ fMain::fMain(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::FramelessWind
 
   // Keys typed while the list has the focus come here first; the list then gets them too.
   lstROMS->installEventFilter(this);
+  // A modal box takes the keyboard and the mouse while it is open; the window still has to see
+  // a joypad key or button let go meanwhile, or the game would find it held ever after.
+  QCoreApplication::instance()->installEventFilter(this);
 
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -218,10 +221,15 @@ void fMain::ShowCartridgeList() {
 }
 
 void fMain::HideCartridgeList() {
-  const bool listHadFocus = lstROMS->hasFocus();
+  // The window's focus may rest on the list while another window is active (a box just closed):
+  // it must not come back to a hidden list when this window is active again.
+  const bool listHadFocus = lstROMS->hasFocus() || focusWidget() == lstROMS;
   LblCartSel->hide();
   lstROMS->hide();
-  if (listHadFocus) setFocus();
+  if (listHadFocus) {
+    lstROMS->clearFocus();
+    setFocus();
+  }
 }
 
 void fMain::lblGame_Click() {
@@ -238,6 +246,7 @@ void fMain::lblGame_Click() {
 }
 
 void fMain::lstROMS_Start() {
+  if (lstROMS->isHidden()) return;
   const QString fileName = lstROMS->SelectedFileName();
   if (fileName.isEmpty()) return;
   const EmulatorHost::LoadOutcome outcome = Emulator_->LoadCartridge(fileName);
@@ -279,8 +288,23 @@ void fMain::ReleaseInput(JoypadInput input) {
 }
 
 void fMain::ConnectHotArea(HotArea* area, JoypadInput input) {
-  connect(area, &HotArea::MouseDown, this, [this, input] { PressInput(input); });
-  connect(area, &HotArea::MouseUp, this, [this, input] { ReleaseInput(input); });
+  connect(area, &HotArea::MouseDown, this, [this, input](Qt::MouseButton button) {
+    HeldByMouse[static_cast<size_t>(input)] |= button;
+    PressInput(input);
+  });
+  connect(area, &HotArea::MouseUp, this, [this, input] {
+    HeldByMouse[static_cast<size_t>(input)] = Qt::NoButton;
+    ReleaseInput(input);
+  });
+}
+
+// Releases the inputs held through a hot area by a button that is no longer down.
+void fMain::ReleaseMouseInputs(Qt::MouseButtons stillDown) {
+  for (size_t i = 0; i < HeldByMouse.size(); ++i) {
+    if (HeldByMouse[i] == Qt::NoButton || (HeldByMouse[i] & stillDown)) continue;
+    HeldByMouse[i] = Qt::NoButton;
+    ReleaseInput(static_cast<JoypadInput>(i));
+  }
 }
 
 void fMain::Form_KeyDown(int qtKey) {
@@ -327,11 +351,25 @@ void fMain::keyReleaseEvent(QKeyEvent* event) {
 }
 
 bool fMain::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
   if (watched == lstROMS) {
-    if (event->type() == QEvent::KeyPress) {
+    if (type == QEvent::KeyPress) {
       keyPressEvent(static_cast<QKeyEvent*>(event));
-    } else if (event->type() == QEvent::KeyRelease) {
+    } else if (type == QEvent::KeyRelease) {
       keyReleaseEvent(static_cast<QKeyEvent*>(event));
+    }
+    // A hidden list takes no keys: during play they are the joypad's alone.
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && lstROMS->isHidden()) return true;
+    return QWidget::eventFilter(watched, event);
+  }
+  if (watched == this && type == QEvent::WindowUnblocked) {
+    // A release that came while a box blocked this window was never delivered anywhere.
+    ReleaseMouseInputs(QGuiApplication::mouseButtons());
+  } else if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() != this) {
+    if (type == QEvent::KeyRelease) {
+      keyReleaseEvent(static_cast<QKeyEvent*>(event));
+    } else if (type == QEvent::MouseButtonRelease) {
+      ReleaseMouseInputs(static_cast<QMouseEvent*>(event)->buttons());
     }
   }
   return QWidget::eventFilter(watched, event);

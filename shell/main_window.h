@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -112,12 +113,15 @@ class fMain final : public QWidget {
   void PressInput(JoypadInput input);
   void ReleaseInput(JoypadInput input);
   void ConnectHotArea(HotArea* area, JoypadInput input);
+  void ReleaseMouseInputs(Qt::MouseButtons stillDown);
 
   std::unique_ptr<Dialogs> OwnDialogs;
   Dialogs* Boxes;
   std::unique_ptr<EmulatorHost> Emulator_;
   QPixmap Skin;
   frmAbout* About = nullptr;
+  // The mouse buttons holding each joypad input through its hot area.
+  std::array<Qt::MouseButtons, 8> HeldByMouse{};
 };
 
 }  // namespace tandra

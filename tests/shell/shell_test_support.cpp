@@ -1,6 +1,11 @@
 #include "shell_test_support.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QImage>
 #include <QListWidget>
 #include <QTest>
@@ -44,10 +49,44 @@ void WriteCartridge(const QDir& folder, const QString& fileName, const QByteArra
   file.write(image);
 }
 
-WindowUnderTest::WindowUnderTest() : PreviousFolder(QDir::currentPath()) {
+ModalBoxWorker::ModalBoxWorker() {
+  auto* poll = new QTimer(this);
+  connect(poll, &QTimer::timeout, this, &ModalBoxWorker::Look);
+  poll->start(5);
+}
+
+void ModalBoxWorker::Look() {
+  QWidget* box = QApplication::activeModalWidget();
+  if (!box || Busy) return;
+  Busy = true;
+  if (auto* message = qobject_cast<QMessageBox*>(box)) Texts << message->text();
+  if (auto* input = qobject_cast<QInputDialog*>(box)) Texts << input->labelText();
+  if (!Actions.empty()) {
+    Action action = std::move(Actions.front());
+    Actions.pop_front();
+    action(box);
+  }
+  if (box->isVisible()) {
+    if (auto* dialog = qobject_cast<QDialog*>(box)) dialog->accept();
+  }
+  Busy = false;
+}
+
+namespace {
+QWidget* KeyTarget() {
+  if (QWidget* focus = QApplication::focusWidget()) return focus;
+  return QApplication::activeWindow();
+}
+}  // namespace
+
+void TypeKey(Qt::Key key) { QTest::keyClick(KeyTarget(), key); }
+void PressKey(Qt::Key key) { QTest::keyPress(KeyTarget(), key); }
+void ReleaseKey(Qt::Key key) { QTest::keyRelease(KeyTarget(), key); }
+
+WindowUnderTest::WindowUnderTest(BoxKind boxes) : PreviousFolder(QDir::currentPath()) {
   QDir::setCurrent(Scratch.path());
   EmulatorHost::InitTables();
-  Window = std::make_unique<fMain>(&Boxes);
+  Window = std::make_unique<fMain>(boxes == BoxKind::Real ? nullptr : &Boxes);
   Window->Form_Load();
   Window->show();
   Window->activateWindow();

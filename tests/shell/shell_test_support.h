@@ -55,9 +55,31 @@ QByteArray LcdOnProgram();
 void WriteCartridge(const QDir& folder, const QString& fileName, const QByteArray& code,
                     char titleFirst = 'T', int marker = 0);
 
+// Works the program's real modal boxes: each time one is open, the next queued action runs inside
+// it (with the box as argument), then the box is closed with its default button unless the action
+// closed it already. Records the text of every box it saw.
+class ModalBoxWorker final : public QObject {
+ public:
+  using Action = std::function<void(QWidget* box)>;
+  ModalBoxWorker();
+  std::deque<Action> Actions;
+  QStringList Texts;
+
+ private:
+  void Look();
+  bool Busy = false;
+};
+
+// Sends a key click where the window system would: to the focus widget of the active window.
+void TypeKey(Qt::Key key);
+void PressKey(Qt::Key key);
+void ReleaseKey(Qt::Key key);
+
 // A main window after its load step, shown, in a scratch folder that is the current directory.
+// With BoxKind::Real it keeps its own modal message and input boxes instead of the scripted ones.
+enum class BoxKind { Scripted, Real };
 struct WindowUnderTest {
-  WindowUnderTest();
+  explicit WindowUnderTest(BoxKind boxes = BoxKind::Scripted);
   ~WindowUnderTest();
 
   QDir Folder() const { return QDir(Scratch.path()); }

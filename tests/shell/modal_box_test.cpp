@@ -1,0 +1,180 @@
+// The program's real modal boxes (a refused cartridge, the break report, the breakpoint entry)
+// take the keyboard and the mouse while they are open: a joypad input let go meanwhile must still
+// be released, and the list the user left behind must not keep the keys.
+
+#include <QApplication>
+#include <QFile>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QTest>
+
+#include "core/machine.h"
+#include "core/memory_bus.h"
+#include "shell/cartridge_list.h"
+#include "shell/emulator_host.h"
+#include "shell/hot_area.h"
+#include "shell/overlay_image.h"
+#include "shell_test_support.h"
+
+using namespace tandra;
+using namespace tandra::testing;
+
+namespace {
+
+enum class Box { RefusedCartridge, BreakReport, BreakpointEntry };
+
+void WriteTooLarge(const QDir& folder, const QString& name) {
+  QFile big(folder.filePath(name));
+  QVERIFY(big.open(QIODevice::WriteOnly));
+  QVERIFY(big.resize(8 * 1024 * 1024 + 1));
+}
+
+void SelectEntry(fMain& w, const QString& entry) {
+  const QList<QListWidgetItem*> found = w.lstROMS->findItems(entry, Qt::MatchExactly);
+  QCOMPARE(found.size(), 1);
+  w.lstROMS->setCurrentItem(found.front());
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Box)
+
+class ModalBoxTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void KeyUpInsideABox_data() {
+    QTest::addColumn<Box>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("directions");
+    QTest::addColumn<int>("bit");
+    QTest::newRow("Enter that started a refused cartridge") << Box::RefusedCartridge << int(Qt::Key_Return) << false << 8;
+    QTest::newRow("Z held into the break report") << Box::BreakReport << int(Qt::Key_Z) << false << 1;
+    QTest::newRow("Right held into the breakpoint entry") << Box::BreakpointEntry << int(Qt::Key_Right) << true << 1;
+  }
+
+  // The key goes down on the window, the box opens, the key comes up inside the box, the box is
+  // closed with the mouse: the joypad bit is clear and the next game starts with nothing held.
+  void KeyUpInsideABox() {
+    QFETCH(Box, box);
+    QFETCH(int, key);
+    QFETCH(bool, directions);
+    QFETCH(int, bit);
+
+    WindowUnderTest t(BoxKind::Real);
+    fMain& w = *t.Window;
+    const Machine& m = w.Emulator().State();
+    const int32_t& variable = directions ? m.JoyDirections : m.JoyButtons;
+    WriteCartridge(t.Folder(), "good.gb", LoopProgram());
+    WriteTooLarge(t.Folder(), "big.gb");
+
+    ModalBoxWorker worker;
+    int32_t heldWhenBoxOpened = -1;
+    worker.Actions.push_back([&](QWidget* openBox) {
+      heldWhenBoxOpened = variable;
+      QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : openBox, Qt::Key(key));
+    });
+
+    switch (box) {
+      case Box::RefusedCartridge:
+        w.mnuLoad->trigger();
+        SelectEntry(w, "big");
+        QTest::keyPress(w.lstROMS, Qt::Key(key));
+        break;
+      case Box::BreakReport:
+        t.StartFromList("good");
+        QTest::keyRelease(&w, Qt::Key_Return);
+        QVERIFY(w.Emulator().SetBreakAddress("0x102"));
+        QTest::keyPress(&w, Qt::Key(key));
+        w.Timer1.Timer1_Timer();
+        break;
+      case Box::BreakpointEntry:
+        QTest::keyPress(&w, Qt::Key(key));
+        QTest::keyClick(&w, 'B', Qt::ShiftModifier);
+        break;
+    }
+    QCOMPARE(worker.Texts.size(), 1);
+    QCOMPARE(heldWhenBoxOpened, bit);
+    QCOMPARE(variable, 0);
+    for (const OverlayImage* overlay : {w.imgJR, w.imgBtnA}) QVERIFY(overlay->isHidden());
+
+    t.StartFromList("good");
+    QTest::keyRelease(w.lstROMS, Qt::Key_Return);
+    QCOMPARE(m.JoyButtons + m.JoyDirections, 0);
+  }
+
+  // A hot area held with the mouse when the break report opens, let go while it is open: the
+  // window never sees that release, the box has it, and A must still come up.
+  void MouseUpInsideABox() {
+    WindowUnderTest t(BoxKind::Real);
+    fMain& w = *t.Window;
+    const Machine& m = w.Emulator().State();
+    WriteCartridge(t.Folder(), "good.gb", LoopProgram());
+    t.StartFromList("good");
+    QTest::keyRelease(w.lstROMS, Qt::Key_Return);
+    QVERIFY(w.Emulator().SetBreakAddress("0x102"));
+
+    // Through the window system, as a real pointer would come, so that the box's blocking applies.
+    const QPoint onA = w.lblBtnA->geometry().center();
+    ModalBoxWorker worker;
+    worker.Actions.push_back([&](QWidget*) { QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, onA); });
+    QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, onA);
+    QCOMPARE(m.JoyButtons, 1);
+    w.Timer1.Timer1_Timer();
+    QCOMPARE(worker.Texts, QStringList{"Break at: 102"});
+    QCOMPARE(m.JoyButtons, 0);
+    QVERIFY(w.imgBtnA->isHidden());
+  }
+
+  // After a refused cartridge and a good one picked with the keys, the hidden list takes no key:
+  // Up and Enter during play are the joypad's and nothing else.
+  void HiddenListTakesNoKeys() {
+    WindowUnderTest t(BoxKind::Real);
+    fMain& w = *t.Window;
+    Machine& m = w.Emulator().State();
+    WriteCartridge(t.Folder(), "good.gb", LoopProgram(), 'G', 0x44);
+    WriteTooLarge(t.Folder(), "big.gb");
+
+    ModalBoxWorker worker;
+    worker.Actions.push_back([](QWidget*) { TypeKey(Qt::Key_Return); });
+    w.mnuLoad->trigger();
+    SelectEntry(w, "big");
+    TypeKey(Qt::Key_Return);
+    QCOMPARE(worker.Texts.size(), 1);
+    QVERIFY(w.lstROMS->isVisible());
+
+    // The user picks the good one before the window manager has handed the activation back.
+    SelectEntry(w, "good");
+    const int goodRow = w.lstROMS->currentRow();
+    QTest::keyClick(w.lstROMS, Qt::Key_Return);
+    QVERIFY(w.lstROMS->isHidden());
+    QVERIFY(w.Timer1.Enabled());
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.focusWidget() != w.lstROMS);  // the window does not keep the hidden list as its focus
+    w.Timer1.Timer1_Timer();
+
+    PressKey(Qt::Key_Up);
+    QCOMPARE(m.JoyDirections, 4);
+    ReleaseKey(Qt::Key_Up);
+    PressKey(Qt::Key_Return);
+    QCOMPARE(m.JoyButtons, 8);
+    ReleaseKey(Qt::Key_Return);
+    QCOMPARE(m.JoyButtons, 0);
+    QCOMPARE(worker.Texts.size(), 1);  // no second "Cannot load" box
+
+    // Even keys that reach the hidden list itself are the joypad's only.
+    QTest::keyClick(w.lstROMS, Qt::Key_Up);
+    QTest::keyPress(w.lstROMS, Qt::Key_Return);
+    QCOMPARE(m.JoyButtons, 8);
+    QTest::keyRelease(w.lstROMS, Qt::Key_Return);
+    QCOMPARE(worker.Texts.size(), 1);
+    QVERIFY(w.lstROMS->isHidden());
+    QCOMPARE(w.lstROMS->currentRow(), goodRow);
+    QVERIFY(w.Timer1.Enabled());
+    QCOMPARE(ReadMem(m, 0x0150), 0x44);  // still the good game
+  }
+};
+
+QTEST_MAIN(ModalBoxTest)
+#include "modal_box_test.moc"
