@@ -3,9 +3,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 #include "shell/artwork.h"
 #include "shell/fonts.h"
+#include "shell/text_fitting.h"
 
 namespace tandra {
 
@@ -15,13 +17,17 @@ QFont SansFont(double points, bool bold, bool italic = false) {
   return ProgramFont(QStringLiteral("MS Sans Serif"), points, bold, italic);
 }
 
+constexpr double SmallestPoints = 6;
+
 QLabel* PlaceLabel(QWidget* box, const QString& text, const QRect& place, const QFont& font,
                    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
   auto* label = new QLabel(text, box);
   label->setGeometry(place);
-  label->setFont(font);
   label->setAlignment(alignment);
   label->setWordWrap(true);
+  // Whatever family stands in for the named one, the text is set small enough to show whole.
+  label->setFont(FontFitting(font, text, label->contentsRect().size(), int(alignment) | Qt::TextWordWrap,
+                             SmallestPoints));
   return label;
 }
 
@@ -38,7 +44,7 @@ frmAbout::frmAbout(QWidget* owner)
 
   auto* icon = new QLabel(this);
   icon->setGeometry(16, 17, 32, 32);
-  icon->setPixmap(RenderArt(QStringLiteral("icon"), QSize(32, 32)));
+  icon->setPixmap(RenderArt(QStringLiteral("icon"), icon->size(), devicePixelRatioF(), Qt::transparent));
 
   // The name in two parts, the first italic and set flush against the second.
   QPalette darkBlue = palette();
@@ -47,6 +53,13 @@ frmAbout::frmAbout(QWidget* owner)
                              Qt::AlignRight | Qt::AlignVCenter);
   QLabel* second = PlaceLabel(this, QStringLiteral("dra"), QRect(152, 8, 120, 50), SansFont(30, true),
                               Qt::AlignLeft | Qt::AlignVCenter);
+  // The two parts read as one word, so both take the size the longer part fits at.
+  const double namePoints = std::min(first->font().pointSizeF(), second->font().pointSizeF());
+  for (QLabel* part : {first, second}) {
+    QFont font = part->font();
+    font.setPointSizeF(namePoints);
+    part->setFont(font);
+  }
   first->setPalette(darkBlue);
   second->setPalette(darkBlue);
 

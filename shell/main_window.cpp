@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "shell/about_box.h"
@@ -23,6 +25,7 @@
 #include "shell/hot_area.h"
 #include "shell/overlay_image.h"
 #include "shell/screen_view.h"
+#include "shell/text_fitting.h"
 
 namespace tandra {
 
@@ -34,6 +37,13 @@ Control* Place(Control* control, const char* name, int left, int top, int width,
   control->setGeometry(left, top, width, height);
   return control;
 }
+
+// The speed figure's own place, and how far a long figure may widen it to the left: over the bare
+// body below the SELECT and START buttons, short of the window's left edge.
+const QRect SpeedPlace(91, 358, 51, 24);
+constexpr int SpeedLeftmost = 8;
+// Below this the digits stop being readable on the skin; a longer figure widens the label.
+constexpr double SmallestSpeedPoints = 7;
 
 // Pointer positions are kept as whole pixels, halves rounded to even.
 int16_t WholePixel(double position) { return static_cast<int16_t>(std::nearbyint(position)); }
@@ -54,7 +64,6 @@ fMain::fMain(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::FramelessWind
   setFocusPolicy(Qt::NoFocus);
   // The right button opens the menu from the press itself; Qt's own context menu stays away.
   setContextMenuPolicy(Qt::PreventContextMenu);
-  Skin = RenderArt(QStringLiteral("skin"), QSize(ClientWidth, ClientHeight));
 
   pscreen = Place(new ScreenView(this), "pscreen", 32, 23, 164, 148);
   lstROMS = Place(new CartridgeList(pscreen), "lstROMS", 1, 22, 159, 121);
@@ -64,8 +73,10 @@ fMain::fMain(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::FramelessWind
   LblCartSel->setFont(ProgramFont(QStringLiteral("MS Sans Serif"), 8.25, true));
   LblCartSel->hide();
 
-  lblspeed = Place(new QLabel(QStringLiteral("0.00"), this), "lblspeed", 91, 358, 51, 24);
-  lblspeed->setFont(ProgramFont(QStringLiteral("Courier New"), 9.75, true));
+  lblspeed = Place(new QLabel(QStringLiteral("0.00"), this), "lblspeed", SpeedPlace.x(), SpeedPlace.y(),
+                   SpeedPlace.width(), SpeedPlace.height());
+  SpeedFont = ProgramFont(QStringLiteral("Courier New"), 9.75, true);
+  lblspeed->setFont(SpeedFont);
   lblspeed->setAlignment(Qt::AlignCenter);
   lblspeed->setAttribute(Qt::WA_NoMousePropagation);
   lblspeed->hide();
@@ -94,7 +105,7 @@ fMain::fMain(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::FramelessWind
   Emulator_ = std::make_unique<EmulatorHost>(Timer1, *pscreen, *Boxes);
   Timer1.SetFrameRunner([this] { return Emulator_->RunFrame(); });
 
-  connect(&Timer1, &FramePacer::SpeedCaptionChanged, lblspeed, &QLabel::setText);
+  connect(&Timer1, &FramePacer::SpeedCaptionChanged, this, &fMain::ShowSpeedFigure);
   connect(mnuLoad, &QAction::triggered, this, &fMain::mnuLoad_Click);
   connect(mnuReset, &QAction::triggered, this, &fMain::mnuReset_Click);
   connect(mnuExit, &QAction::triggered, this, &fMain::mnuExit_Click);
@@ -135,7 +146,14 @@ void fMain::Form_Load() {
 
 // --- Window surface and closing --------------------------------------------------------------
 
-void fMain::paintEvent(QPaintEvent*) { QPainter(this).drawPixmap(0, 0, Skin); }
+// The skin is drawn at the display's pixel ratio when first needed, and again when the window
+// moves to a display with another ratio, so that it is as sharp as the display allows.
+void fMain::paintEvent(QPaintEvent*) {
+  if (Skin.isNull() || Skin.devicePixelRatio() != devicePixelRatioF()) {
+    Skin = RenderArt(QStringLiteral("skin"), QSize(ClientWidth, ClientHeight), devicePixelRatioF());
+  }
+  QPainter(this).drawPixmap(0, 0, Skin);
+}
 
 void fMain::closeEvent(QCloseEvent* event) {
   Timer1.SetEnabled(false);
@@ -313,6 +331,20 @@ void fMain::Form_KeyDown(int qtKey) {
 
 void fMain::Form_KeyUp(int qtKey) {
   if (std::optional<JoypadInput> input = JoypadInputForKey(qtKey)) ReleaseInput(*input);
+}
+
+// --- Speed figure ----------------------------------------------------------------------------
+
+// A figure too long for the label at its font is set smaller, down to a readable size; one still
+// too long widens the label to the left, its right edge and its height kept.
+void fMain::ShowSpeedFigure(const QString& caption) {
+  const QFont font = FontFitting(SpeedFont, caption, SpeedPlace.size(), Qt::AlignCenter, SmallestSpeedPoints);
+  QRect place = SpeedPlace;
+  const int needed = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(caption)));
+  if (needed > place.width()) place.setLeft(std::max(SpeedLeftmost, place.right() + 1 - needed));
+  lblspeed->setFont(font);
+  lblspeed->setGeometry(place);
+  lblspeed->setText(caption);
 }
 
 // --- Character keys --------------------------------------------------------------------------

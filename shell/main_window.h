@@ -3,6 +3,7 @@
 // it. It places the controls, moves with a drag on the skin, opens the right-button menu, and
 // handles the power switch, the cartridge list, the joypad and the character keys.
 
+#include <QFont>
 #include <QPixmap>
 #include <QWidget>
 #include <array>
@@ -114,11 +115,13 @@ class fMain final : public QWidget {
   void ReleaseInput(JoypadInput input);
   void ConnectHotArea(HotArea* area, JoypadInput input);
   void ReleaseMouseInputs(Qt::MouseButtons stillDown);
+  void ShowSpeedFigure(const QString& caption);
 
   std::unique_ptr<Dialogs> OwnDialogs;
   Dialogs* Boxes;
   std::unique_ptr<EmulatorHost> Emulator_;
   QPixmap Skin;
+  QFont SpeedFont;
   frmAbout* About = nullptr;
   // The mouse buttons holding each joypad input through its hot area.
   std::array<Qt::MouseButtons, 8> HeldByMouse{};

@@ -13,7 +13,10 @@ OverlayImage::OverlayImage(const QString& artName, QWidget* parent) : QWidget(pa
 }
 
 void OverlayImage::paintEvent(QPaintEvent*) {
-  if (Picture.isNull()) Picture = RenderArt(ArtName, size());
+  // Drawn the first time the image is shown, at the display's pixel ratio, and again if it changes.
+  if (Picture.isNull() || Picture.devicePixelRatio() != devicePixelRatioF()) {
+    Picture = RenderArt(ArtName, size(), devicePixelRatioF());
+  }
   QPainter(this).drawPixmap(0, 0, Picture);
 }
 

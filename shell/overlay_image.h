@@ -17,7 +17,7 @@ class OverlayImage final : public QWidget {
 
  private:
   QString ArtName;
-  QPixmap Picture;  // drawn the first time the image is shown, not at start-up
+  QPixmap Picture;
 };
 
 }  // namespace tandra

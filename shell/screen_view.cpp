@@ -47,9 +47,14 @@ void ScreenView::ShowFrame(const uint32_t* pixels, int width, int height) {
   if (lastChanged >= 0) update(FrameLeft, FrameTop + firstChanged, columns, lastChanged - firstChanged + 1);
 }
 
+// On a scaled display the picture is enlarged pixel by pixel, never smoothed, so the screen shows
+// only the four greys. It is drawn whole under the clip of the changed part, so that every repaint
+// maps emulated pixels onto the same device pixels even at fractional ratios.
 void ScreenView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.drawImage(event->rect().topLeft(), Image, event->rect());
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.setClipRegion(event->region());
+  painter.drawImage(QPoint(0, 0), Image);
 }
 
 }  // namespace tandra

@@ -26,7 +26,11 @@ std::unique_ptr<fMain> StartUp(frmSplash& splash, Dialogs* dialogs) {
 }
 
 int Main() {
-  QApplication::setWindowIcon(QIcon(RenderArt(QStringLiteral("icon"), QSize(32, 32))));
+  QIcon icon;
+  for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+    icon.addPixmap(RenderArt(QStringLiteral("icon"), QSize(side, side), 1, Qt::transparent));
+  }
+  QApplication::setWindowIcon(icon);
   std::unique_ptr<fMain> window;
   {
     frmSplash splash;

@@ -197,8 +197,8 @@ class CartridgeSelectionTest : public QObject {
     ExpectState(w, {true, true, false}, "empty list");
   }
 
-  // A file that vanished after listing, or one too large to be a cartridge: one message box
-  // titled Tandra naming the file and the reason; list, timer and machine as they were.
+  // A file that vanished after listing, one too large to be a cartridge, one with no bytes: one
+  // message box titled Tandra naming the file and the reason; list, timer and machine as they were.
   void LoadFailureLeavesEverything() {
     WindowUnderTest t;
     fMain& w = *t.Window;
@@ -212,12 +212,15 @@ class CartridgeSelectionTest : public QObject {
     QVERIFY(big.open(QIODevice::WriteOnly));
     QVERIFY(big.resize(8 * 1024 * 1024 + 1));
     big.close();
+    QFile empty(t.Folder().filePath("empty.gb"));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
 
     w.mnuLoad->trigger();
     QVERIFY(QFile::remove(t.Folder().filePath("gone.gb")));
     const Machine before = m;
 
-    for (const char* entry : {"gone", "big"}) {
+    for (const char* entry : {"gone", "big", "empty"}) {
       const size_t messages = t.Boxes.Messages.size();
       const QList<QListWidgetItem*> found = w.lstROMS->findItems(entry, Qt::MatchExactly);
       QCOMPARE(found.size(), 1);
@@ -234,8 +237,9 @@ class CartridgeSelectionTest : public QObject {
       QCOMPARE(int(m.RomBank), int(before.RomBank));
       QVERIFY(m.Ram == before.Ram);
     }
-    // The reasons differ: one file is missing, the other too large.
+    // The reasons differ: one file is missing, one too large, one empty.
     QVERIFY(t.Boxes.Messages[0].Text != t.Boxes.Messages[1].Text);
+    QVERIFY(t.Boxes.Messages[2].Text.contains("empty"));
 
     QTest::mouseClick(w.lblGame, Qt::LeftButton);  // the previous game resumes
     QVERIFY(w.Timer1.Enabled());

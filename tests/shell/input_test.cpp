@@ -1,6 +1,7 @@
 // The keyboard and mouse on the main window: the joypad, the character keys, the breakpoint
 // entry and report, and the speed figure.
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -329,6 +330,52 @@ class InputTest : public QObject {
     RunTicks(w, {ticks.back()});
     QCOMPARE(w.lblspeed->text(), caption);
     QVERIFY(w.lblspeed->isHidden());
+  }
+
+  void SpeedFigureFits_data() {
+    QTest::addColumn<std::vector<double>>("ticks");
+    QTest::newRow("start-up caption") << std::vector<double>{};
+    QTest::newRow("60 a second") << SixtyTicks(16, 1000);
+    QTest::newRow("this machine's 12240.46") << SixtyTicks(0.0625, 60000.0 / 12240.46);
+    QTest::newRow("a microsecond in all") << SixtyTicks(0, 1.0 / 1048576);
+    // The clock counts nanoseconds, so one is the shortest sum a run can measure.
+    QTest::newRow("a nanosecond in all") << SixtyTicks(0, 1e-6);
+  }
+
+  // Whatever the figure, all of it is readable inside the label, which keeps its right edge and
+  // its line and never leaves the window.
+  void SpeedFigureFits() {
+    QFETCH(std::vector<double>, ticks);
+    WindowUnderTest t;
+    fMain& w = *t.Window;
+    RunTicks(w, ticks);
+    QTest::keyClick(&w, 'F');
+    QLabel& label = *w.lblspeed;
+    const QString figure = label.text();
+    QVERIFY(figure.size() >= 2);
+
+    const QRect place = label.geometry();
+    QCOMPARE(place.right(), 141);
+    QCOMPARE(place.top(), 358);
+    QCOMPARE(place.height(), 24);
+    QVERIFY(place.left() >= fMain::ShapeLeft);
+    QVERIFY2(label.font().pointSizeF() >= 7, qPrintable(figure));
+    const QRect inked = QFontMetrics(label.font()).boundingRect(label.contentsRect(), int(label.alignment()), figure);
+    QVERIFY2(label.contentsRect().contains(inked), qPrintable(figure));
+    if (figure.size() <= 4) QCOMPARE(place.width(), 51);  // short figures as the layout sets them
+  }
+
+  // The widest text a figure can have, eleven digits and two decimals, also fits.
+  void WidestSpeedFigureFits() {
+    WindowUnderTest t;
+    fMain& w = *t.Window;
+    emit w.Timer1.SpeedCaptionChanged(QStringLiteral("59999999999.99"));
+    const QLabel& label = *w.lblspeed;
+    const QRect inked =
+        QFontMetrics(label.font()).boundingRect(label.contentsRect(), int(label.alignment()), label.text());
+    QVERIFY(label.contentsRect().contains(inked));
+    QCOMPARE(label.geometry().right(), 141);
+    QVERIFY(label.geometry().left() >= fMain::ShapeLeft);
   }
 
   // 60 ticks summing to nothing keep the caption and start a new count.

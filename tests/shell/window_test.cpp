@@ -2,6 +2,7 @@
 // order, the menu, dragging, the power switch, About and Exit.
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -268,6 +269,46 @@ class WindowTest : public QObject {
     QCOMPARE(doubles.count(), 1);
     QCOMPARE(downs.count(), 5);
     QCOMPARE(ups.count(), 5);
+  }
+
+  // Every text of the splash and About boxes shows whole in its box, in whatever family the
+  // system put in place of the one named (on a machine with only the common free fonts, the
+  // substitutes are wider than the named ones).
+  void BoxTextsFit() {
+    frmSplash splash;
+    QCOMPARE(splash.Texts().size(), size_t(6));
+    for (const PlacedText& text : splash.Texts()) {
+      const QRect inked = QFontMetrics(text.Font).boundingRect(text.Box, text.Flags, text.Text);
+      QVERIFY2(text.Box.contains(inked), qPrintable(text.Text));
+      QVERIFY2(text.Font.pointSizeF() >= 6, qPrintable(text.Text));
+    }
+
+    WindowUnderTest t;
+    t.Window->mnuAbout->trigger();
+    int texts = 0;
+    for (const QLabel* label : t.Window->AboutBox()->findChildren<QLabel*>()) {
+      if (label->text().isEmpty()) continue;
+      ++texts;
+      const QRect box = label->contentsRect();
+      const QRect inked = label->fontMetrics().boundingRect(box, int(label->alignment()) | Qt::TextWordWrap, label->text());
+      QVERIFY2(box.contains(inked), qPrintable(label->text()));
+    }
+    QCOMPARE(texts, 6);
+  }
+
+  // The About box's icon keeps the artwork's transparent background.
+  void AboutIconIsTransparent() {
+    WindowUnderTest t;
+    t.Window->mnuAbout->trigger();
+    const QLabel* icon = nullptr;
+    for (const QLabel* label : t.Window->AboutBox()->findChildren<QLabel*>()) {
+      if (!label->pixmap().isNull()) icon = label;
+    }
+    QVERIFY(icon);
+    const QImage picture = icon->pixmap().toImage();
+    QVERIFY(picture.hasAlphaChannel());
+    QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)), 255);
   }
 
   // About twice gives one modeless box; OK and Escape close it. Exit ends the program.
