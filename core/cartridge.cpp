@@ -61,6 +61,8 @@ LoadResult LoadCartridge(Machine& m, const std::string& path) {
   std::fclose(file);
   if (readFailed) return Failure(path, std::string("reading it failed (") + std::strerror(readError) + ")");
   if (length > size) return Failure(path, "it changed while it was being read");
+  // Checked on what was read, so that a file emptied after its size was taken is refused too.
+  if (length == 0) return Failure(path, "the file is empty");
 
   // Banks 0..N with N the length in banks rounded half to even, so every byte has a bank and a
   // whole number of banks leaves one spare, zero bank on top. The entry after the last byte,

@@ -17,7 +17,8 @@ struct LoadResult {
 };
 
 // On success the bank table is replaced, the CPU reset and RomBank set to 1. On failure the
-// machine is left exactly as it was, the previous cartridge included.
+// machine is left exactly as it was, the previous cartridge included. An empty file is refused:
+// with no byte of code there is nothing to run.
 LoadResult LoadCartridge(Machine& m, const std::string& path);
 
 // Number of the highest bank for a file of the given length: length / 16384 rounded to the

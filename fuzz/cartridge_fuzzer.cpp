@@ -63,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto machine = std::make_unique<Machine>();  // kept across inputs, as Ram is in the program
   Machine& m = *machine;
   LoadResult loaded = LoadCartridge(m, path);
-  if (!loaded.Ok) __builtin_trap();  // every image of at most 8 MiB must load
+  // Every image of 1 byte to 8 MiB must load, and an empty one must be refused.
+  const bool empty = size == used;
+  if (loaded.Ok == empty) __builtin_trap();
+  if (empty) return 0;
 
   FuzzHost host(m, Patterns());
   const int frames = control[0] % 6 + 1;

@@ -83,11 +83,6 @@ TEST_F(CartridgeFiles, PartialBanks) {
   EXPECT_EQ(ReadMem(m, 0x0132), Expected(0x132));
   EXPECT_EQ(ReadMem(m, 0x0134), 0);
   EXPECT_EQ(m.PC, 0x0100);
-
-  ASSERT_TRUE(LoadCartridge(m, Write("empty.gb", 0)).Ok);
-  EXPECT_EQ(m.RomBankCount, 1);
-  EXPECT_EQ(ReadMem(m, 0x0134), 0);
-  EXPECT_EQ(ReadMem(m, 0x4000), 0xFF);  // RomBank 1 does not exist
 }
 
 TEST_F(CartridgeFiles, PatchesOnlyTheExactTitle) {
@@ -119,6 +114,7 @@ TEST_F(CartridgeFiles, FailuresNameTheFileAndKeepTheMachine) {
       {(dir_ / "folder.gb").string(), "folder"},
       {big, "larger than the largest cartridge"},
       {"/dev/null", "not an ordinary file"},
+      {Write("empty.gb", 0), "the file is empty."},
   };
   for (const auto& k : cases) {
     LoadResult r = LoadCartridge(m, k.path);
@@ -126,6 +122,7 @@ TEST_F(CartridgeFiles, FailuresNameTheFileAndKeepTheMachine) {
     EXPECT_NE(r.Message.find(k.path), std::string::npos) << r.Message;
     EXPECT_NE(r.Message.find(k.reason), std::string::npos) << r.Message;
     EXPECT_EQ(m.RomBanks, before.RomBanks);
+    EXPECT_EQ(m.RomBankCount, before.RomBankCount);
     EXPECT_EQ(m.PC, 0x1234);
     EXPECT_EQ(m.RomBank, 2);
     EXPECT_EQ(m.A, 0x77);
