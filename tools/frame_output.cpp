@@ -1,5 +1,6 @@
 #include "tools/frame_output.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
 #include <cstdio>
@@ -23,7 +24,7 @@ QByteArray RgbBytes(const Surface& screen) {
 
 }  // namespace
 
-bool WriteScreenshot(const Surface& screen, const std::string& path, std::string& error) {
+std::string ScreenshotPng(const Surface& screen) {
   QImage image(screen.Width, screen.Height, QImage::Format_RGB888);
   for (int y = 0; y < screen.Height; ++y) {
     uchar* line = image.scanLine(y);
@@ -34,11 +35,12 @@ bool WriteScreenshot(const Surface& screen, const std::string& path, std::string
       line[3 * x + 2] = static_cast<uchar>(pixel);
     }
   }
-  if (!image.save(QString::fromStdString(path), "PNG")) {
-    error = "cannot write the screenshot '" + path + "'";
-    return false;
-  }
-  return true;
+  // Encoded in memory, so that writing the file goes through a write whose failure is seen.
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return {};
+  return png.toStdString();
 }
 
 std::string ScreenSha1(const Surface& screen) {
@@ -74,7 +76,7 @@ void TraceWriter::operator()(const Machine& m) const {
     hex(ReadMem(m, m.PC + i), 2);
   }
   *out++ = '\n';
-  std::fwrite(line, 1, static_cast<size_t>(out - line), file_);
+  file_->Write(line, static_cast<size_t>(out - line));
 }
 
 }  // namespace tandra::headless

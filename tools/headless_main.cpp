@@ -1,16 +1,18 @@
 // tandra-headless: runs a cartridge frame by frame without a window, for automation and
 // debugging. Errors print one line on stderr and exit with status 2, writing no output file.
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <exception>
 #include <memory>
-#include <sstream>
 
 #include "core/cartridge.h"
 #include "core/frame_loop_observed.h"
 #include "tools/frame_output.h"
 #include "tools/headless_options.h"
 #include "tools/input_script.h"
+#include "tools/output_files.h"
 #include "video/pattern_bitmaps.h"
 #include "video/renderer.h"
 
@@ -20,6 +22,9 @@ namespace {
 
 // Never equal to PC, which stays in 0..0xFFFF.
 constexpr int32_t NoBreakAddress = -1;
+
+// The trace is written a line an instruction; a large buffer keeps that to few system calls.
+constexpr size_t TraceBufferBytes = 1 << 20;
 
 class HeadlessHost : public Host {
  public:
@@ -49,32 +54,49 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-bool ReadTextFile(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (file.bad()) return false;
-  text = contents.str();
-  return true;
+// Standard output carries the break report and the help; losing it is an error like any other.
+// Returns the failure's errno, or 0.
+int StandardOutputError() {
+  if (std::fflush(stdout) != 0) return errno;
+  return std::ferror(stdout) ? EIO : 0;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+int FailStandardOutput(int error) {
+  return Fail(std::string("cannot write to standard output (") + std::strerror(error) + ")");
+}
 
 int Run(const std::vector<std::string>& args) {
   Options options;
-  if (auto error = ParseOptions(args, options)) return Fail(*error + "\n" + Usage);
+  if (auto error = ParseOptions(args, options)) return Fail(*error + " (see --help)");
+  if (options.Help) {
+    std::fputs(HelpText, stdout);
+    int error = StandardOutputError();
+    return error ? FailStandardOutput(error) : 0;
+  }
+
+  std::vector<NamedFile> inputs = {{"the cartridge", options.Cartridge}};
+  if (!options.InputFile.empty()) inputs.push_back({"the input file", options.InputFile});
+  OutputFile* trace = nullptr;
+  OutputFile* frameLog = nullptr;
+  OutputFile* screenshot = nullptr;
+  const struct {
+    NamedFile Named;
+    OutputFile** Slot;
+    size_t BufferBytes;
+  } wanted[] = {
+      {{"the trace file", options.TraceFile}, &trace, TraceBufferBytes},
+      {{"the frame log", options.FrameLogFile}, &frameLog, 0},
+      {{"the screenshot", options.ScreenshotFile}, &screenshot, 0},
+  };
+  std::vector<NamedFile> outputs;
+  for (const auto& w : wanted) {
+    if (!w.Named.Path.empty()) outputs.push_back(w.Named);
+  }
+  if (auto error = FindSharedFile(inputs, outputs)) return Fail(*error);
 
   std::vector<InputChange> input;
   if (!options.InputFile.empty()) {
-    std::string text;
-    if (!ReadTextFile(options.InputFile, text)) {
-      return Fail("cannot read the input file '" + options.InputFile + "'");
-    }
-    if (auto error = ParseInputScript(text, options.InputFile, input)) return Fail(*error);
+    if (auto error = LoadInputScript(options.InputFile, input)) return Fail(*error);
   }
 
   auto machine = std::make_unique<Machine>();
@@ -83,15 +105,13 @@ int Run(const std::vector<std::string>& args) {
   if (!loaded.Ok) return Fail(loaded.Message);
   m.BreakAddress = options.BreakAddress.value_or(NoBreakAddress);
 
-  File trace, frameLog;
-  if (!options.TraceFile.empty()) {
-    trace.reset(std::fopen(options.TraceFile.c_str(), "wb"));
-    if (!trace) return Fail("cannot write the trace file '" + options.TraceFile + "'");
-    std::setvbuf(trace.get(), nullptr, _IOFBF, 1 << 20);
-  }
-  if (!options.FrameLogFile.empty()) {
-    frameLog.reset(std::fopen(options.FrameLogFile.c_str(), "wb"));
-    if (!frameLog) return Fail("cannot write the frame log '" + options.FrameLogFile + "'");
+  // Every output is created before the first frame, so that a bad path costs no run.
+  OutputFiles files;
+  std::string error;
+  for (const auto& w : wanted) {
+    if (w.Named.Path.empty()) continue;
+    *w.Slot = files.Create(w.Named, error, w.BufferBytes);
+    if (!*w.Slot) return Fail(error);
   }
 
   InitFlipTable();
@@ -100,7 +120,7 @@ int Run(const std::vector<std::string>& args) {
   HeadlessHost host(m, *patterns);
 
   size_t nextInput = 0;
-  for (int64_t frame = 0; frame < options.Frames && !host.broke; ++frame) {
+  for (int64_t frame = 0; frame < options.Frames && !host.broke && !files.AnyFailed(); ++frame) {
     while (nextInput < input.size() && input[nextInput].Frame <= frame) {
       m.JoyDirections = input[nextInput].Directions;
       m.JoyButtons = input[nextInput].Buttons;
@@ -108,20 +128,23 @@ int Run(const std::vector<std::string>& args) {
     }
     host.drawn = false;
     if (trace) {
-      RunCpuObserved(m, host, false, TraceWriter(trace.get()));
+      RunCpuObserved(m, host, false, TraceWriter(*trace));
     } else {
       RunCpu(m, host, false);
     }
     if (frameLog) {
       std::string line = FrameLogLine(m, frame, host.drawn, host.screen) + "\n";
-      std::fwrite(line.data(), 1, line.size(), frameLog.get());
+      frameLog->Write(line.data(), line.size());
     }
   }
 
-  if (!options.ScreenshotFile.empty()) {
-    std::string error;
-    if (!WriteScreenshot(host.screen, options.ScreenshotFile, error)) return Fail(error);
+  if (screenshot) {
+    std::string png = ScreenshotPng(host.screen);
+    if (png.empty()) return Fail("cannot encode the screenshot as PNG");
+    screenshot->Write(png.data(), png.size());
   }
+  if (int outputError = StandardOutputError()) return FailStandardOutput(outputError);
+  if (!files.Commit(error)) return Fail(error);
   return 0;
 }
 
@@ -131,5 +154,10 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return tandra::headless::Run(args);
+  // Caught here so that the outputs' temporaries are removed on the way out.
+  try {
+    return tandra::headless::Run(args);
+  } catch (const std::exception& e) {
+    return tandra::headless::Fail(std::string("stopped by an error: ") + e.what());
+  }
 }

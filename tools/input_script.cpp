@@ -1,9 +1,15 @@
 #include "tools/input_script.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "core/machine.h"
+#include "tools/escaped.h"
 
 namespace tandra::headless {
 
@@ -40,7 +46,7 @@ std::optional<std::string> ParseInputScript(const std::string& text, const std::
     auto [end, error] =
         std::from_chars(frameText.data(), frameText.data() + frameText.size(), change.Frame);
     if (error != std::errc() || end != frameText.data() + frameText.size() || change.Frame < 0) {
-      return where() + "'" + frameText + "' is not a frame number";
+      return where() + "'" + Escaped(frameText) + "' is not a frame number";
     }
     if (!changes.empty() && change.Frame <= changes.back().Frame) {
       return where() + "frame " + frameText + " does not come after the previous line's frame";
@@ -59,7 +65,7 @@ std::optional<std::string> ParseInputScript(const std::string& text, const std::
       for (const KeyName& k : Keys) {
         if (key == k.Name) found = &k;
       }
-      if (!found) return where() + "unknown key '" + key + "'";
+      if (!found) return where() + "unknown key '" + Escaped(key) + "'";
       (found->Direction ? change.Directions : change.Buttons) |= found->Bit;
     }
     if (keyCount == 0) return where() + "no keys given (use '-' for none held)";
@@ -67,6 +73,30 @@ std::optional<std::string> ParseInputScript(const std::string& text, const std::
     changes.push_back(change);
   }
   return std::nullopt;
+}
+
+std::optional<std::string> LoadInputScript(const std::string& path, std::vector<InputChange>& changes) {
+  const std::string named = "the input file '" + path + "'";
+  auto failed = [&](int error) { return "cannot read " + named + " (" + std::strerror(error) + ")"; };
+  // Looked at before opening, since opening a named pipe would wait for a writer.
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return failed(errno);
+  if (S_ISDIR(status.st_mode)) return named + " is a folder";
+  if (!S_ISREG(status.st_mode)) return named + " is not an ordinary file";
+  const auto size = static_cast<std::uintmax_t>(status.st_size);
+  if (size > MaxInputScriptBytes) return named + " is larger than an input script may be (16 MiB)";
+
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return failed(errno);
+  // One byte more than the size taken above, to notice a file that grew meanwhile.
+  std::string text(static_cast<size_t>(size) + 1, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  const bool readFailed = std::ferror(file) != 0;
+  const int readError = errno;
+  std::fclose(file);
+  if (readFailed) return failed(readError);
+  if (text.size() > size) return named + " changed while it was being read";
+  return ParseInputScript(text, path, changes);
 }
 
 }  // namespace tandra::headless

@@ -4,8 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "tools/headless_options.h"
@@ -41,6 +45,47 @@ TEST(HeadlessOptions, ParsesEveryOptionAndRejectsBadOnes) {
   }
 }
 
+TEST(HeadlessOptions, BreakTakesOnlyAddressesPcCanHold) {
+  for (auto [text, address] : std::vector<std::pair<std::string, int32_t>>{{"0", 0}, {"0xFFFF", 0xFFFF}, {"65535", 0xFFFF}}) {
+    Options o;
+    EXPECT_FALSE(ParseOptions({"game.gb", "--break", text}, o)) << text;
+    EXPECT_EQ(o.BreakAddress, address) << text;
+  }
+  for (std::string bad : {"-1", "0x10000", "65536", "2147483647"}) {
+    Options o;
+    auto error = ParseOptions({"game.gb", "--break", bad}, o);
+    ASSERT_TRUE(error.has_value()) << bad;
+    EXPECT_NE(error->find("0 to 0xFFFF"), std::string::npos) << *error;
+  }
+}
+
+TEST(HeadlessOptions, NamesWhatIsWrong) {
+  struct Case { std::vector<std::string> args; std::string message; } cases[] = {
+      {{"game.gb", "--colour"}, "unknown option --colour"},
+      {{"game.gb", "--colour", "1"}, "unknown option --colour"},
+      {{"game.gb", "--frames"}, "option --frames needs a value"},
+      {{"game.gb", "--trace", ""}, "option --trace needs a file name"},
+      {{"game.gb", "--frames", "\x1b[2J\xff"}, "--frames needs a whole number of frames, not '\\x1B[2J\\xFF'"},
+      {{"game.gb", "--\x07"}, "unknown option --\\x07"},
+  };
+  for (const auto& k : cases) {
+    Options o;
+    EXPECT_EQ(ParseOptions(k.args, o), k.message) << ::testing::PrintToString(k.args);
+  }
+}
+
+TEST(HeadlessOptions, HelpNeedsNothingElse) {
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"game.gb", "--help", "--colour"}, {"--frames", "1", "-h"}}) {
+    Options o;
+    EXPECT_FALSE(ParseOptions(args, o)) << ::testing::PrintToString(args);
+    EXPECT_TRUE(o.Help) << ::testing::PrintToString(args);
+  }
+  Options o;
+  EXPECT_FALSE(ParseOptions({"game.gb"}, o));
+  EXPECT_FALSE(o.Help);
+}
+
 TEST(InputScript, HoldsExactlyTheKeysOfEachLine) {
   std::vector<InputChange> changes;
   ASSERT_FALSE(ParseInputScript("# warm-up\n\n0 -\n10 right a\n12 up down left right select start b\n20 -\n",
@@ -55,13 +100,17 @@ TEST(InputScript, HoldsExactlyTheKeysOfEachLine) {
 }
 
 TEST(InputScript, NamesTheMalformedLine) {
-  struct Case { const char* text; const char* message; } cases[] = {
+  struct Case { std::string text, message; } cases[] = {
       {"0 a\nx b\n", "in.txt:2: 'x' is not a frame number"},
       {"0 a\n3 jump\n", "in.txt:2: unknown key 'jump'"},
       {"5 a\n5 b\n", "in.txt:2: frame 5 does not come after"},
       {"\n\n4\n", "in.txt:3: no keys given"},
       {"1 - a\n", "in.txt:1: '-' must stand alone"},
       {"-3 a\n", "in.txt:1: '-3' is not a frame number"},
+      {"0 a\n1 \x1b[2Jb\xc3\xa9\n", "in.txt:2: unknown key '\\x1B[2Jb\\xC3\\xA9'"},
+      {"\x01\x7f a\n", "in.txt:1: '\\x01\\x7F' is not a frame number"},
+      {std::string("0 a\\b\0\n", 7), "in.txt:1: unknown key 'a\\\\b\\x00'"},
+      {"0 " + std::string(100, 'x') + "\n", "in.txt:1: unknown key '" + std::string(40, 'x') + "...'"},
   };
   for (const auto& k : cases) {
     std::vector<InputChange> changes;
@@ -88,15 +137,42 @@ class HeadlessProgram : public ::testing::Test {
     return path;
   }
 
-  std::string Path(const char* name) { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) { return (dir_ / name).string(); }
 
-  // Runs the program; returns its exit status and fills stdout and stderr.
+  // Runs the program in the test's folder; returns its exit status and fills stdout and stderr.
   int Run(const std::string& args, std::string& out, std::string& err) {
-    std::string command = std::string(TANDRA_HEADLESS) + " " + args + " >" + Path("out.txt") + " 2>" + Path("err.txt");
-    int status = std::system(command.c_str());
+    int status = RunTo(args, Path("out.txt"), err);
     out = Read(Path("out.txt"));
+    return status;
+  }
+
+  // The same with standard output sent to the given file.
+  int RunTo(const std::string& args, const std::string& outFile, std::string& err) {
+    std::string command = "cd " + dir_.string() + " && " + TANDRA_HEADLESS + " " + args + " >" + outFile +
+                          " 2>" + Path("err.txt");
+    int status = std::system(command.c_str());
     err = Read(Path("err.txt"));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Everything in the test's folder but the captured output: each path with its content (or its
+  // size, for large files), a link's target or the word folder.
+  std::map<std::string, std::string> Files() {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      std::string name = entry.path().lexically_relative(dir_).string();
+      if (name == "out.txt" || name == "err.txt") continue;
+      if (entry.is_symlink()) {
+        files[name] = "link to " + fs::read_symlink(entry.path()).string();
+      } else if (entry.is_directory()) {
+        files[name] = "folder";
+      } else if (entry.file_size() > (1u << 20)) {
+        files[name] = std::to_string(entry.file_size()) + " bytes";
+      } else {
+        files[name] = Read(entry.path().string());
+      }
+    }
+    return files;
   }
 
   static std::string Read(const std::string& path) {
@@ -108,6 +184,14 @@ class HeadlessProgram : public ::testing::Test {
 
   fs::path dir_;
 };
+
+// An error is one line on stderr, from this program, holding the message.
+void ExpectOneLine(const std::string& err, const std::string& message) {
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.rfind("tandra-headless: ", 0), 0u) << err;
+  EXPECT_EQ(err.back(), '\n');
+  EXPECT_NE(err.find(message), std::string::npos) << "'" << message << "' not in: " << err;
+}
 
 TEST_F(HeadlessProgram, TracesEachInstructionInTheCommonFormat) {
   // LD A,0x42; JR -2 (to itself)
@@ -158,19 +242,146 @@ TEST_F(HeadlessProgram, InputReachesTheJoypadFromItsFrameOn) {
 TEST_F(HeadlessProgram, ErrorsExitWithStatusTwoAndWriteNothing) {
   std::string cart = Cartridge({});
   std::ofstream(Path("bad-input.txt")) << "0 a\n1 fly\n";
+  std::ofstream(Path("empty.gb")).close();
+  fs::create_directory(dir_ / "folder");
+  std::ofstream(Path("huge-input.txt")).close();
+  fs::resize_file(Path("huge-input.txt"), MaxInputScriptBytes + 1);
   struct Case { std::string args, message; } cases[] = {
       {Path("missing.gb"), "missing.gb"},
       {cart + " --frames many", "--frames"},
       {cart + " --input " + Path("bad-input.txt"), "bad-input.txt:2: unknown key 'fly'"},
       {cart + " --input " + Path("no-such-input.txt"), "no-such-input.txt"},
+      {Path("empty.gb"), "Cannot load \"" + Path("empty.gb") + "\": the file is empty.\n"},
+      {cart + " --input /dev/zero", "the input file '/dev/zero' is not an ordinary file\n"},
+      {cart + " --input " + Path("folder"), "the input file '" + Path("folder") + "' is a folder\n"},
+      {cart + " --input " + Path("huge-input.txt"), "'" + Path("huge-input.txt") + "' is larger than an input script"},
+      {cart + " --colour", "unknown option --colour (see --help)\n"},
+      {cart + " --break -1", "not '-1' (see --help)\n"},
+      {cart + " --break 0x10000", "not '0x10000' (see --help)\n"},
   };
+  const auto before = Files();
   for (const auto& k : cases) {
     std::string out, err;
-    EXPECT_EQ(Run(k.args + " --trace " + Path("t.txt") + " --screenshot " + Path("s.png"), out, err), 2) << k.args;
-    EXPECT_NE(err.find(k.message), std::string::npos) << err;
+    EXPECT_EQ(Run("--trace " + Path("t.txt") + " --screenshot " + Path("s.png") + " " + k.args, out, err), 2) << k.args;
+    ExpectOneLine(err, k.message);
     EXPECT_FALSE(fs::exists(Path("t.txt")));
     EXPECT_FALSE(fs::exists(Path("s.png")));
+    EXPECT_EQ(Files(), before) << k.args;
   }
+}
+
+TEST_F(HeadlessProgram, HelpGoesToStandardOutput) {
+  for (const char* flag : {"--help", "-h"}) {
+    std::string out, err;
+    EXPECT_EQ(Run(flag, out, err), 0) << flag;
+    EXPECT_EQ(out, HelpText);
+    EXPECT_EQ(err, "");
+  }
+}
+
+TEST_F(HeadlessProgram, WriteFailuresAreErrors) {
+  std::string cart = Cartridge({0x18, 0xFE});
+  const auto before = Files();
+  struct Case { const char* option; const char* what; } cases[] = {
+      {"--trace", "the trace file"}, {"--frame-log", "the frame log"}, {"--screenshot", "the screenshot"}};
+  for (const auto& k : cases) {
+    // The other two outputs go into the test's folder, where neither may stay.
+    std::string args = cart + " --frames 2 --break none";
+    for (const auto& other : cases) {
+      args += std::string(" ") + other.option + " " + (&other == &k ? "/dev/full" : Path(other.option + 2));
+    }
+    std::string out, err;
+    EXPECT_EQ(Run(args, out, err), 2) << args;
+    ExpectOneLine(err, std::string("cannot write ") + k.what + " '/dev/full' (" + std::strerror(ENOSPC) + ")\n");
+    EXPECT_EQ(Files(), before) << args;
+  }
+
+  // The break report on a full standard output.
+  Cartridge({0x00, 0x00, 0xC3, 0x50, 0x01});  // NOP; NOP; JP 0x0150
+  std::string err;
+  EXPECT_EQ(RunTo("cart.gb --frames 1 --break 0x150 --trace t.txt", "/dev/full", err), 2);
+  ExpectOneLine(err, std::string("cannot write to standard output (") + std::strerror(ENOSPC) + ")\n");
+  EXPECT_FALSE(fs::exists(Path("t.txt")));
+}
+
+TEST_F(HeadlessProgram, AFailedRunLeavesNoFileBehind) {
+  Cartridge({0x18, 0xFE});
+  fs::create_directory(dir_ / "folder");
+  std::ofstream(Path("old.txt")) << "the trace of an earlier run\n";
+  struct Case { std::string trace, frameLog, screenshot, message; } cases[] = {
+      {"t.txt", "log.txt", "missing/s.png", "cannot write the screenshot 'missing/s.png' (No such file or directory)"},
+      {"t.txt", "log.txt", "folder", "cannot write the screenshot 'folder': it is a folder"},
+      {"t.txt", "missing/log.txt", "s.png", "cannot write the frame log 'missing/log.txt' (No such file"},
+      {"missing/t.txt", "log.txt", "s.png", "cannot write the trace file 'missing/t.txt' (No such file"},
+      {"old.txt", "log.txt", "new-folder/", "cannot write the screenshot 'new-folder/': it names a folder"},
+      {"old.txt", "folder/log.txt", "folder/", "cannot write the screenshot 'folder/': it is a folder"},
+  };
+  const auto before = Files();
+  for (const auto& k : cases) {
+    std::string args = "cart.gb --frames 2 --break none --trace " + k.trace + " --frame-log " + k.frameLog +
+                       " --screenshot " + k.screenshot;
+    std::string out, err;
+    EXPECT_EQ(Run(args, out, err), 2) << args;
+    ExpectOneLine(err, k.message);
+    EXPECT_EQ(Files(), before) << args;
+  }
+}
+
+TEST_F(HeadlessProgram, ASuccessfulRunReplacesItsOutputsAndLeavesNothingElse) {
+  Cartridge({0x18, 0xFE});
+  std::ofstream(Path("old.txt")) << "the trace of an earlier run\n";
+  fs::create_symlink("old.txt", Path("link.txt"));
+  auto expected = Files();
+  std::string out, err;
+  ASSERT_EQ(Run("cart.gb --frames 1 --break none --trace link.txt --frame-log log.txt --screenshot s.png", out, err), 0)
+      << err;
+  // Written through the link, as opening it would: the link stays, its file holds the trace.
+  EXPECT_EQ(fs::read_symlink(Path("link.txt")), "old.txt");
+  EXPECT_EQ(Read(Path("old.txt")).rfind("A:01 F:08 B:00 C:13 D:00 E:D8 H:01 L:4D SP:FFFE PC:0100", 0), 0u);
+  expected["old.txt"] = Read(Path("old.txt"));
+  expected["log.txt"] = Read(Path("log.txt"));
+  expected["s.png"] = Read(Path("s.png"));
+  EXPECT_EQ(Files(), expected);
+  EXPECT_EQ(std::count(expected["log.txt"].begin(), expected["log.txt"].end(), '\n'), 1);
+
+  // Devices are written directly, so discarding an output keeps working.
+  ASSERT_EQ(Run("cart.gb --frames 1 --break none --trace /dev/null --frame-log log.txt", out, err), 0) << err;
+  EXPECT_EQ(Files(), expected);
+}
+
+TEST_F(HeadlessProgram, RefusesOneFileInTwoRoles) {
+  Cartridge({0x18, 0xFE});
+  std::ofstream(Path("in.txt")) << "0 a\n";
+  std::ofstream(Path("old.txt")) << "kept\n";
+  fs::create_hard_link(Path("old.txt"), Path("hard.txt"));
+  fs::create_symlink("old.txt", Path("soft.txt"));
+  fs::create_directory(dir_ / "sub");
+  struct Case { std::string args, message; } cases[] = {
+      {"--trace x --frame-log x", "the trace file 'x' and the frame log 'x' are the same file"},
+      {"--trace ./x --frame-log x", "the trace file './x' and the frame log 'x' are the same file"},
+      {"--frame-log sub/../x --screenshot " + Path("x"), "the frame log 'sub/../x' and the screenshot '" + Path("x")},
+      {"--trace hard.txt --screenshot old.txt", "the trace file 'hard.txt' and the screenshot 'old.txt' are the same"},
+      {"--trace soft.txt --frame-log old.txt", "the trace file 'soft.txt' and the frame log 'old.txt' are the same"},
+      {"--trace /dev/null --frame-log /dev/null", "the trace file '/dev/null' and the frame log '/dev/null' are the"},
+      {"--screenshot ./cart.gb", "the screenshot './cart.gb' is the cartridge 'cart.gb'"},
+      {"--input in.txt --frame-log sub/../in.txt", "the frame log 'sub/../in.txt' is the input file 'in.txt'"},
+  };
+  const auto before = Files();
+  for (const auto& k : cases) {
+    std::string out, err;
+    EXPECT_EQ(Run("cart.gb --frames 1 --break none " + k.args, out, err), 2) << k.args;
+    ExpectOneLine(err, k.message);
+    EXPECT_EQ(Files(), before) << k.args;
+  }
+}
+
+TEST_F(HeadlessProgram, InputScriptOfTheLargestSizeIsRead) {
+  Cartridge({0x18, 0xFE});
+  std::string script = "0 a\n#";
+  script.resize(MaxInputScriptBytes, 'x');
+  std::ofstream(Path("in.txt"), std::ios::binary) << script;
+  std::string out, err;
+  EXPECT_EQ(Run("cart.gb --frames 1 --input in.txt", out, err), 0) << err;
 }
 
 TEST_F(HeadlessProgram, ScreenshotBeforeAnyFrameIsBlack) {

@@ -1,0 +1,18 @@
+#pragma once
+// Showing bytes from the command line or a file inside a one-line message.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tandra::headless {
+
+// Enough to recognise a word; a whole line of garbage would only bury the message.
+constexpr size_t MostShownBytes = 40;
+
+// Printable ASCII as it is; a backslash, control bytes and bytes above 0x7E as \\ and \xNN, so
+// that a message stays one line and cannot drive the terminal. Past MostShownBytes the rest is
+// left out and "..." follows.
+std::string Escaped(std::string_view bytes);
+
+}  // namespace tandra::headless
