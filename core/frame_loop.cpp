@@ -2,9 +2,7 @@
 
 namespace tandra {
 
-void RunCpu(Machine& m, Host& host, bool SingleStep) {
-  RunCpuObserved(m, host, SingleStep, NoObserver{});
-}
+FrameResult RunCpu(Machine& m, bool SingleStep) { return RunCpuObserved(m, SingleStep, NoObserver{}); }
 
 void ExecuteInstruction(Machine& m) { ExecuteInstructionAt(m, m.PC); }
 

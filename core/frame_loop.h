@@ -1,8 +1,9 @@
 #pragma once
-// One frame (or one instruction) of the emulated machine.
+// One frame (or one instruction) of the emulated machine. The call only runs the machine; it
+// returns what happened and leaves the break report, the frame timer and the picture to its caller.
 
-#include "core/host.h"
 #include "core/machine.h"
+#include "core/memory_bus.h"
 
 namespace tandra {
 
@@ -13,9 +14,27 @@ constexpr int LinesPerFrame = 155;
 // then finishes as at a frame end; the next call goes on from the LY reached.
 constexpr int MaxLinesPerCall = 16 * LinesPerFrame;
 
-// SingleStep false: run one frame, or up to the breakpoint. True: stop the frame timer and
-// execute exactly one instruction.
-void RunCpu(Machine& m, Host& host, bool SingleStep);
+enum class FrameStop {
+  FrameEnded,  // the frame ran to its end
+  Breakpoint,  // run mode ended with PC on the breakpoint address
+  Stepped,     // one instruction was executed
+};
+
+struct FrameResult {
+  FrameStop Stop;
+  int32_t PC;  // PC after the call; the address to report at a breakpoint
+  // After a frame (ended or stopped at the breakpoint): the LCD is on, so the frame is to be
+  // composed and shown. Always false after a single step, which shows nothing.
+  bool LcdOn;
+};
+
+// The LCD counts as on when LCDC is above 128 as a number; 0x80 itself is off.
+inline bool LcdIsOn(const Machine& m) { return ReadMem(m, AddrLCDC) > 128; }
+
+// SingleStep false: run one frame, or up to the breakpoint. True: execute exactly one
+// instruction. A caller shows the break report, then stops its frame timer, then composes the
+// frame, in that order, as the result asks; a single step stops the timer before it runs.
+FrameResult RunCpu(Machine& m, bool SingleStep);
 
 // Fetch one opcode and run its handler.
 void ExecuteInstruction(Machine& m);

@@ -38,7 +38,7 @@ inline void EndLine(Machine& m) {
   if (next == ReadMem(m, AddrLYC)) {
     int32_t stat = ReadMem(m, AddrSTAT);
     WriteMem(m, AddrSTAT, stat | 4);
-    if ((stat & 0x40) && ReadMem(m, AddrLCDC) > 128 && (ReadMem(m, AddrIE) & 2)) {
+    if ((stat & 0x40) && LcdIsOn(m) && (ReadMem(m, AddrIE) & 2)) {
       WriteMem(m, AddrIF, ReadMem(m, AddrIF) | 2);
     }
   } else {
@@ -47,7 +47,7 @@ inline void EndLine(Machine& m) {
 
   if (ReadMem(m, AddrLY) == 144) {
     WriteMem(m, AddrSTAT, (ReadMem(m, AddrSTAT) & 0xFC) | 1);
-    if (ReadMem(m, AddrLCDC) > 128 && (ReadMem(m, AddrIE) & 1)) {
+    if (LcdIsOn(m) && (ReadMem(m, AddrIE) & 1)) {
       WriteMem(m, AddrIF, ReadMem(m, AddrIF) | 1);
       if (m.IME) {
         // A HALT waiting at PC is stepped over so that the handler returns past it.
@@ -60,20 +60,18 @@ inline void EndLine(Machine& m) {
 }
 
 template <class Observer>
-void RunCpuObserved(Machine& m, Host& host, bool SingleStep, Observer&& observe) {
+FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
   if (SingleStep) {
-    host.StopFrameTimer();
     observe(static_cast<const Machine&>(m));
     ExecuteInstructionAt(m, m.PC);
-    return;
+    return {FrameStop::Stepped, m.PC, false};
   }
 
   // Only the breakpoint key changes the address, and never during a frame.
   const int32_t breakAddress = m.BreakAddress;
   for (int lines = 0; lines < MaxLinesPerCall; ++lines) {
     WriteMem(m, AddrSTAT, ReadMem(m, AddrSTAT) & 0xFC);
-    // A line is 56 instructions (run as batches of 14, 14 and 28 with nothing in between),
-    // each followed by the breakpoint test.
+    // Every instruction is followed by the breakpoint test.
     bool broke = false;
     int32_t pc = m.PC;
     for (int i = 0; i < InstructionsPerLine; ++i) {
@@ -89,11 +87,9 @@ void RunCpuObserved(Machine& m, Host& host, bool SingleStep, Observer&& observe)
     if (ReadMem(m, AddrLY) == 0) break;
   }
 
-  if (m.PC == m.BreakAddress) {
-    host.BreakReport(m.PC);
-    host.StopFrameTimer();
-  }
-  if (ReadMem(m, AddrLCDC) > 128) host.DrawScreen();
+  // A frame that ends with PC on the breakpoint (a V-blank entry landing there) stops there too.
+  const FrameStop stop = m.PC == m.BreakAddress ? FrameStop::Breakpoint : FrameStop::FrameEnded;
+  return {stop, m.PC, LcdIsOn(m)};
 }
 
 }  // namespace tandra

@@ -18,16 +18,6 @@ namespace {
 
 using namespace tandra;
 
-struct FuzzHost : Host {
-  FuzzHost(const Machine& m, const PatternSurfaces& p) : machine(m), patterns(p) {}
-  void BreakReport(int32_t) override {}
-  void StopFrameTimer() override {}
-  void DrawScreen() override { tandra::DrawScreen(machine, patterns, screen, *this); }
-  const Machine& machine;
-  const PatternSurfaces& patterns;
-  Surface screen{ScreenWidth, ScreenHeight};
-};
-
 const PatternSurfaces& Patterns() {
   static const PatternSurfaces* patterns = [] {
     InitFlipTable();
@@ -68,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (loaded.Ok == empty) __builtin_trap();
   if (empty) return 0;
 
-  FuzzHost host(m, Patterns());
+  static Surface screen(ScreenWidth, ScreenHeight);
   const int frames = control[0] % 6 + 1;
   const int steps = control[2] % 64;
   m.BreakAddress = (control[3] & 1) ? 0x100 + control[3] : -1;
@@ -76,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t keys = static_cast<uint8_t>(control[1] >> frame | control[1] << (8 - frame));
     m.JoyDirections = keys & 15;
     m.JoyButtons = keys >> 4;
-    RunCpu(m, host, false);
-    host.DrawScreen();  // renders whatever memory holds, LCD on or not
+    RunCpu(m, false);
+    DrawScreen(m, Patterns(), screen);  // renders whatever memory holds, LCD on or not
   }
-  for (int i = 0; i < steps; ++i) RunCpu(m, host, true);
+  for (int i = 0; i < steps; ++i) RunCpu(m, true);
   return 0;
 }

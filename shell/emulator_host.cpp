@@ -38,18 +38,6 @@ JoypadBit BitOf(JoypadInput input) {
   return {&Machine::JoyButtons, 0};
 }
 
-// Marks a frame (or a step) as in progress for as long as it runs.
-class RunCpuGuard {
- public:
-  explicit RunCpuGuard(bool& flag) : Flag(flag) { Flag = true; }
-  ~RunCpuGuard() { Flag = false; }
-  RunCpuGuard(const RunCpuGuard&) = delete;
-  RunCpuGuard& operator=(const RunCpuGuard&) = delete;
-
- private:
-  bool& Flag;
-};
-
 }  // namespace
 
 EmulatorHost::EmulatorHost(FramePacer& timer, ScreenView& screen, Dialogs& dialogs)
@@ -85,16 +73,20 @@ bool EmulatorHost::CartridgeLoaded() const { return ReadMem(Machine_, TitleFirst
 void EmulatorHost::ResetCpu() { tandra::ResetCpu(Machine_); }
 
 bool EmulatorHost::RunFrame() {
-  if (InRunCpu) return false;
-  RunCpuGuard guard(InRunCpu);
-  RunCpu(Machine_, *this, false);
+  if (BreakReportOpen) return false;
+  const FrameResult result = RunCpu(Machine_, false);
+  if (result.Stop == FrameStop::Breakpoint) {
+    ShowBreakReport(result.PC);
+    Timer1.SetEnabled(false);
+  }
+  if (result.LcdOn) ShowFrame();
   return true;
 }
 
 void EmulatorHost::SingleStep() {
-  if (InRunCpu) return;
-  RunCpuGuard guard(InRunCpu);
-  RunCpu(Machine_, *this, true);
+  if (BreakReportOpen) return;
+  Timer1.SetEnabled(false);
+  RunCpu(Machine_, true);
 }
 
 void EmulatorHost::Press(JoypadInput input) {
@@ -114,21 +106,20 @@ bool EmulatorHost::SetBreakAddress(const QString& text) {
   return true;
 }
 
-void EmulatorHost::BreakReport(int32_t pc) {
+// The box waits for the user while timer ticks and keys keep arriving; those must not run the
+// machine on before the report is closed.
+void EmulatorHost::ShowBreakReport(int32_t pc) {
+  BreakReportOpen = true;
   Boxes.ShowMessage(QStringLiteral("Tandra"), QStringLiteral("Break at: ") + QString::number(pc, 16).toUpper());
+  BreakReportOpen = false;
 }
 
-void EmulatorHost::StopFrameTimer() { Timer1.SetEnabled(false); }
-
-void EmulatorHost::DrawScreen() {
+void EmulatorHost::ShowFrame() {
   // Before the first cartridge start (the run key straight after start-up) there is no
   // screen surface to compose on.
   if (!Patterns_ || !ScreenDC) return;
-  tandra::DrawScreen(Machine_, *Patterns_, *ScreenDC, *this);
-}
-
-void EmulatorHost::PresentFrame(const uint32_t* pixels, int width, int height) {
-  Screen.ShowFrame(pixels, width, height);
+  DrawScreen(Machine_, *Patterns_, *ScreenDC);
+  Screen.ShowFrame(ScreenDC->Pixels.data(), ScreenDC->Width, ScreenDC->Height);
 }
 
 }  // namespace tandra

@@ -1,13 +1,12 @@
 #pragma once
 // The one place where the window meets the emulated machine and the renderer. It owns the
-// machine record and the drawing surfaces, runs frames for the frame timer, and answers the
-// core's calls: the break report, stopping the timer and drawing the screen.
+// machine record and the drawing surfaces, runs frames for the frame timer and acts on what each
+// call of the machine reports: the break report, stopping the timer and showing the frame.
 
 #include <QString>
 #include <cstdint>
 #include <memory>
 
-#include "core/host.h"
 #include "core/machine.h"
 #include "shell/joypad_keys.h"
 
@@ -19,10 +18,10 @@ class ScreenView;
 struct PatternSurfaces;
 struct Surface;
 
-class EmulatorHost final : public Host {
+class EmulatorHost final {
  public:
   EmulatorHost(FramePacer& timer, ScreenView& screen, Dialogs& dialogs);
-  ~EmulatorHost() override;
+  ~EmulatorHost();
 
   // Start-up: the flip table once for the program, the pattern and mask surfaces per window.
   static void InitTables();
@@ -43,9 +42,11 @@ class EmulatorHost final : public Host {
   bool CartridgeLoaded() const;
   void ResetCpu();
 
-  // One frame; false, doing nothing, while a frame is in progress (its break report open).
+  // One frame, then the break report if it stopped at the breakpoint, the timer stopped, and
+  // the frame shown if the LCD is on. False, doing nothing, while a break report is open: the
+  // frame it reports is not finished until the box closes.
   bool RunFrame();
-  // One instruction; the core stops the frame timer first.
+  // Stops the frame timer and executes one instruction; nothing while a break report is open.
   void SingleStep();
 
   void Press(JoypadInput input);
@@ -60,20 +61,18 @@ class EmulatorHost final : public Host {
   const PatternSurfaces* Patterns() const { return Patterns_.get(); }
   const Surface* ScreenSurface() const { return ScreenDC.get(); }
 
-  // Host
-  void BreakReport(int32_t pc) override;
-  void StopFrameTimer() override;
-  void DrawScreen() override;
-  void PresentFrame(const uint32_t* pixels, int width, int height) override;
-
  private:
+  void ShowBreakReport(int32_t pc);
+  // Composes the frame from video memory and shows it in the screen area.
+  void ShowFrame();
+
   FramePacer& Timer1;
   ScreenView& Screen;
   Dialogs& Boxes;
   Machine Machine_;
   std::unique_ptr<PatternSurfaces> Patterns_;
   std::unique_ptr<Surface> ScreenDC;
-  bool InRunCpu = false;
+  bool BreakReportOpen = false;
 };
 
 }  // namespace tandra

@@ -26,29 +26,6 @@ constexpr int32_t NoBreakAddress = -1;
 // The trace is written a line an instruction; a large buffer keeps that to few system calls.
 constexpr size_t TraceBufferBytes = 1 << 20;
 
-class HeadlessHost : public Host {
- public:
-  HeadlessHost(const Machine& m, const PatternSurfaces& patterns) : m_(m), patterns_(patterns) {}
-
-  void BreakReport(int32_t pc) override {
-    std::printf("Break at: %X\n", static_cast<unsigned>(pc));
-    broke = true;
-  }
-  void StopFrameTimer() override {}
-  void DrawScreen() override {
-    tandra::DrawScreen(m_, patterns_, screen, *this);
-    drawn = true;
-  }
-
-  Surface screen{ScreenWidth, ScreenHeight};
-  bool broke = false;
-  bool drawn = false;
-
- private:
-  const Machine& m_;
-  const PatternSurfaces& patterns_;
-};
-
 int Fail(const std::string& message) {
   std::fprintf(stderr, "tandra-headless: %s\n", message.c_str());
   return 2;
@@ -117,29 +94,30 @@ int Run(const std::vector<std::string>& args) {
   InitFlipTable();
   auto patterns = std::make_unique<PatternSurfaces>();
   BuildPatternBitmaps(*patterns);
-  HeadlessHost host(m, *patterns);
+  Surface screen(ScreenWidth, ScreenHeight);
+  bool broke = false;
 
   size_t nextInput = 0;
-  for (int64_t frame = 0; frame < options.Frames && !host.broke && !files.AnyFailed(); ++frame) {
+  for (int64_t frame = 0; frame < options.Frames && !broke && !files.AnyFailed(); ++frame) {
     while (nextInput < input.size() && input[nextInput].Frame <= frame) {
       m.JoyDirections = input[nextInput].Directions;
       m.JoyButtons = input[nextInput].Buttons;
       ++nextInput;
     }
-    host.drawn = false;
-    if (trace) {
-      RunCpuObserved(m, host, false, TraceWriter(*trace));
-    } else {
-      RunCpu(m, host, false);
+    const FrameResult result = trace ? RunCpuObserved(m, false, TraceWriter(*trace)) : RunCpu(m, false);
+    if (result.Stop == FrameStop::Breakpoint) {
+      std::printf("Break at: %X\n", static_cast<unsigned>(result.PC));
+      broke = true;
     }
+    if (result.LcdOn) DrawScreen(m, *patterns, screen);
     if (frameLog) {
-      std::string line = FrameLogLine(m, frame, host.drawn, host.screen) + "\n";
+      std::string line = FrameLogLine(m, frame, result.LcdOn, screen) + "\n";
       frameLog->Write(line.data(), line.size());
     }
   }
 
   if (screenshot) {
-    std::string png = ScreenshotPng(host.screen);
+    std::string png = ScreenshotPng(screen);
     if (png.empty()) return Fail("cannot encode the screenshot as PNG");
     screenshot->Write(png.data(), png.size());
   }

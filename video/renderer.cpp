@@ -142,7 +142,7 @@ void DrawSprites(const Machine& m, const uint32_t* pattern, const uint32_t* mask
 
 }  // namespace
 
-void DrawScreen(const Machine& m, const PatternSurfaces& patterns, Surface& screen, Host& host) {
+void DrawScreen(const Machine& m, const PatternSurfaces& patterns, Surface& screen) {
   // The blocks are addressed as rows of a 2048 x 256 surface; any other size would read
   // outside the pixel memory, so such surfaces draw nothing.
   for (const Surface* surface : {&patterns.PatternDC, &patterns.MaskDC}) {
@@ -151,7 +151,6 @@ void DrawScreen(const Machine& m, const PatternSurfaces& patterns, Surface& scre
   const PixelView view{screen.Pixels.data(), screen.Width, screen.Height};
   DrawBackground(m, patterns.PatternDC.Pixels.data(), view);
   DrawSprites(m, patterns.PatternDC.Pixels.data(), patterns.MaskDC.Pixels.data(), view);
-  host.PresentFrame(screen.Pixels.data(), screen.Width, screen.Height);
 }
 
 }  // namespace tandra

@@ -1,8 +1,7 @@
 #pragma once
-// The whole-frame renderer: scrolled background, then sprites, composed on ScreenDC with 8x1
-// block operations, then handed to the host.
+// The whole-frame renderer: scrolled background, then sprites, composed on the screen surface
+// with 8x1 block operations. The caller shows the composed frame.
 
-#include "core/host.h"
 #include "core/machine.h"
 #include "video/pattern_bitmaps.h"
 #include "video/surface.h"
@@ -12,7 +11,7 @@ namespace tandra {
 constexpr int ScreenWidth = 160;
 constexpr int ScreenHeight = 144;
 
-// Reads the machine only through ReadMem, composes onto screen and calls host.PresentFrame.
-void DrawScreen(const Machine& m, const PatternSurfaces& patterns, Surface& screen, Host& host);
+// Reads the machine only through ReadMem and composes the frame onto screen.
+void DrawScreen(const Machine& m, const PatternSurfaces& patterns, Surface& screen);
 
 }  // namespace tandra

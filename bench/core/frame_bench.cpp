@@ -8,12 +8,6 @@
 namespace tandra {
 namespace {
 
-struct QuietHost : Host {
-  void BreakReport(int32_t) override {}
-  void StopFrameTimer() override {}
-  void DrawScreen() override {}
-};
-
 constexpr int32_t BusyLoop[] = {
     0x21, 0x00, 0xC0,  // 0x100 LD HL,0xC000
     0x06, 0x10,        // 0x103 LD B,16
@@ -43,9 +37,8 @@ void BM_BusyFrame(benchmark::State& state) {
   m.RomBank = 1;
   m.BreakAddress = -1;
   m.Ram[AddrLCDC - 0x8000] = 0x91;
-  QuietHost host;
   for (auto _ : state) {
-    RunCpu(m, host, false);
+    benchmark::DoNotOptimize(RunCpu(m, false));
     benchmark::DoNotOptimize(m.A);
   }
   state.SetItemsProcessed(state.iterations() * 8680);

@@ -6,7 +6,6 @@
 #include <memory>
 #include <random>
 
-#include "core/host.h"
 #include "core/machine.h"
 #include "core/memory_bus.h"
 #include "video/pattern_bitmaps.h"
@@ -15,14 +14,6 @@
 
 namespace tandra {
 namespace {
-
-class DiscardingHost : public Host {
- public:
-  void BreakReport(int32_t) override {}
-  void StopFrameTimer() override {}
-  void DrawScreen() override {}
-  void PresentFrame(const uint32_t* pixels, int, int) override { benchmark::DoNotOptimize(pixels); }
-};
 
 // A full background of varied tiles, scrolled so both edges are partial, under 40 visible 8x16
 // sprites with every combination of flips.
@@ -48,9 +39,8 @@ void BM_DrawScreen(benchmark::State& state) {
   auto m = std::make_unique<Machine>();
   FillBusyScene(*m);
   Surface screen(ScreenWidth, ScreenHeight);
-  DiscardingHost host;
   for (auto _ : state) {
-    DrawScreen(*m, patterns, screen, host);
+    DrawScreen(*m, patterns, screen);
     benchmark::ClobberMemory();
   }
 }

@@ -38,16 +38,24 @@ inline Machine MachineWithCode(const std::vector<int32_t>& code, int32_t at = 0x
   return m;
 }
 
-// Records what the core asked of its host.
-struct RecordingHost : Host {
+// Runs the machine as the program's callers do and records what each call's result asks of
+// them, in their order: a single step stops the timer; a frame may ask for the break report,
+// then the timer stop, then the redraw.
+struct CallRecorder {
   std::vector<std::string> calls;
-  const Machine* machine = nullptr;
   std::vector<int32_t> lyAtDraw;
-  void BreakReport(int32_t pc) override { calls.push_back("break " + std::to_string(pc)); }
-  void StopFrameTimer() override { calls.push_back("stop"); }
-  void DrawScreen() override {
-    calls.push_back("draw");
-    if (machine) lyAtDraw.push_back(ReadMem(*machine, AddrLY));
+  FrameResult Run(Machine& m, bool singleStep) {
+    if (singleStep) calls.push_back("stop");
+    const FrameResult result = RunCpu(m, singleStep);
+    if (result.Stop == FrameStop::Breakpoint) {
+      calls.push_back("break " + std::to_string(result.PC));
+      calls.push_back("stop");
+    }
+    if (result.LcdOn) {
+      calls.push_back("draw");
+      lyAtDraw.push_back(ReadMem(m, AddrLY));
+    }
+    return result;
   }
 };
 

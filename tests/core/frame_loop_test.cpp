@@ -9,8 +9,7 @@ void SetIo(Machine& m, int32_t address, int32_t value) { m.Ram[address - 0x8000]
 // Code of NOPs from 0x0100: PC tells how many instructions ran.
 struct FrameLoop : ::testing::Test {
   Machine m = MachineWithCode({});
-  RecordingHost host;
-  void SetUp() override { host.machine = &m; }
+  CallRecorder host;
   int32_t InstructionsRun() const { return m.PC - 0x100; }
 };
 
@@ -18,7 +17,7 @@ TEST_F(FrameLoop, AFullFrameRuns155LinesOf56Instructions) {
   SetIo(m, AddrLCDC, 0x91);
   SetIo(m, AddrDIV, 100);
   SetIo(m, AddrSTAT, 0x03);
-  RunCpu(m, host, false);
+  host.Run(m, false);
   EXPECT_EQ(InstructionsRun(), 8680);
   EXPECT_EQ(Io(m, AddrLY), 0);
   EXPECT_EQ(Io(m, AddrDIV), (100 - 155 + 256) % 256);
@@ -31,7 +30,7 @@ TEST_F(FrameLoop, LinesCountFromTheLYFoundAtEntry) {
   for (const auto& k : cases) {
     m.PC = 0x100;
     SetIo(m, AddrLY, k.ly);
-    RunCpu(m, host, false);
+    host.Run(m, false);
     EXPECT_EQ(InstructionsRun(), 56 * k.lines) << "LY " << k.ly;
     EXPECT_EQ(Io(m, AddrLY), 0);
   }
@@ -40,7 +39,7 @@ TEST_F(FrameLoop, LinesCountFromTheLYFoundAtEntry) {
 TEST_F(FrameLoop, AGameWritingLYEndsTheFrameAtThatLine) {
   Poke(m, 0x100, {0x3E, 200, 0xE0, 0x44});  // LD A,200; LDH (LY),A
   SetIo(m, AddrLY, 20);
-  RunCpu(m, host, false);
+  host.Run(m, false);
   EXPECT_EQ(m.PC, 0x100 + 4 + 54);
   EXPECT_EQ(Io(m, AddrLY), 0);
 }
@@ -50,7 +49,7 @@ TEST_F(FrameLoop, AGameWritingLYEndsTheFrameAtThatLine) {
 TEST_F(FrameLoop, AGameHoldingLYAwayFromZeroCannotHangTheFrame) {
   Poke(m, 0x100, {0xAF, 0xE0, 0x44, 0x18, 0xFB});  // XOR A; LDH (LY),A; JR back
   SetIo(m, AddrLCDC, 0x91);
-  RunCpu(m, host, false);
+  host.Run(m, false);
   EXPECT_EQ(Io(m, AddrLY), 1);
   EXPECT_EQ(Io(m, AddrDIV), (256 - (16 * 155) % 256) % 256);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"draw"}));
@@ -61,7 +60,7 @@ TEST_F(FrameLoop, DividerCountsDownAndWraps) {
   for (const auto& k : cases) {
     SetIo(m, AddrLY, 154);
     SetIo(m, AddrDIV, k.before);
-    RunCpu(m, host, false);
+    host.Run(m, false);
     EXPECT_EQ(Io(m, AddrDIV), k.after);
   }
 }
@@ -78,25 +77,25 @@ TEST_F(FrameLoop, CoincidenceSetsStatAndRequestsOnlyWhenEnabled) {
     SetIo(m, AddrLCDC, k.lcdc);
     SetIo(m, AddrIE, k.ie);
     SetIo(m, AddrIF, 0);
-    RunCpu(m, host, false);
+    host.Run(m, false);
     EXPECT_EQ(Io(m, AddrSTAT), k.stat | 4);
     EXPECT_EQ(Io(m, AddrIF), k.request ? 2 : 0) << "stat " << k.stat << " lcdc " << k.lcdc;
   }
   SetIo(m, AddrLYC, 200);  // never matches: bit 2 cleared at every line end
   SetIo(m, AddrSTAT, 0x44);
-  RunCpu(m, host, false);
+  host.Run(m, false);
   EXPECT_EQ(Io(m, AddrSTAT), 0x40);
 }
 
 TEST_F(FrameLoop, LcdOffMeansLcdcAtMost128) {
   SetIo(m, AddrIE, 1);
   SetIo(m, AddrLCDC, 0x80);
-  RunCpu(m, host, false);
+  host.Run(m, false);
   EXPECT_EQ(Io(m, AddrIF), 0);
   EXPECT_TRUE(host.calls.empty());
   SetIo(m, AddrLCDC, 0x81);
   m.IME = false;
-  RunCpu(m, host, false);
+  host.Run(m, false);
   EXPECT_EQ(Io(m, AddrIF), 1);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"draw"}));
 }
@@ -107,7 +106,7 @@ TEST_F(FrameLoop, VBlankEntryPushesPCAndJumpsTo0x40) {
   SetIo(m, AddrLCDC, 0x91);
   SetIo(m, AddrIE, 0x01);
   m.BreakAddress = 0x42;
-  RunCpu(m, host, false);
+  host.Run(m, false);
   EXPECT_EQ(m.PC, 0x42);
   EXPECT_EQ(Io(m, AddrLY), 144);
   EXPECT_EQ(m.A, 0x00);
@@ -124,7 +123,7 @@ TEST_F(FrameLoop, VBlankWithoutIMERequestsButDoesNotEnter) {
   SetIo(m, AddrLCDC, 0x91);
   SetIo(m, AddrIE, 0x01);
   m.IME = false;
-  RunCpu(m, host, false);
+  host.Run(m, false);
   EXPECT_EQ(Io(m, AddrIF), 1);
   EXPECT_EQ(m.SP, 0xFFFE);
   EXPECT_EQ(InstructionsRun(), 12 * 56);
@@ -137,7 +136,7 @@ TEST_F(FrameLoop, VBlankOverAWaitingHaltReturnsPastIt) {
   SetIo(m, AddrLCDC, 0x91);
   SetIo(m, AddrIE, 0x01);
   m.BreakAddress = 0x40;  // the entry itself is not followed by the breakpoint test
-  RunCpu(m, host, false);
+  host.Run(m, false);
   EXPECT_EQ(Io(m, 0xFFFC) + 256 * Io(m, 0xFFFD), 0x101);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"draw"}));
   EXPECT_EQ(m.PC, 0x200 + 11 * 56 - 1);  // 11 lines after the entry line
@@ -149,7 +148,7 @@ TEST_F(FrameLoop, BreakpointInsideALineCutsTheLine) {
   SetIo(m, AddrLCDC, 0x91);
   SetIo(m, AddrSTAT, 0x07);
   m.BreakAddress = 0x100 + 20;
-  RunCpu(m, host, false);
+  host.Run(m, false);
   EXPECT_EQ(InstructionsRun(), 20);
   EXPECT_EQ(Io(m, AddrLY), 10);
   EXPECT_EQ(Io(m, AddrDIV), 50);
@@ -160,7 +159,7 @@ TEST_F(FrameLoop, BreakpointInsideALineCutsTheLine) {
   // Resuming starts a new line at the same LY, with the breakpoint instruction first.
   host.calls.clear();
   Poke(m, 0x100 + 20, {0x18, 0xFE});  // JR -2: PC returns to the breakpoint after every instruction
-  RunCpu(m, host, false);
+  host.Run(m, false);
   EXPECT_EQ(m.PC, 0x100 + 20);
   EXPECT_EQ(Io(m, AddrLY), 10);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"break 276", "stop", "draw"}));
@@ -169,7 +168,7 @@ TEST_F(FrameLoop, BreakpointInsideALineCutsTheLine) {
 TEST_F(FrameLoop, BreakpointAtZeroCatchesARestartToZero) {
   Poke(m, 0x100, {0xC7});  // RST 0x00
   m.BreakAddress = 0;
-  RunCpu(m, host, false);
+  host.Run(m, false);
   EXPECT_EQ(m.PC, 0);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"break 0", "stop"}));
 }
@@ -180,13 +179,13 @@ TEST_F(FrameLoop, SingleStepRunsOneInstructionAndNothingElse) {
   SetIo(m, AddrDIV, 9);
   SetIo(m, AddrLCDC, 0x91);
   m.BreakAddress = 0x102;
-  RunCpu(m, host, true);
+  host.Run(m, true);
   EXPECT_EQ(m.PC, 0x102);
   EXPECT_EQ(Io(m, AddrLY), 143);
   EXPECT_EQ(Io(m, AddrDIV), 9);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"stop"}));
-  RunCpu(m, host, true);  // a waiting HALT stays put
-  RunCpu(m, host, true);
+  host.Run(m, true);  // a waiting HALT stays put
+  host.Run(m, true);
   EXPECT_EQ(m.PC, 0x102);
 }
 

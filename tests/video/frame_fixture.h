@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/host.h"
 #include "core/machine.h"
 #include "core/memory_bus.h"
 #include "video/pattern_bitmaps.h"
@@ -33,23 +32,6 @@ inline const PatternSurfaces& BuiltPatterns() {
   }();
   return *patterns;
 }
-
-class FrameRecorder : public Host {
- public:
-  void BreakReport(int32_t) override {}
-  void StopFrameTimer() override {}
-  void DrawScreen() override {}
-  void PresentFrame(const uint32_t* pixels, int width, int height) override {
-    ++Presented;
-    Width = width;
-    Height = height;
-    Frame.assign(pixels, pixels + static_cast<size_t>(width) * height);
-  }
-  int Presented = 0;
-  int Width = 0;
-  int Height = 0;
-  std::vector<uint32_t> Frame;
-};
 
 // One tile row as its two bytes, low plane first.
 struct TileRow {
@@ -88,7 +70,7 @@ class FrameTest : public ::testing::Test {
   const Surface& Render() {
     // A colour that is none of the four greys, so a pixel the frame fails to cover shows up.
     Screen.Fill(0x123456);
-    DrawScreen(M, BuiltPatterns(), Screen, Recorder);
+    DrawScreen(M, BuiltPatterns(), Screen);
     return Screen;
   }
 
@@ -101,7 +83,6 @@ class FrameTest : public ::testing::Test {
   std::unique_ptr<Machine> MachineHolder = std::make_unique<Machine>();
   Machine& M = *MachineHolder;
   Surface Screen;
-  FrameRecorder Recorder;
 };
 
 }  // namespace tandra::testing

@@ -49,19 +49,14 @@ TEST_F(WholeFrame, MatchesPerPixelModel) {
   }
 }
 
-// The composed frame goes to the host once per call, and the machine is only read.
-TEST_F(WholeFrame, PresentsTheComposedFrameAndLeavesTheMachineAlone) {
+// Composing reads the machine only, and the same memory gives the same frame every time.
+TEST_F(WholeFrame, ComposesTheSameFrameAndLeavesTheMachineAlone) {
   FillScene(7, 0x95);
   const auto ramBefore = M.Ram;
-  const Surface& screen = Render();
-  EXPECT_EQ(Recorder.Presented, 1);
-  EXPECT_EQ(Recorder.Width, 160);
-  EXPECT_EQ(Recorder.Height, 144);
-  EXPECT_EQ(Recorder.Frame, screen.Pixels);
+  const std::vector<uint32_t> first = Render().Pixels;
+  EXPECT_EQ(first.size(), size_t(160 * 144));
   EXPECT_TRUE(M.Ram == ramBefore);
-
-  Render();
-  EXPECT_EQ(Recorder.Presented, 2);
+  EXPECT_EQ(Render().Pixels, first);
 }
 
 // The bus stores values unmasked, so video memory may hold numbers outside 0..255; the frame
@@ -83,8 +78,7 @@ TEST_F(WholeFrame, WrongSizedPatternSurfacesAreNotRead) {
   PatternSurfaces shrunk;
   shrunk.MaskDC = Surface(16, 16);
   Screen.Fill(0x123456);
-  DrawScreen(M, shrunk, Screen, Recorder);
-  EXPECT_EQ(Recorder.Presented, 0);
+  DrawScreen(M, shrunk, Screen);
   for (uint32_t p : Screen.Pixels) EXPECT_EQ(p, 0x123456u);
 
   BuildPatternBitmaps(shrunk);
