@@ -35,7 +35,7 @@ constexpr int SeparatorTop = 163;
 
 }  // namespace
 
-frmAbout::frmAbout(QWidget* owner)
+AboutBox::AboutBox(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
   setWindowTitle(QStringLiteral("About Tandra"));
@@ -72,15 +72,16 @@ frmAbout::frmAbout(QWidget* owner)
                             "owner, who has no part in this program."),
              QRect(16, 172, 262, 40), SansFont(8.25, false));
 
-  cmdOK = new QPushButton(QStringLiteral("OK"), this);
-  cmdOK->setGeometry(289, 184, 84, 23);
-  cmdOK->setDefault(true);
-  cmdOK->setAutoDefault(true);
+  auto* okButton = new QPushButton(QStringLiteral("OK"), this);
+  okButton->setObjectName(QStringLiteral("okButton"));
+  okButton->setGeometry(289, 184, 84, 23);
+  okButton->setDefault(true);
+  okButton->setAutoDefault(true);
   // QDialog already closes on Escape (reject); OK closes it the same way.
-  connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void frmAbout::paintEvent(QPaintEvent* event) {
+void AboutBox::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   QPainter p(this);
   // Etched line: a grey line drawn over a white one twice as wide.

@@ -1,5 +1,5 @@
 #pragma once
-// lstROMS: the cartridge files of a folder, each shown by its name without the final ".gb".
+// The list of the cartridge files of a folder, each shown by its name without the final ".gb".
 // Each entry keeps the file's full name, so starting an entry opens exactly the file listed.
 
 #include <QDir>

@@ -41,7 +41,7 @@ JoypadBit BitOf(JoypadInput input) {
 }  // namespace
 
 EmulatorHost::EmulatorHost(FramePacer& timer, ScreenView& screen, Dialogs& dialogs)
-    : Timer1(timer), Screen(screen), Boxes(dialogs) {}
+    : Timer(timer), Screen(screen), Boxes(dialogs) {}
 
 EmulatorHost::~EmulatorHost() = default;
 
@@ -68,7 +68,7 @@ EmulatorHost::LoadOutcome EmulatorHost::LoadCartridge(const QString& fileName) {
   return {result.Ok, QString::fromStdString(result.Message)};
 }
 
-bool EmulatorHost::CartridgeLoaded() const { return ReadMem(Machine_, TitleFirstByte) != 0; }
+bool EmulatorHost::TitleFirstByteNonZero() const { return ReadMem(Machine_, TitleFirstByte) != 0; }
 
 void EmulatorHost::ResetCpu() { tandra::ResetCpu(Machine_); }
 
@@ -77,15 +77,15 @@ bool EmulatorHost::RunFrame() {
   const FrameResult result = RunCpu(Machine_, false);
   if (result.Stop == FrameStop::Breakpoint) {
     ShowBreakReport(result.PC);
-    Timer1.SetEnabled(false);
+    Timer.SetEnabled(false);
   }
-  if (result.LcdOn) ShowFrame();
+  if (result.LcdOn) RedrawScreen();
   return true;
 }
 
 void EmulatorHost::SingleStep() {
   if (BreakReportOpen) return;
-  Timer1.SetEnabled(false);
+  Timer.SetEnabled(false);
   RunCpu(Machine_, true);
 }
 
@@ -114,7 +114,7 @@ void EmulatorHost::ShowBreakReport(int32_t pc) {
   BreakReportOpen = false;
 }
 
-void EmulatorHost::ShowFrame() {
+void EmulatorHost::RedrawScreen() {
   // Before the first cartridge start (the run key straight after start-up) there is no
   // screen surface to compose on.
   if (!Patterns_ || !ScreenDC) return;

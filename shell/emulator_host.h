@@ -38,8 +38,9 @@ class EmulatorHost final {
   // Loads the file into the machine and resets the CPU on it (ROM bank 1). On failure the
   // machine and the previous cartridge stay as they were.
   LoadOutcome LoadCartridge(const QString& fileName);
-  // A cartridge counts as loaded when the first byte of its title is not 0.
-  bool CartridgeLoaded() const;
+  // Whether the byte at 0x0134, the first of the title, is not 0. The name plate takes that as
+  // "a cartridge is loaded": it resumes the game then, and otherwise switches the power off.
+  bool TitleFirstByteNonZero() const;
   void ResetCpu();
 
   // One frame, then the break report if it stopped at the breakpoint, the timer stopped, and
@@ -64,9 +65,9 @@ class EmulatorHost final {
  private:
   void ShowBreakReport(int32_t pc);
   // Composes the frame from video memory and shows it in the screen area.
-  void ShowFrame();
+  void RedrawScreen();
 
-  FramePacer& Timer1;
+  FramePacer& Timer;
   ScreenView& Screen;
   Dialogs& Boxes;
   Machine Machine_;

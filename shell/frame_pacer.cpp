@@ -9,7 +9,7 @@ FramePacer::FramePacer(QObject* parent) : QObject(parent) {
   Timer.setTimerType(Qt::PreciseTimer);
   Elapsed.start();
   Now = [this] { return static_cast<double>(Elapsed.nsecsElapsed()) / 1e6; };
-  connect(&Timer, &QTimer::timeout, this, &FramePacer::Timer1_Timer);
+  connect(&Timer, &QTimer::timeout, this, &FramePacer::Tick);
 }
 
 void FramePacer::SetEnabled(bool enabled) {
@@ -22,7 +22,7 @@ void FramePacer::SetEnabled(bool enabled) {
   }
 }
 
-void FramePacer::Timer1_Timer() {
+void FramePacer::Tick() {
   const double t1 = Now();
   // A tick that arrives while a frame is held up (its break report open) is not a frame.
   if (!RunFrame || !RunFrame()) return;

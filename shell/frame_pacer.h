@@ -1,5 +1,5 @@
 #pragma once
-// Timer1: the 33 ms frame timer. Each tick runs one frame and times it; every 60th tick the
+// The 33 ms frame timer. Each tick runs one frame and times it; every 60th tick the
 // summed time becomes the speed figure.
 
 #include <QElapsedTimer>
@@ -33,7 +33,7 @@ class FramePacer final : public QObject {
   bool Enabled() const { return Timer.isActive(); }
 
   // One tick, as the timer delivers it.
-  void Timer1_Timer();
+  void Tick();
 
  signals:
   void SpeedCaptionChanged(const QString& caption);

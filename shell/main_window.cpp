@@ -50,12 +50,12 @@ int16_t WholePixel(double position) { return static_cast<int16_t>(std::nearbyint
 
 }  // namespace
 
-fMain::fMain(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+MainWindow::MainWindow(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   if (!dialogs) {
-    OwnDialogs = std::make_unique<QtDialogs>(this);
-    dialogs = OwnDialogs.get();
+    ownDialogs = std::make_unique<QtDialogs>(this);
+    dialogs = ownDialogs.get();
   }
-  Boxes = dialogs;
+  boxes = dialogs;
 
   setWindowTitle(QStringLiteral("Tandra"));
   setFixedSize(ClientWidth, ClientHeight);
@@ -64,272 +64,278 @@ fMain::fMain(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::FramelessWind
   setFocusPolicy(Qt::NoFocus);
   // The right button opens the menu from the press itself; Qt's own context menu stays away.
   setContextMenuPolicy(Qt::PreventContextMenu);
+  setMask(QRegion(QRect(ShapeLeft, ShapeTop, ClientWidth, ClientHeight)).intersected(rect()));
 
-  pscreen = Place(new ScreenView(this), "pscreen", 32, 23, 164, 148);
-  lstROMS = Place(new CartridgeList(pscreen), "lstROMS", 1, 22, 159, 121);
-  lstROMS->setFont(ProgramFont(QStringLiteral("MS Sans Serif"), 8.25, true));
-  lstROMS->hide();
-  LblCartSel = Place(new QLabel(QStringLiteral("Select Cartridge:"), pscreen), "LblCartSel", 2, 3, 158, 16);
-  LblCartSel->setFont(ProgramFont(QStringLiteral("MS Sans Serif"), 8.25, true));
-  LblCartSel->hide();
-
-  lblspeed = Place(new QLabel(QStringLiteral("0.00"), this), "lblspeed", SpeedPlace.x(), SpeedPlace.y(),
-                   SpeedPlace.width(), SpeedPlace.height());
-  SpeedFont = ProgramFont(QStringLiteral("Courier New"), 9.75, true);
-  lblspeed->setFont(SpeedFont);
-  lblspeed->setAlignment(Qt::AlignCenter);
-  lblspeed->setAttribute(Qt::WA_NoMousePropagation);
-  lblspeed->hide();
-
-  imgJU = Place(new OverlayImage(QStringLiteral("ju"), this), "imgJU", 37, 224, 25, 22);
-  imgJD = Place(new OverlayImage(QStringLiteral("jd"), this), "imgJD", 37, 261, 25, 22);
-  imgJR = Place(new OverlayImage(QStringLiteral("jr"), this), "imgJR", 58, 243, 21, 21);
-  imgJL = Place(new OverlayImage(QStringLiteral("jl"), this), "imgJL", 19, 243, 21, 21);
-  lblBtnB = Place(new HotArea(this), "lblBtnB", 181, 231, 35, 35);
-  lblBtnA = Place(new HotArea(this), "lblBtnA", 138, 243, 38, 36);
-  lblStart = Place(new HotArea(this), "lblStart", 116, 310, 34, 19);
-  lblSelect = Place(new HotArea(this), "lblSelect", 83, 309, 34, 19);
-  imgBtnA = Place(new OverlayImage(QStringLiteral("btn_a"), this), "imgBtnA", 138, 243, 38, 34);
-  imgBtnB = Place(new OverlayImage(QStringLiteral("btn_b"), this), "imgBtnB", 178, 229, 38, 34);
-  imgLED = Place(new OverlayImage(QStringLiteral("led"), this), "imgLED", 15, 67, 11, 10);
-  lblGame = Place(new HotArea(this), "lblGame", 77, 171, 79, 20);
-  lblPower = Place(new HotArea(this), "lblPower", 11, 63, 23, 23);
-
-  mnuGame = new QMenu(QStringLiteral("Game"), this);
-  mnuLoad = mnuGame->addAction(QStringLiteral("&Select Game"));
-  mnuReset = mnuGame->addAction(QStringLiteral("&Reset"));
-  mnuExit = mnuGame->addAction(QStringLiteral("E&xit"));
-  mnuSep1 = mnuGame->addSeparator();
-  mnuAbout = mnuGame->addAction(QStringLiteral("&About"));
-
-  Emulator_ = std::make_unique<EmulatorHost>(Timer1, *pscreen, *Boxes);
-  Timer1.SetFrameRunner([this] { return Emulator_->RunFrame(); });
-
-  connect(&Timer1, &FramePacer::SpeedCaptionChanged, this, &fMain::ShowSpeedFigure);
-  connect(mnuLoad, &QAction::triggered, this, &fMain::mnuLoad_Click);
-  connect(mnuReset, &QAction::triggered, this, &fMain::mnuReset_Click);
-  connect(mnuExit, &QAction::triggered, this, &fMain::mnuExit_Click);
-  connect(mnuAbout, &QAction::triggered, this, &fMain::mnuAbout_Click);
-  connect(lblGame, &HotArea::Click, this, &fMain::lblGame_Click);
-  connect(lblPower, &HotArea::Click, this, &fMain::lblPower_Click);
-  connect(lblPower, &HotArea::DblClick, this, &fMain::lblPower_DblClick);
-  connect(lstROMS, &CartridgeList::DoubleClicked, this, &fMain::lstROMS_Start);
-  connect(lstROMS, &CartridgeList::EnterPressed, this, &fMain::lstROMS_Start);
-  ConnectHotArea(lblBtnA, JoypadInput::A);
-  ConnectHotArea(lblBtnB, JoypadInput::B);
-  ConnectHotArea(lblStart, JoypadInput::Start);
-  ConnectHotArea(lblSelect, JoypadInput::Select);
-
-  // Keys typed while the list has the focus come here first; the list then gets them too.
-  lstROMS->installEventFilter(this);
-  // A modal box takes the keyboard and the mouse while it is open; the window still has to see
-  // a joypad key or button let go meanwhile, or the game would find it held ever after.
-  QCoreApplication::instance()->installEventFilter(this);
+  PlaceControls();
+  BuildMenu();
+  emulator = std::make_unique<EmulatorHost>(frameTimer, *screenView, *boxes);
+  emulator->BuildPatterns();
+  frameTimer.SetInterval(33);
+  frameTimer.SetFrameRunner([this] { return emulator->RunFrame(); });
+  ConnectControls();
 
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
 }
 
-fMain::~fMain() {
-  Timer1.SetEnabled(false);
-  delete About;
+MainWindow::~MainWindow() {
+  frameTimer.SetEnabled(false);
+  delete aboutBox;
 }
 
-void fMain::Form_Load() {
-  setMask(QRegion(QRect(ShapeLeft, ShapeTop, ClientWidth, ClientHeight)).intersected(rect()));
-  PopupEnabled = true;
-  Timer1.SetInterval(33);
-  Timer1.SetEnabled(false);
-  Emulator_->BuildPatterns();
+// Every control at its pixel place over the skin, created from back to front.
+void MainWindow::PlaceControls() {
+  screenView = Place(new ScreenView(this), "screenView", 32, 23, 164, 148);
+  cartridgeList = Place(new CartridgeList(screenView), "cartridgeList", 1, 22, 159, 121);
+  cartridgeList->setFont(ProgramFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+  cartridgeList->hide();
+  listCaption = Place(new QLabel(QStringLiteral("Select Cartridge:"), screenView), "listCaption", 2, 3, 158, 16);
+  listCaption->setFont(ProgramFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+  listCaption->hide();
+
+  speedLabel = Place(new QLabel(QStringLiteral("0.00"), this), "speedLabel", SpeedPlace.x(), SpeedPlace.y(),
+                   SpeedPlace.width(), SpeedPlace.height());
+  speedFont = ProgramFont(QStringLiteral("Courier New"), 9.75, true);
+  speedLabel->setFont(speedFont);
+  speedLabel->setAlignment(Qt::AlignCenter);
+  speedLabel->setAttribute(Qt::WA_NoMousePropagation);
+  speedLabel->hide();
+
+  padUpPressed = Place(new OverlayImage(QStringLiteral("ju"), this), "padUpPressed", 37, 224, 25, 22);
+  padDownPressed = Place(new OverlayImage(QStringLiteral("jd"), this), "padDownPressed", 37, 261, 25, 22);
+  padRightPressed = Place(new OverlayImage(QStringLiteral("jr"), this), "padRightPressed", 58, 243, 21, 21);
+  padLeftPressed = Place(new OverlayImage(QStringLiteral("jl"), this), "padLeftPressed", 19, 243, 21, 21);
+  buttonB = Place(new HotArea(this), "buttonB", 181, 231, 35, 35);
+  buttonA = Place(new HotArea(this), "buttonA", 138, 243, 38, 36);
+  startButton = Place(new HotArea(this), "startButton", 116, 310, 34, 19);
+  selectButton = Place(new HotArea(this), "selectButton", 83, 309, 34, 19);
+  buttonAPressed = Place(new OverlayImage(QStringLiteral("btn_a"), this), "buttonAPressed", 138, 243, 38, 34);
+  buttonBPressed = Place(new OverlayImage(QStringLiteral("btn_b"), this), "buttonBPressed", 178, 229, 38, 34);
+  powerLed = Place(new OverlayImage(QStringLiteral("led"), this), "powerLed", 15, 67, 11, 10);
+  namePlate = Place(new HotArea(this), "namePlate", 77, 171, 79, 20);
+  powerSwitch = Place(new HotArea(this), "powerSwitch", 11, 63, 23, 23);
+}
+
+void MainWindow::BuildMenu() {
+  gameMenu = new QMenu(QStringLiteral("Game"), this);
+  gameMenu->setObjectName(QStringLiteral("gameMenu"));
+  selectGameAction = gameMenu->addAction(QStringLiteral("&Select Game"));
+  resetAction = gameMenu->addAction(QStringLiteral("&Reset"));
+  exitAction = gameMenu->addAction(QStringLiteral("E&xit"));
+  gameMenu->addSeparator();
+  aboutAction = gameMenu->addAction(QStringLiteral("&About"));
+  selectGameAction->setObjectName(QStringLiteral("selectGameAction"));
+  resetAction->setObjectName(QStringLiteral("resetAction"));
+  exitAction->setObjectName(QStringLiteral("exitAction"));
+  aboutAction->setObjectName(QStringLiteral("aboutAction"));
+}
+
+void MainWindow::ConnectControls() {
+  connect(&frameTimer, &FramePacer::SpeedCaptionChanged, this, &MainWindow::ShowSpeedFigure);
+  connect(selectGameAction, &QAction::triggered, this, &MainWindow::ShowCartridgeList);
+  connect(resetAction, &QAction::triggered, this, [this] { emulator->ResetCpu(); });
+  connect(exitAction, &QAction::triggered, this, &MainWindow::ExitChosen);
+  connect(aboutAction, &QAction::triggered, this, &MainWindow::AboutChosen);
+  connect(namePlate, &HotArea::Click, this, &MainWindow::ToggleCartridgeList);
+  connect(powerSwitch, &HotArea::Click, this, &MainWindow::PowerSwitchClicked);
+  connect(powerSwitch, &HotArea::DblClick, this, &MainWindow::PowerSwitchDoubleClicked);
+  connect(cartridgeList, &CartridgeList::DoubleClicked, this, &MainWindow::StartSelectedCartridge);
+  connect(cartridgeList, &CartridgeList::EnterPressed, this, &MainWindow::StartSelectedCartridge);
+  ConnectHotArea(buttonA, JoypadInput::A);
+  ConnectHotArea(buttonB, JoypadInput::B);
+  ConnectHotArea(startButton, JoypadInput::Start);
+  ConnectHotArea(selectButton, JoypadInput::Select);
+
+  // Keys typed while the list has the focus come here first; the list then gets them too.
+  cartridgeList->installEventFilter(this);
+  // A modal box takes the keyboard and the mouse while it is open; the window still has to see
+  // a joypad key or button let go meanwhile, or the game would find it held ever after.
+  QCoreApplication::instance()->installEventFilter(this);
 }
 
 // --- Window surface and closing --------------------------------------------------------------
 
 // The skin is drawn at the display's pixel ratio when first needed, and again when the window
 // moves to a display with another ratio, so that it is as sharp as the display allows.
-void fMain::paintEvent(QPaintEvent*) {
-  if (Skin.isNull() || Skin.devicePixelRatio() != devicePixelRatioF()) {
-    Skin = RenderArt(QStringLiteral("skin"), QSize(ClientWidth, ClientHeight), devicePixelRatioF());
+void MainWindow::paintEvent(QPaintEvent*) {
+  if (skin.isNull() || skin.devicePixelRatio() != devicePixelRatioF()) {
+    skin = RenderArt(QStringLiteral("skin"), QSize(ClientWidth, ClientHeight), devicePixelRatioF());
   }
-  QPainter(this).drawPixmap(0, 0, Skin);
+  QPainter(this).drawPixmap(0, 0, skin);
 }
 
-void fMain::closeEvent(QCloseEvent* event) {
-  Timer1.SetEnabled(false);
-  Emulator_->DeleteSurfaces();
-  if (About) About->close();
+void MainWindow::closeEvent(QCloseEvent* event) {
+  frameTimer.SetEnabled(false);
+  emulator->DeleteSurfaces();
+  if (aboutBox) aboutBox->close();
   event->accept();
   // Closing the main window ends the program, whatever other box is open.
   QCoreApplication::quit();
 }
 
-// --- Dragging and the menu -------------------------------------------------------------------
+// --- dragging and the menu -------------------------------------------------------------------
 
-void fMain::mousePressEvent(QMouseEvent* event) {
+void MainWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    DragX = WholePixel(event->position().x());
-    DragY = WholePixel(event->position().y());
+    dragX = WholePixel(event->position().x());
+    dragY = WholePixel(event->position().y());
     // Where the window system can move a frameless window itself, let it.
     if (windowHandle() && windowHandle()->startSystemMove()) return;
-    Dragging = true;
-  } else if (event->button() == Qt::RightButton && PopupEnabled) {
-    mnuGame->popup(event->globalPosition().toPoint());
+    dragging = true;
+  } else if (event->button() == Qt::RightButton) {
+    gameMenu->popup(event->globalPosition().toPoint());
   }
 }
 
 // The window is put where the grip point lies under the pointer, so it follows exactly.
-void fMain::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() != Qt::LeftButton || !Dragging) return;
-  move(event->globalPosition().toPoint() - QPoint(DragX, DragY));
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() != Qt::LeftButton || !dragging) return;
+  move(event->globalPosition().toPoint() - QPoint(dragX, dragY));
 }
 
-void fMain::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && Dragging) Dragging = false;
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && dragging) dragging = false;
 }
 
 // --- Power switch and menu entries -----------------------------------------------------------
 
-void fMain::lblPower_Click() {
-  if (imgLED->isHidden()) {
+void MainWindow::PowerSwitchClicked() {
+  if (powerLed->isHidden()) {
     close();
     return;
   }
-  Timer1.SetEnabled(false);
-  pscreen->Clear();
+  frameTimer.SetEnabled(false);
+  screenView->Clear();
   HideCartridgeList();
-  imgLED->hide();
+  powerLed->hide();
   QCoreApplication::processEvents();
 }
 
-void fMain::lblPower_DblClick() {
-  pscreen->Clear();
-  imgLED->hide();
-  QCoreApplication::processEvents();
-  close();
-}
-
-void fMain::mnuExit_Click() {
-  imgLED->hide();
+void MainWindow::PowerSwitchDoubleClicked() {
+  screenView->Clear();
+  powerLed->hide();
   QCoreApplication::processEvents();
   close();
 }
 
-void fMain::mnuAbout_Click() {
-  if (!About) About = new frmAbout(this);
-  About->show();
-  About->raise();
-  About->activateWindow();
+void MainWindow::ExitChosen() {
+  powerLed->hide();
+  QCoreApplication::processEvents();
+  close();
 }
 
-void fMain::mnuReset_Click() { Emulator_->ResetCpu(); }
+void MainWindow::AboutChosen() {
+  if (!aboutBox) aboutBox = new AboutBox(this);
+  aboutBox->show();
+  aboutBox->raise();
+  aboutBox->activateWindow();
+}
 
 // --- Cartridge list --------------------------------------------------------------------------
 
-void fMain::mnuLoad_Click() { ShowCartridgeList(); }
-
-void fMain::ShowCartridgeList() {
-  imgLED->show();
-  Timer1.SetEnabled(false);
-  pscreen->Clear();
-  lstROMS->Fill(QDir::current());
-  LblCartSel->show();
-  lstROMS->show();
-  lstROMS->setFocus();
+void MainWindow::ShowCartridgeList() {
+  powerLed->show();
+  frameTimer.SetEnabled(false);
+  screenView->Clear();
+  cartridgeList->Fill(QDir::current());
+  listCaption->show();
+  cartridgeList->show();
+  cartridgeList->setFocus();
 }
 
-void fMain::HideCartridgeList() {
+void MainWindow::HideCartridgeList() {
   // The window's focus may rest on the list while another window is active (a box just closed):
   // it must not come back to a hidden list when this window is active again.
-  const bool listHadFocus = lstROMS->hasFocus() || focusWidget() == lstROMS;
-  LblCartSel->hide();
-  lstROMS->hide();
+  const bool listHadFocus = cartridgeList->hasFocus() || focusWidget() == cartridgeList;
+  listCaption->hide();
+  cartridgeList->hide();
   if (listHadFocus) {
-    lstROMS->clearFocus();
+    cartridgeList->clearFocus();
     setFocus();
   }
 }
 
-void fMain::lblGame_Click() {
-  if (lstROMS->isHidden()) {
+void MainWindow::ToggleCartridgeList() {
+  if (cartridgeList->isHidden()) {
     ShowCartridgeList();
     return;
   }
   HideCartridgeList();
-  if (Emulator_->CartridgeLoaded()) {
-    Timer1.SetEnabled(true);
+  if (emulator->TitleFirstByteNonZero()) {
+    frameTimer.SetEnabled(true);
   } else {
-    imgLED->hide();
+    powerLed->hide();
   }
 }
 
-void fMain::lstROMS_Start() {
-  if (lstROMS->isHidden()) return;
-  const QString fileName = lstROMS->SelectedFileName();
+void MainWindow::StartSelectedCartridge() {
+  if (cartridgeList->isHidden()) return;
+  const QString fileName = cartridgeList->SelectedFileName();
   if (fileName.isEmpty()) return;
-  const EmulatorHost::LoadOutcome outcome = Emulator_->LoadCartridge(fileName);
+  const EmulatorHost::LoadOutcome outcome = emulator->LoadCartridge(fileName);
   if (!outcome.Ok) {
-    Boxes->ShowMessage(QStringLiteral("Tandra"), outcome.Message);
+    boxes->ShowMessage(QStringLiteral("Tandra"), outcome.Message);
     return;
   }
   HideCartridgeList();
-  pscreen->Clear();
-  Emulator_->CreateScreenSurface();
+  screenView->Clear();
+  emulator->CreateScreenSurface();
   // The ROM bank was set to 1 by the load, after the reset.
-  Timer1.SetEnabled(true);
+  frameTimer.SetEnabled(true);
 }
 
 // --- Joypad ----------------------------------------------------------------------------------
 
-OverlayImage* fMain::OverlayFor(JoypadInput input) const {
+OverlayImage* MainWindow::OverlayFor(JoypadInput input) const {
   switch (input) {
-    case JoypadInput::Right: return imgJR;
-    case JoypadInput::Left: return imgJL;
-    case JoypadInput::Up: return imgJU;
-    case JoypadInput::Down: return imgJD;
-    case JoypadInput::A: return imgBtnA;
-    case JoypadInput::B: return imgBtnB;
+    case JoypadInput::Right: return padRightPressed;
+    case JoypadInput::Left: return padLeftPressed;
+    case JoypadInput::Up: return padUpPressed;
+    case JoypadInput::Down: return padDownPressed;
+    case JoypadInput::A: return buttonAPressed;
+    case JoypadInput::B: return buttonBPressed;
     case JoypadInput::Select:
     case JoypadInput::Start: return nullptr;
   }
   return nullptr;
 }
 
-void fMain::PressInput(JoypadInput input) {
-  Emulator_->Press(input);
+void MainWindow::PressInput(JoypadInput input) {
+  emulator->Press(input);
   if (OverlayImage* overlay = OverlayFor(input)) overlay->show();
 }
 
-void fMain::ReleaseInput(JoypadInput input) {
-  Emulator_->Release(input);
+void MainWindow::ReleaseInput(JoypadInput input) {
+  emulator->Release(input);
   if (OverlayImage* overlay = OverlayFor(input)) overlay->hide();
 }
 
-void fMain::ConnectHotArea(HotArea* area, JoypadInput input) {
+void MainWindow::ConnectHotArea(HotArea* area, JoypadInput input) {
   connect(area, &HotArea::MouseDown, this, [this, input](Qt::MouseButton button) {
-    HeldByMouse[static_cast<size_t>(input)] |= button;
+    heldByMouse[static_cast<size_t>(input)] |= button;
     PressInput(input);
   });
   connect(area, &HotArea::MouseUp, this, [this, input] {
-    HeldByMouse[static_cast<size_t>(input)] = Qt::NoButton;
+    heldByMouse[static_cast<size_t>(input)] = Qt::NoButton;
     ReleaseInput(input);
   });
 }
 
 // Releases the inputs held through a hot area by a button that is no longer down.
-void fMain::ReleaseMouseInputs(Qt::MouseButtons stillDown) {
-  for (size_t i = 0; i < HeldByMouse.size(); ++i) {
-    if (HeldByMouse[i] == Qt::NoButton || (HeldByMouse[i] & stillDown)) continue;
-    HeldByMouse[i] = Qt::NoButton;
+void MainWindow::ReleaseMouseInputs(Qt::MouseButtons stillDown) {
+  for (size_t i = 0; i < heldByMouse.size(); ++i) {
+    if (heldByMouse[i] == Qt::NoButton || (heldByMouse[i] & stillDown)) continue;
+    heldByMouse[i] = Qt::NoButton;
     ReleaseInput(static_cast<JoypadInput>(i));
   }
 }
 
-void fMain::Form_KeyDown(int qtKey) {
+void MainWindow::JoypadKeyDown(int qtKey) {
   if (std::optional<JoypadInput> input = JoypadInputForKey(qtKey)) PressInput(*input);
 }
 
-void fMain::Form_KeyUp(int qtKey) {
+void MainWindow::JoypadKeyUp(int qtKey) {
   if (std::optional<JoypadInput> input = JoypadInputForKey(qtKey)) ReleaseInput(*input);
 }
 
@@ -337,61 +343,61 @@ void fMain::Form_KeyUp(int qtKey) {
 
 // A figure too long for the label at its font is set smaller, down to a readable size; one still
 // too long widens the label to the left, its right edge and its height kept.
-void fMain::ShowSpeedFigure(const QString& caption) {
-  const QFont font = FontFitting(SpeedFont, caption, SpeedPlace.size(), Qt::AlignCenter, SmallestSpeedPoints);
+void MainWindow::ShowSpeedFigure(const QString& caption) {
+  const QFont font = FontFitting(speedFont, caption, SpeedPlace.size(), Qt::AlignCenter, SmallestSpeedPoints);
   QRect place = SpeedPlace;
   const int needed = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(caption)));
   if (needed > place.width()) place.setLeft(std::max(SpeedLeftmost, place.right() + 1 - needed));
-  lblspeed->setFont(font);
-  lblspeed->setGeometry(place);
-  lblspeed->setText(caption);
+  speedLabel->setFont(font);
+  speedLabel->setGeometry(place);
+  speedLabel->setText(caption);
 }
 
 // --- Character keys --------------------------------------------------------------------------
 
-void fMain::Form_KeyPress(QChar character) {
+void MainWindow::CharacterKey(QChar character) {
   switch (character.unicode()) {
     case 's':
-    case 'S': Emulator_->SingleStep(); break;
+    case 'S': emulator->SingleStep(); break;
     case 'r':
-    case 'R': Timer1.SetEnabled(true); break;
+    case 'R': frameTimer.SetEnabled(true); break;
     case 'l':
-    case 'L': lblGame_Click(); break;
+    case 'L': ToggleCartridgeList(); break;
     case 'B': BreakpointEntry(); break;
-    case 'F': lblspeed->show(); break;
+    case 'F': speedLabel->show(); break;
     default: break;
   }
 }
 
-void fMain::BreakpointEntry() {
+void MainWindow::BreakpointEntry() {
   const std::optional<QString> text =
-      Boxes->AskText(QStringLiteral("Enter Break Address"), QStringLiteral("Set Break"),
-                     QString::number(Emulator_->BreakAddress()));
-  if (text) Emulator_->SetBreakAddress(*text);
+      boxes->AskText(QStringLiteral("Enter Break Address"), QStringLiteral("Set Break"),
+                     QString::number(emulator->BreakAddress()));
+  if (text) emulator->SetBreakAddress(*text);
 }
 
 // --- Key routing -----------------------------------------------------------------------------
 
 // A held key repeats its press but, unlike Qt's, the joypad sees no release between repeats.
-void fMain::keyPressEvent(QKeyEvent* event) {
-  Form_KeyDown(event->key());
-  if (!event->text().isEmpty()) Form_KeyPress(event->text().front());
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  JoypadKeyDown(event->key());
+  if (!event->text().isEmpty()) CharacterKey(event->text().front());
 }
 
-void fMain::keyReleaseEvent(QKeyEvent* event) {
-  if (!event->isAutoRepeat()) Form_KeyUp(event->key());
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat()) JoypadKeyUp(event->key());
 }
 
-bool fMain::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (watched == lstROMS) {
+  if (watched == cartridgeList) {
     if (type == QEvent::KeyPress) {
       keyPressEvent(static_cast<QKeyEvent*>(event));
     } else if (type == QEvent::KeyRelease) {
       keyReleaseEvent(static_cast<QKeyEvent*>(event));
     }
     // A hidden list takes no keys: during play they are the joypad's alone.
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && lstROMS->isHidden()) return true;
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && cartridgeList->isHidden()) return true;
     return QWidget::eventFilter(watched, event);
   }
   if (watched == this && type == QEvent::WindowUnblocked) {

@@ -1,5 +1,5 @@
 #pragma once
-// fMain: the main window, a frameless picture of the handheld with the emulated screen set into
+// The main window, a frameless picture of the handheld with the emulated screen set into
 // it. It places the controls, moves with a drag on the skin, opens the right-button menu, and
 // handles the power switch, the cartridge list, the joypad and the character keys.
 
@@ -25,9 +25,9 @@ class EmulatorHost;
 class HotArea;
 class OverlayImage;
 class ScreenView;
-class frmAbout;
+class AboutBox;
 
-class fMain final : public QWidget {
+class MainWindow final : public QWidget {
   Q_OBJECT
 
  public:
@@ -38,63 +38,16 @@ class fMain final : public QWidget {
   static constexpr int ShapeLeft = 3;
   static constexpr int ShapeTop = 22;
 
-  // dialogs answers the modal boxes; the window's own message and input boxes when null.
-  explicit fMain(Dialogs* dialogs = nullptr);
-  ~fMain() override;
+  // dialogs answers the modal boxes; the window's own message and input boxes when null. The
+  // window is complete when constructed: shape, controls, menu, frame timer and pattern tables.
+  explicit MainWindow(Dialogs* dialogs = nullptr);
+  ~MainWindow() override;
 
-  // The load step, run before the window is first shown: shape, menu, timer, pattern surfaces.
-  void Form_Load();
-
-  EmulatorHost& Emulator() { return *Emulator_; }
-  frmAbout* AboutBox() const { return About; }
-
-  // The frame timer; it lives as long as the window.
-  FramePacer Timer1;
-
-  // Controls, from back to front.
-  ScreenView* pscreen;
-  CartridgeList* lstROMS;  // inside pscreen
-  QLabel* LblCartSel;      // inside pscreen
-  QLabel* lblspeed;
-  OverlayImage* imgJU;
-  OverlayImage* imgJD;
-  OverlayImage* imgJR;
-  OverlayImage* imgJL;
-  HotArea* lblBtnB;
-  HotArea* lblBtnA;
-  HotArea* lblStart;
-  HotArea* lblSelect;
-  OverlayImage* imgBtnA;
-  OverlayImage* imgBtnB;
-  OverlayImage* imgLED;
-  HotArea* lblGame;
-  HotArea* lblPower;
-
-  // The right-button menu and its entries, in order.
-  QMenu* mnuGame;
-  QAction* mnuLoad;
-  QAction* mnuReset;
-  QAction* mnuExit;
-  QAction* mnuSep1;
-  QAction* mnuAbout;
-
-  bool PopupEnabled = false;
-  bool Dragging = false;
-  int16_t DragX = 0;
-  int16_t DragY = 0;
-
-  // Handlers, named for the control and event they serve.
-  void mnuLoad_Click();
-  void mnuReset_Click();
-  void mnuExit_Click();
-  void mnuAbout_Click();
-  void lblGame_Click();
-  void lblPower_Click();
-  void lblPower_DblClick();
-  void lstROMS_Start();
-  void Form_KeyDown(int qtKey);
-  void Form_KeyUp(int qtKey);
-  void Form_KeyPress(QChar character);
+  EmulatorHost& Emulator() { return *emulator; }
+  FramePacer& FrameTimer() { return frameTimer; }
+  const FramePacer& FrameTimer() const { return frameTimer; }
+  // The About box once it has been opened; null before.
+  AboutBox* About() const { return aboutBox; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -107,8 +60,22 @@ class fMain final : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void PlaceControls();
+  void BuildMenu();
+  void ConnectControls();
+
+  void ExitChosen();
+  void AboutChosen();
+  void ToggleCartridgeList();
   void ShowCartridgeList();
   void HideCartridgeList();
+  void StartSelectedCartridge();
+  void PowerSwitchClicked();
+  void PowerSwitchDoubleClicked();
+
+  void JoypadKeyDown(int qtKey);
+  void JoypadKeyUp(int qtKey);
+  void CharacterKey(QChar character);
   void BreakpointEntry();
   OverlayImage* OverlayFor(JoypadInput input) const;
   void PressInput(JoypadInput input);
@@ -117,14 +84,46 @@ class fMain final : public QWidget {
   void ReleaseMouseInputs(Qt::MouseButtons stillDown);
   void ShowSpeedFigure(const QString& caption);
 
-  std::unique_ptr<Dialogs> OwnDialogs;
-  Dialogs* Boxes;
-  std::unique_ptr<EmulatorHost> Emulator_;
-  QPixmap Skin;
-  QFont SpeedFont;
-  frmAbout* About = nullptr;
+  std::unique_ptr<Dialogs> ownDialogs;
+  Dialogs* boxes;
+  FramePacer frameTimer;
+  std::unique_ptr<EmulatorHost> emulator;
+  QPixmap skin;
+  QFont speedFont;
+  AboutBox* aboutBox = nullptr;
+
+  // Controls, from back to front.
+  ScreenView* screenView;
+  CartridgeList* cartridgeList;  // inside screenView
+  QLabel* listCaption;           // inside screenView
+  QLabel* speedLabel;
+  OverlayImage* padUpPressed;
+  OverlayImage* padDownPressed;
+  OverlayImage* padRightPressed;
+  OverlayImage* padLeftPressed;
+  HotArea* buttonB;
+  HotArea* buttonA;
+  HotArea* startButton;
+  HotArea* selectButton;
+  OverlayImage* buttonAPressed;
+  OverlayImage* buttonBPressed;
+  OverlayImage* powerLed;
+  HotArea* namePlate;
+  HotArea* powerSwitch;
+
+  // The right-button menu and its entries.
+  QMenu* gameMenu;
+  QAction* selectGameAction;
+  QAction* resetAction;
+  QAction* exitAction;
+  QAction* aboutAction;
+
+  // A left drag on the skin keeps this point of the window under the pointer.
+  bool dragging = false;
+  int16_t dragX = 0;
+  int16_t dragY = 0;
   // The mouse buttons holding each joypad input through its hot area.
-  std::array<Qt::MouseButtons, 8> HeldByMouse{};
+  std::array<Qt::MouseButtons, 8> heldByMouse{};
 };
 
 }  // namespace tandra

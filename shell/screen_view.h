@@ -1,5 +1,5 @@
 #pragma once
-// pscreen: the screen area of the main window. It keeps its own 164 x 148 picture, which
+// The screen area of the main window. It keeps its own 164 x 148 picture, which
 // survives repaints: Clear fills it with the background grey, ShowFrame copies a composed frame
 // into it at (1, 1) and repaints just that part.
 

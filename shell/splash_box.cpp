@@ -48,7 +48,7 @@ std::vector<PlacedText> LaidOutTexts() {
 
 }  // namespace
 
-frmSplash::frmSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
+SplashBox::SplashBox() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setFixedSize(ClientWidth, ClientHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
   Texts_ = LaidOutTexts();
@@ -57,7 +57,7 @@ frmSplash::frmSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindow
   }
 }
 
-void frmSplash::paintEvent(QPaintEvent*) {
+void SplashBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QPalette colours = palette();
   p.fillRect(rect(), colours.color(QPalette::Window));

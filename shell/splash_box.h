@@ -1,5 +1,5 @@
 #pragma once
-// frmSplash: the box shown while the program builds its tables: a picture of the handheld, the
+// The box shown while the program builds its tables: a picture of the handheld, the
 // program's name and its notices.
 
 #include <QFont>
@@ -21,12 +21,12 @@ struct PlacedText {
   QPalette::ColorRole Colour;
 };
 
-class frmSplash final : public QWidget {
+class SplashBox final : public QWidget {
  public:
   static constexpr int ClientWidth = 409;
   static constexpr int ClientHeight = 248;
 
-  frmSplash();
+  SplashBox();
 
   // The texts with the fonts they are drawn in, each already made to fit its box.
   const std::vector<PlacedText>& Texts() const { return Texts_; }

@@ -10,15 +10,14 @@
 
 namespace tandra {
 
-std::unique_ptr<fMain> StartUp(frmSplash& splash, Dialogs* dialogs) {
+std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs) {
   splash.show();
   splash.repaint();
   QCoreApplication::processEvents();
 
   EmulatorHost::InitTables();
 
-  auto window = std::make_unique<fMain>(dialogs);
-  window->Form_Load();
+  auto window = std::make_unique<MainWindow>(dialogs);
   window->show();
 
   splash.close();
@@ -31,9 +30,9 @@ int Main() {
     icon.addPixmap(RenderArt(QStringLiteral("icon"), QSize(side, side), 1, Qt::transparent));
   }
   QApplication::setWindowIcon(icon);
-  std::unique_ptr<fMain> window;
+  std::unique_ptr<MainWindow> window;
   {
-    frmSplash splash;
+    SplashBox splash;
     window = StartUp(splash);
   }
   return QApplication::exec();

@@ -28,17 +28,21 @@ struct Seen {
   bool TimerOn;
 };
 
-Seen Look(const fMain& w) { return {!w.imgLED->isHidden(), !w.lstROMS->isHidden(), w.Timer1.Enabled()}; }
+Seen Look(const MainWindow& w) {
+  const Controls c(w);
+  return {!c.powerLed->isHidden(), !c.cartridgeList->isHidden(), w.FrameTimer().Enabled()};
+}
 
-void ExpectState(const fMain& w, Seen expected, const char* step) {
+void ExpectState(const MainWindow& w, Seen expected, const char* step) {
+  const Controls c(w);
   const Seen seen = Look(w);
   QVERIFY2(seen.LedOn == expected.LedOn, step);
   QVERIFY2(seen.ListShown == expected.ListShown, step);
-  QVERIFY2(!w.LblCartSel->isHidden() == expected.ListShown, step);
+  QVERIFY2(!c.listCaption->isHidden() == expected.ListShown, step);
   QVERIFY2(seen.TimerOn == expected.TimerOn, step);
 }
 
-bool ScreenBlank(const fMain& w) { return AllPixels(w.pscreen->Picture(), ScreenView::Background); }
+bool ScreenBlank(const MainWindow& w) { return AllPixels(Controls(w).screenView->Picture(), ScreenView::Background); }
 
 }  // namespace
 
@@ -49,63 +53,64 @@ class CartridgeSelectionTest : public QObject {
   // Power off, choosing, running, paused, resumed, reset, power off and back, as one session.
   void StateTable() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     Machine& m = w.Emulator().State();
     WriteCartridge(t.Folder(), "lcd.gb", LcdOnProgram());
 
     ExpectState(w, {false, false, false}, "after start-up");
 
-    QTest::mouseClick(w.lblGame, Qt::LeftButton);
+    QTest::mouseClick(c.namePlate, Qt::LeftButton);
     ExpectState(w, {true, true, false}, "name plate from power off");
     QCOMPARE(t.ListedEntries(), QStringList{"lcd"});
-    QVERIFY(w.lstROMS->hasFocus());
-    QVERIFY(w.lstROMS->selectedItems().isEmpty());
+    QVERIFY(c.cartridgeList->hasFocus());
+    QVERIFY(c.cartridgeList->selectedItems().isEmpty());
 
-    QTest::mouseClick(w.lblGame, Qt::LeftButton);
+    QTest::mouseClick(c.namePlate, Qt::LeftButton);
     ExpectState(w, {false, false, false}, "name plate again, nothing loaded: power off");
 
-    w.mnuLoad->trigger();
+    c.selectGameAction->trigger();
     ExpectState(w, {true, true, false}, "Select Game");
 
     t.StartFromList("lcd");
     ExpectState(w, {true, false, true}, "started");
     QCOMPARE(m.PC, 0x0100);
 
-    w.Timer1.Timer1_Timer();
-    QCOMPARE(w.pscreen->Picture().pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);  // LCD on, colour 0
+    w.FrameTimer().Tick();
+    QCOMPARE(c.screenView->Picture().pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);  // LCD on, colour 0
     QCOMPARE(m.PC, 0x0104);
 
-    QTest::mouseClick(w.lblGame, Qt::LeftButton);
+    QTest::mouseClick(c.namePlate, Qt::LeftButton);
     ExpectState(w, {true, true, false}, "name plate while running: paused behind the list");
     QVERIFY(ScreenBlank(w));
     QCOMPARE(m.PC, 0x0104);  // paused, not reset
 
     m.A = 0x55;
-    w.mnuReset->trigger();
+    c.resetAction->trigger();
     ExpectState(w, {true, true, false}, "reset while choosing changes no window state");
     QCOMPARE(m.PC, 0x0100);
     QCOMPARE(m.A, 0x01);
     QCOMPARE(int(m.RomBank), 1);
 
-    QTest::mouseClick(w.lblGame, Qt::LeftButton);
+    QTest::mouseClick(c.namePlate, Qt::LeftButton);
     ExpectState(w, {true, false, true}, "name plate with a cartridge: resumed");
     QCOMPARE(m.PC, 0x0100);
 
-    QTest::mouseClick(w.lblPower, Qt::LeftButton);
+    QTest::mouseClick(c.powerSwitch, Qt::LeftButton);
     ExpectState(w, {false, false, false}, "power switch while running");
     QVERIFY(ScreenBlank(w));
     QVERIFY(w.isVisible());
 
-    QTest::mouseClick(w.lblGame, Qt::LeftButton);
+    QTest::mouseClick(c.namePlate, Qt::LeftButton);
     ExpectState(w, {true, true, false}, "name plate after power off");
-    QTest::mouseClick(w.lblGame, Qt::LeftButton);
+    QTest::mouseClick(c.namePlate, Qt::LeftButton);
     ExpectState(w, {true, false, true}, "the cartridge is still loaded, so it resumes");
 
     WriteCartridge(t.Folder(), "other.gb", LoopProgram());
-    w.mnuLoad->trigger();
+    c.selectGameAction->trigger();
     ExpectState(w, {true, true, false}, "Select Game while running");
     QCOMPARE(t.ListedEntries().size(), 2);
-    w.mnuLoad->trigger();
+    c.selectGameAction->trigger();
     QCOMPARE(t.ListedEntries().size(), 2);  // filled again, not appended
   }
 
@@ -113,23 +118,24 @@ class CartridgeSelectionTest : public QObject {
   // replaces the first cartridge entirely.
   void StartOrder() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     Machine& m = w.Emulator().State();
     WriteCartridge(t.Folder(), "lcd.gb", LcdOnProgram(), 'T', 0x11);
     WriteCartridge(t.Folder(), "loop.gb", LoopProgram(), 'L', 0x22);
 
     t.StartFromList("lcd");
-    w.Timer1.Timer1_Timer();
+    w.FrameTimer().Tick();
     const std::vector<uint32_t>& drawn = w.Emulator().ScreenSurface()->Pixels;
     QVERIFY(std::any_of(drawn.begin(), drawn.end(), [](uint32_t p) { return p != 0; }));
     m.RomBank = 5;
     m.Ram[0xC000 - 0x8000] = 0x77;
 
     bool checked = false;
-    connect(&w.Timer1, &FramePacer::Started, this, [&] {
+    connect(&w.FrameTimer(), &FramePacer::Started, this, [&] {
       checked = true;
-      QVERIFY(w.lstROMS->isHidden());
-      QVERIFY(w.LblCartSel->isHidden());
+      QVERIFY(c.cartridgeList->isHidden());
+      QVERIFY(c.listCaption->isHidden());
       QVERIFY(ScreenBlank(w));
       const Surface* fresh = w.Emulator().ScreenSurface();
       QVERIFY(fresh != nullptr);
@@ -142,13 +148,14 @@ class CartridgeSelectionTest : public QObject {
     });
     t.StartFromList("loop");
     QVERIFY(checked);
-    QVERIFY(w.Timer1.Enabled());
+    QVERIFY(w.FrameTimer().Enabled());
   }
 
   // Names are cut at the final ".gb" only, in any letter case; a start opens the listed file.
   void ListsAndOpensExactFileNames() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     const QDir folder = t.Folder();
     WriteCartridge(folder, "my.game.gb", LoopProgram(), 'T', 0x31);
     WriteCartridge(folder, "my.gb", LoopProgram(), 'T', 0x32);
@@ -159,7 +166,7 @@ class CartridgeSelectionTest : public QObject {
     WriteCartridge(folder, "notes.gbx", LoopProgram());
     QVERIFY(folder.mkdir("folder.gb"));
 
-    w.mnuLoad->trigger();
+    c.selectGameAction->trigger();
     QStringList entries = t.ListedEntries();
     entries.sort();
     QCOMPARE(entries, (QStringList{"GAME", QString::fromUtf8("Jörmungandr ünd Ça"), "my", "my.game", "two words"}));
@@ -171,7 +178,7 @@ class CartridgeSelectionTest : public QObject {
                   {QString::fromUtf8("Jörmungandr ünd Ça"), 0x35}};
     for (const auto& start : starts) {
       t.StartFromList(start.Entry);
-      QVERIFY2(w.Timer1.Enabled(), qPrintable(start.Entry));
+      QVERIFY2(w.FrameTimer().Enabled(), qPrintable(start.Entry));
       QCOMPARE(ReadMem(w.Emulator().State(), 0x0150), start.Marker);
     }
     QVERIFY(t.Boxes.Messages.empty());
@@ -180,20 +187,21 @@ class CartridgeSelectionTest : public QObject {
   // Enter or a double-click with no entry selected does nothing at all.
   void StartWithNothingSelectedDoesNothing() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     WriteCartridge(t.Folder(), "loop.gb", LoopProgram());
-    w.mnuLoad->trigger();
-    QTest::keyClick(w.lstROMS, Qt::Key_Return);
-    QTest::mouseDClick(w.lstROMS->viewport(), Qt::LeftButton, {}, QPoint(80, 110));
+    c.selectGameAction->trigger();
+    QTest::keyClick(c.cartridgeList, Qt::Key_Return);
+    QTest::mouseDClick(c.cartridgeList->viewport(), Qt::LeftButton, {}, QPoint(80, 110));
     ExpectState(w, {true, true, false}, "nothing selected");
     QCOMPARE(w.Emulator().State().RomBankCount, 0);
     QVERIFY(t.Boxes.Messages.empty());
 
     // An empty folder: the caption and an empty list.
     QFile::remove(t.Folder().filePath("loop.gb"));
-    w.mnuLoad->trigger();
-    QCOMPARE(w.lstROMS->count(), 0);
-    QTest::keyClick(w.lstROMS, Qt::Key_Return);
+    c.selectGameAction->trigger();
+    QCOMPARE(c.cartridgeList->count(), 0);
+    QTest::keyClick(c.cartridgeList, Qt::Key_Return);
     ExpectState(w, {true, true, false}, "empty list");
   }
 
@@ -201,11 +209,12 @@ class CartridgeSelectionTest : public QObject {
   // message box titled Tandra naming the file and the reason; list, timer and machine as they were.
   void LoadFailureLeavesEverything() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     Machine& m = w.Emulator().State();
     WriteCartridge(t.Folder(), "good.gb", LoopProgram(), 'G', 0x44);
     t.StartFromList("good");
-    w.Timer1.Timer1_Timer();
+    w.FrameTimer().Tick();
 
     WriteCartridge(t.Folder(), "gone.gb", LoopProgram());
     QFile big(t.Folder().filePath("big.gb"));
@@ -216,16 +225,16 @@ class CartridgeSelectionTest : public QObject {
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
 
-    w.mnuLoad->trigger();
+    c.selectGameAction->trigger();
     QVERIFY(QFile::remove(t.Folder().filePath("gone.gb")));
     const Machine before = m;
 
     for (const char* entry : {"gone", "big", "empty"}) {
       const size_t messages = t.Boxes.Messages.size();
-      const QList<QListWidgetItem*> found = w.lstROMS->findItems(entry, Qt::MatchExactly);
+      const QList<QListWidgetItem*> found = c.cartridgeList->findItems(entry, Qt::MatchExactly);
       QCOMPARE(found.size(), 1);
-      w.lstROMS->setCurrentItem(found.front());
-      QTest::keyClick(w.lstROMS, Qt::Key_Return);
+      c.cartridgeList->setCurrentItem(found.front());
+      QTest::keyClick(c.cartridgeList, Qt::Key_Return);
 
       QCOMPARE(t.Boxes.Messages.size(), messages + 1);
       QCOMPARE(t.Boxes.Messages.back().Title, QString("Tandra"));
@@ -241,8 +250,8 @@ class CartridgeSelectionTest : public QObject {
     QVERIFY(t.Boxes.Messages[0].Text != t.Boxes.Messages[1].Text);
     QVERIFY(t.Boxes.Messages[2].Text.contains("empty"));
 
-    QTest::mouseClick(w.lblGame, Qt::LeftButton);  // the previous game resumes
-    QVERIFY(w.Timer1.Enabled());
+    QTest::mouseClick(c.namePlate, Qt::LeftButton);  // the previous game resumes
+    QVERIFY(w.FrameTimer().Enabled());
     QCOMPARE(ReadMem(m, 0x0150), 0x44);
   }
 };

@@ -43,13 +43,14 @@ class HiDpiTest : public QObject {
   // ratio 2 its edges have detail finer than a window pixel (not 2 x 2 blocks of one colour).
   void SkinIsDrawnAtTheDisplayResolution() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     const qreal ratio = w.devicePixelRatioF();
     QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
     if (!WholeRatio(ratio)) QSKIP("the comparison with the art needs a whole ratio");
 
     const QImage shown = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown.size(), QSize(fMain::ClientWidth, fMain::ClientHeight) * ratio);
+    QCOMPARE(shown.size(), QSize(MainWindow::ClientWidth, MainWindow::ClientHeight) * ratio);
     QImage art(shown.size(), QImage::Format_RGB32);
     art.fill(QColor(0xC0, 0xC0, 0xC0));
     QSvgRenderer source(QStringLiteral(":/art/skin.svg"));
@@ -83,11 +84,12 @@ class HiDpiTest : public QObject {
   // A pressed overlay and the LED are drawn at the display's resolution too.
   void OverlaysAreDrawnAtTheDisplayResolution() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     const qreal ratio = w.devicePixelRatioF();
     QTest::keyPress(&w, Qt::Key_Z);
-    w.mnuLoad->trigger();  // lights the LED
-    for (OverlayImage* overlay : {w.imgBtnA, w.imgLED}) {
+    c.selectGameAction->trigger();  // lights the LED
+    for (OverlayImage* overlay : {c.buttonAPressed, c.powerLed}) {
       const QImage shown = overlay->grab().toImage();
       QCOMPARE(shown.size(), overlay->size() * ratio);
       QCOMPARE(shown.devicePixelRatio(), ratio);
@@ -99,7 +101,8 @@ class HiDpiTest : public QObject {
   // whole ratio each emulated pixel is an exact square block of its grey.
   void ScreenShowsTheFourGreysOnly() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     Machine& m = w.Emulator().State();
     WriteCartridge(t.Folder(), "lcd.gb", LcdOnProgram());
     t.StartFromList("lcd");
@@ -108,8 +111,8 @@ class HiDpiTest : public QObject {
       m.Ram[2 * row] = 0x55;
       m.Ram[2 * row + 1] = 0x33;
     }
-    w.Timer1.Timer1_Timer();
-    w.Timer1.Timer1_Timer();
+    w.FrameTimer().Tick();
+    w.FrameTimer().Tick();
     const Surface& frame = *w.Emulator().ScreenSurface();
 
     const qreal ratio = w.devicePixelRatioF();

@@ -29,13 +29,13 @@ Q_DECLARE_METATYPE(std::vector<double>)
 
 namespace {
 
-QWidget* Named(fMain& w, const QString& name) {
+QWidget* Named(MainWindow& w, const QString& name) {
   if (name.isEmpty()) return nullptr;
   return w.findChild<QWidget*>(name);
 }
 
 // Feeds the pacer a clock whose readings make each tick take the given time.
-void RunTicks(fMain& w, const std::vector<double>& tickMilliseconds) {
+void RunTicks(MainWindow& w, const std::vector<double>& tickMilliseconds) {
   auto readings = std::make_shared<std::deque<double>>();
   double now = 1000;
   for (double spent : tickMilliseconds) {
@@ -43,12 +43,12 @@ void RunTicks(fMain& w, const std::vector<double>& tickMilliseconds) {
     readings->push_back(now + spent);
     now += 50;
   }
-  w.Timer1.SetClock([readings] {
+  w.FrameTimer().SetClock([readings] {
     const double reading = readings->front();
     readings->pop_front();
     return reading;
   });
-  for (size_t i = 0; i < tickMilliseconds.size(); ++i) w.Timer1.Timer1_Timer();
+  for (size_t i = 0; i < tickMilliseconds.size(); ++i) w.FrameTimer().Tick();
 }
 
 // 60 tick times that add up exactly (in binary) to total: 59 of `each`, the rest in the last.
@@ -72,19 +72,19 @@ class InputTest : public QObject {
     QTest::addColumn<int>("bit");
     QTest::addColumn<QString>("overlay");
 
-    QTest::newRow("Right") << Via::Key << int(Qt::Key_Right) << "" << true << 1 << "imgJR";
-    QTest::newRow("Left") << Via::Key << int(Qt::Key_Left) << "" << true << 2 << "imgJL";
-    QTest::newRow("Up") << Via::Key << int(Qt::Key_Up) << "" << true << 4 << "imgJU";
-    QTest::newRow("Down") << Via::Key << int(Qt::Key_Down) << "" << true << 8 << "imgJD";
-    QTest::newRow("Z is A") << Via::Key << int(Qt::Key_Z) << "" << false << 1 << "imgBtnA";
-    QTest::newRow("X is B") << Via::Key << int(Qt::Key_X) << "" << false << 2 << "imgBtnB";
+    QTest::newRow("Right") << Via::Key << int(Qt::Key_Right) << "" << true << 1 << "padRightPressed";
+    QTest::newRow("Left") << Via::Key << int(Qt::Key_Left) << "" << true << 2 << "padLeftPressed";
+    QTest::newRow("Up") << Via::Key << int(Qt::Key_Up) << "" << true << 4 << "padUpPressed";
+    QTest::newRow("Down") << Via::Key << int(Qt::Key_Down) << "" << true << 8 << "padDownPressed";
+    QTest::newRow("Z is A") << Via::Key << int(Qt::Key_Z) << "" << false << 1 << "buttonAPressed";
+    QTest::newRow("X is B") << Via::Key << int(Qt::Key_X) << "" << false << 2 << "buttonBPressed";
     QTest::newRow("Space is Select") << Via::Key << int(Qt::Key_Space) << "" << false << 4 << "";
     QTest::newRow("Enter is Start") << Via::Key << int(Qt::Key_Return) << "" << false << 8 << "";
     QTest::newRow("keypad Enter is Start") << Via::Key << int(Qt::Key_Enter) << "" << false << 8 << "";
-    QTest::newRow("mouse A") << Via::Mouse << int(Qt::LeftButton) << "lblBtnA" << false << 1 << "imgBtnA";
-    QTest::newRow("mouse B") << Via::Mouse << int(Qt::LeftButton) << "lblBtnB" << false << 2 << "imgBtnB";
-    QTest::newRow("mouse Select") << Via::Mouse << int(Qt::LeftButton) << "lblSelect" << false << 4 << "";
-    QTest::newRow("right button on Start") << Via::Mouse << int(Qt::RightButton) << "lblStart" << false << 8 << "";
+    QTest::newRow("mouse A") << Via::Mouse << int(Qt::LeftButton) << "buttonA" << false << 1 << "buttonAPressed";
+    QTest::newRow("mouse B") << Via::Mouse << int(Qt::LeftButton) << "buttonB" << false << 2 << "buttonBPressed";
+    QTest::newRow("mouse Select") << Via::Mouse << int(Qt::LeftButton) << "selectButton" << false << 4 << "";
+    QTest::newRow("right button on Start") << Via::Mouse << int(Qt::RightButton) << "startButton" << false << 8 << "";
   }
 
   // Each input sets its one bit while held and shows its overlay; release clears and hides.
@@ -97,12 +97,13 @@ class InputTest : public QObject {
     QFETCH(QString, overlay);
 
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     const Machine& m = w.Emulator().State();
     const int32_t& variable = directions ? m.JoyDirections : m.JoyButtons;
     const int32_t& other = directions ? m.JoyButtons : m.JoyDirections;
     QWidget* image = Named(w, overlay);
-    const QWidget* overlays[] = {w.imgJU, w.imgJD, w.imgJR, w.imgJL, w.imgBtnA, w.imgBtnB};
+    const QWidget* overlays[] = {c.padUpPressed, c.padDownPressed, c.padRightPressed, c.padLeftPressed, c.buttonAPressed, c.buttonBPressed};
 
     auto press = [&] {
       if (via == Via::Key) QTest::keyPress(&w, Qt::Key(code));
@@ -122,14 +123,15 @@ class InputTest : public QObject {
     release();
     QCOMPARE(variable, 0);
     if (image) QVERIFY(!image->isVisible());
-    QVERIFY(w.Timer1.Enabled() == false);  // no joypad input starts anything
+    QVERIFY(w.FrameTimer().Enabled() == false);  // no joypad input starts anything
   }
 
   // Opposite directions together; keyboard and mouse share a bit, so the first release wins;
   // a release that ends outside the hot area still reaches it.
   void JoypadSharing() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     const Machine& m = w.Emulator().State();
 
     QTest::keyPress(&w, Qt::Key_Left);
@@ -140,11 +142,11 @@ class InputTest : public QObject {
     QTest::keyRelease(&w, Qt::Key_Right);
 
     QTest::keyPress(&w, Qt::Key_Z);
-    QTest::mousePress(w.lblBtnA, Qt::LeftButton);
+    QTest::mousePress(c.buttonA, Qt::LeftButton);
     QCOMPARE(m.JoyButtons, 1);
-    QTest::mouseRelease(w.lblBtnA, Qt::LeftButton, {}, QPoint(200, 200));  // far outside it
+    QTest::mouseRelease(c.buttonA, Qt::LeftButton, {}, QPoint(200, 200));  // far outside it
     QCOMPARE(m.JoyButtons, 0);  // released, though Z is still down
-    QVERIFY(w.imgBtnA->isHidden());
+    QVERIFY(c.buttonAPressed->isHidden());
     QTest::keyRelease(&w, Qt::Key_Z);
 
     // A key repeat brings no release between its presses.
@@ -160,51 +162,53 @@ class InputTest : public QObject {
   // selection; Enter presses Start and starts the selected cartridge.
   void KeysReachWindowBeforeList() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     const Machine& m = w.Emulator().State();
     WriteCartridge(t.Folder(), "only.gb", LoopProgram());
     QTest::keyClick(&w, Qt::Key_L);
-    QVERIFY(w.lstROMS->hasFocus());
+    QVERIFY(c.cartridgeList->hasFocus());
     QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(210, 120));  // on the skin
-    QVERIFY(w.lstROMS->hasFocus());
+    QVERIFY(c.cartridgeList->hasFocus());
 
-    QTest::keyPress(w.lstROMS, Qt::Key_Down);
+    QTest::keyPress(c.cartridgeList, Qt::Key_Down);
     QCOMPARE(m.JoyDirections, 8);
-    QVERIFY(w.imgJD->isVisible());
-    QCOMPARE(w.lstROMS->currentRow(), 0);
-    QCOMPARE(w.lstROMS->SelectedFileName(), QString("only.gb"));
-    QTest::keyRelease(w.lstROMS, Qt::Key_Down);
+    QVERIFY(c.padDownPressed->isVisible());
+    QCOMPARE(c.cartridgeList->currentRow(), 0);
+    QCOMPARE(c.cartridgeList->SelectedFileName(), QString("only.gb"));
+    QTest::keyRelease(c.cartridgeList, Qt::Key_Down);
     QCOMPARE(m.JoyDirections, 0);
 
-    QTest::keyPress(w.lstROMS, Qt::Key_Return);
+    QTest::keyPress(c.cartridgeList, Qt::Key_Return);
     QCOMPARE(m.JoyButtons, 8);
-    QVERIFY(w.lstROMS->isHidden());
-    QVERIFY(w.Timer1.Enabled());
-    QTest::keyRelease(w.lstROMS, Qt::Key_Return);
+    QVERIFY(c.cartridgeList->isHidden());
+    QVERIFY(w.FrameTimer().Enabled());
+    QTest::keyRelease(c.cartridgeList, Qt::Key_Return);
     QCOMPARE(m.JoyButtons, 0);
 
     // Characters typed into the list reach the window too: l hides the list again.
     QTest::keyClick(&w, Qt::Key_L);
-    QVERIFY(!w.lstROMS->isHidden());
-    QTest::keyClick(w.lstROMS, 'l');
-    QVERIFY(w.lstROMS->isHidden());
-    QVERIFY(w.Timer1.Enabled());
+    QVERIFY(!c.cartridgeList->isHidden());
+    QTest::keyClick(c.cartridgeList, 'l');
+    QVERIFY(c.cartridgeList->isHidden());
+    QVERIFY(w.FrameTimer().Enabled());
   }
 
   // s/S step one instruction and stop the timer; r/R run; l/L toggle the list; B and F only in
   // upper case.
   void CharacterKeys() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     Machine& m = w.Emulator().State();
     WriteCartridge(t.Folder(), "lcd.gb", LcdOnProgram());
     t.StartFromList("lcd");
-    QVERIFY(w.Timer1.Enabled());
+    QVERIFY(w.FrameTimer().Enabled());
     const int32_t ly = m.Ram[0xFF44 - 0x8000];
     const int32_t div = m.Ram[0xFF04 - 0x8000];
 
     QTest::keyClick(&w, 'S');
-    QVERIFY(!w.Timer1.Enabled());
+    QVERIFY(!w.FrameTimer().Enabled());
     QCOMPARE(m.PC, 0x0102);
     QCOMPARE(m.A, 0x91);
     QTest::keyClick(&w, 's');
@@ -214,32 +218,33 @@ class InputTest : public QObject {
     QCOMPARE(m.Ram[0xFF04 - 0x8000], div);
 
     QTest::keyClick(&w, 'r');
-    QVERIFY(w.Timer1.Enabled());
+    QVERIFY(w.FrameTimer().Enabled());
     QTest::keyClick(&w, 's');
     QTest::keyClick(&w, 'R');
-    QVERIFY(w.Timer1.Enabled());
+    QVERIFY(w.FrameTimer().Enabled());
 
     QTest::keyClick(&w, 'L');
-    QVERIFY(!w.lstROMS->isHidden());
-    QVERIFY(!w.Timer1.Enabled());
-    QTest::keyClick(w.lstROMS, 'l');
-    QVERIFY(w.lstROMS->isHidden());
-    QVERIFY(w.Timer1.Enabled());
+    QVERIFY(!c.cartridgeList->isHidden());
+    QVERIFY(!w.FrameTimer().Enabled());
+    QTest::keyClick(c.cartridgeList, 'l');
+    QVERIFY(c.cartridgeList->isHidden());
+    QVERIFY(w.FrameTimer().Enabled());
 
     QTest::keyClick(&w, 'b');
     QTest::keyClick(&w, 'f');
     QVERIFY(t.Boxes.Asked.empty());
-    QVERIFY(w.lblspeed->isHidden());
+    QVERIFY(c.speedLabel->isHidden());
     QTest::keyClick(&w, 'F');
-    QVERIFY(w.lblspeed->isVisible());
-    QCOMPARE(w.lblspeed->text(), QString("0.00"));
+    QVERIFY(c.speedLabel->isVisible());
+    QCOMPARE(c.speedLabel->text(), QString("0.00"));
   }
 
   // B asks with the current address in decimal; decimal and 0x-hex are taken, anything else
   // (cancel, empty, garbage, out of range) leaves the address.
   void BreakpointEntry() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     const Machine& m = w.Emulator().State();
     const struct {
       std::optional<QString> Answer;
@@ -265,7 +270,8 @@ class InputTest : public QObject {
   // arriving while the box is open start no frame.
   void BreakReport() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     const Machine& m = w.Emulator().State();
     WriteCartridge(t.Folder(), "loop.gb", LoopProgram());
     t.Boxes.Answers.push_back(QString("258"));
@@ -274,12 +280,12 @@ class InputTest : public QObject {
 
     int32_t pcDuringTicks = -1;
     t.Boxes.WhileMessageOpen = [&] {
-      w.Timer1.Timer1_Timer();
-      w.Timer1.Timer1_Timer();
+      w.FrameTimer().Tick();
+      w.FrameTimer().Tick();
       QTest::keyClick(&w, 's');
       pcDuringTicks = m.PC;
     };
-    w.Timer1.Timer1_Timer();
+    w.FrameTimer().Tick();
 
     QCOMPARE(t.Boxes.Messages.size(), size_t(1));
     QCOMPARE(t.Boxes.MostOpenAtOnce, 1);
@@ -287,7 +293,7 @@ class InputTest : public QObject {
     QCOMPARE(t.Boxes.Messages[0].Text, QString("Break at: 102"));
     QCOMPARE(pcDuringTicks, 0x0102);
     QCOMPARE(m.PC, 0x0102);
-    QVERIFY(!w.Timer1.Enabled());
+    QVERIFY(!w.FrameTimer().Enabled());
 
     // Hex letters come in upper case: a cartridge that jumps to 0x0ABC and loops there.
     t.Boxes.WhileMessageOpen = nullptr;
@@ -301,7 +307,7 @@ class InputTest : public QObject {
     t.Boxes.Answers.push_back(QString("0xabc"));
     QTest::keyClick(&w, 'B');
     t.StartFromList("far");
-    w.Timer1.Timer1_Timer();
+    w.FrameTimer().Tick();
     QCOMPARE(t.Boxes.Messages.back().Text, QString("Break at: ABC"));
   }
 
@@ -324,12 +330,13 @@ class InputTest : public QObject {
     QFETCH(std::vector<double>, ticks);
     QFETCH(QString, caption);
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     RunTicks(w, std::vector<double>(ticks.begin(), ticks.end() - 1));
-    QCOMPARE(w.lblspeed->text(), QString("0.00"));
+    QCOMPARE(c.speedLabel->text(), QString("0.00"));
     RunTicks(w, {ticks.back()});
-    QCOMPARE(w.lblspeed->text(), caption);
-    QVERIFY(w.lblspeed->isHidden());
+    QCOMPARE(c.speedLabel->text(), caption);
+    QVERIFY(c.speedLabel->isHidden());
   }
 
   void SpeedFigureFits_data() {
@@ -347,10 +354,11 @@ class InputTest : public QObject {
   void SpeedFigureFits() {
     QFETCH(std::vector<double>, ticks);
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     RunTicks(w, ticks);
     QTest::keyClick(&w, 'F');
-    QLabel& label = *w.lblspeed;
+    QLabel& label = *c.speedLabel;
     const QString figure = label.text();
     QVERIFY(figure.size() >= 2);
 
@@ -358,7 +366,7 @@ class InputTest : public QObject {
     QCOMPARE(place.right(), 141);
     QCOMPARE(place.top(), 358);
     QCOMPARE(place.height(), 24);
-    QVERIFY(place.left() >= fMain::ShapeLeft);
+    QVERIFY(place.left() >= MainWindow::ShapeLeft);
     QVERIFY2(label.font().pointSizeF() >= 7, qPrintable(figure));
     const QRect inked = QFontMetrics(label.font()).boundingRect(label.contentsRect(), int(label.alignment()), figure);
     QVERIFY2(label.contentsRect().contains(inked), qPrintable(figure));
@@ -368,25 +376,27 @@ class InputTest : public QObject {
   // The widest text a figure can have, eleven digits and two decimals, also fits.
   void WidestSpeedFigureFits() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
-    emit w.Timer1.SpeedCaptionChanged(QStringLiteral("59999999999.99"));
-    const QLabel& label = *w.lblspeed;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
+    emit w.FrameTimer().SpeedCaptionChanged(QStringLiteral("59999999999.99"));
+    const QLabel& label = *c.speedLabel;
     const QRect inked =
         QFontMetrics(label.font()).boundingRect(label.contentsRect(), int(label.alignment()), label.text());
     QVERIFY(label.contentsRect().contains(inked));
     QCOMPARE(label.geometry().right(), 141);
-    QVERIFY(label.geometry().left() >= fMain::ShapeLeft);
+    QVERIFY(label.geometry().left() >= MainWindow::ShapeLeft);
   }
 
   // 60 ticks summing to nothing keep the caption and start a new count.
   void SpeedCaptionOfZero() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     RunTicks(w, SixtyTicks(16, 1000));
     RunTicks(w, std::vector<double>(60, 0.0));
-    QCOMPARE(w.lblspeed->text(), QString("60"));
+    QCOMPARE(c.speedLabel->text(), QString("60"));
     RunTicks(w, SixtyTicks(32, 2000));
-    QCOMPARE(w.lblspeed->text(), QString("30"));
+    QCOMPARE(c.speedLabel->text(), QString("30"));
   }
 };
 

@@ -29,10 +29,11 @@ void WriteTooLarge(const QDir& folder, const QString& name) {
   QVERIFY(big.resize(8 * 1024 * 1024 + 1));
 }
 
-void SelectEntry(fMain& w, const QString& entry) {
-  const QList<QListWidgetItem*> found = w.lstROMS->findItems(entry, Qt::MatchExactly);
+void SelectEntry(MainWindow& w, const QString& entry) {
+  const Controls c(w);
+  const QList<QListWidgetItem*> found = c.cartridgeList->findItems(entry, Qt::MatchExactly);
   QCOMPARE(found.size(), 1);
-  w.lstROMS->setCurrentItem(found.front());
+  c.cartridgeList->setCurrentItem(found.front());
 }
 
 }  // namespace
@@ -62,7 +63,8 @@ class ModalBoxTest : public QObject {
     QFETCH(int, bit);
 
     WindowUnderTest t(BoxKind::Real);
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     const Machine& m = w.Emulator().State();
     const int32_t& variable = directions ? m.JoyDirections : m.JoyButtons;
     WriteCartridge(t.Folder(), "good.gb", LoopProgram());
@@ -77,16 +79,16 @@ class ModalBoxTest : public QObject {
 
     switch (box) {
       case Box::RefusedCartridge:
-        w.mnuLoad->trigger();
+        c.selectGameAction->trigger();
         SelectEntry(w, "big");
-        QTest::keyPress(w.lstROMS, Qt::Key(key));
+        QTest::keyPress(c.cartridgeList, Qt::Key(key));
         break;
       case Box::BreakReport:
         t.StartFromList("good");
         QTest::keyRelease(&w, Qt::Key_Return);
         QVERIFY(w.Emulator().SetBreakAddress("0x102"));
         QTest::keyPress(&w, Qt::Key(key));
-        w.Timer1.Timer1_Timer();
+        w.FrameTimer().Tick();
         break;
       case Box::BreakpointEntry:
         QTest::keyPress(&w, Qt::Key(key));
@@ -96,10 +98,10 @@ class ModalBoxTest : public QObject {
     QCOMPARE(worker.Texts.size(), 1);
     QCOMPARE(heldWhenBoxOpened, bit);
     QCOMPARE(variable, 0);
-    for (const OverlayImage* overlay : {w.imgJR, w.imgBtnA}) QVERIFY(overlay->isHidden());
+    for (const OverlayImage* overlay : {c.padRightPressed, c.buttonAPressed}) QVERIFY(overlay->isHidden());
 
     t.StartFromList("good");
-    QTest::keyRelease(w.lstROMS, Qt::Key_Return);
+    QTest::keyRelease(c.cartridgeList, Qt::Key_Return);
     QCOMPARE(m.JoyButtons + m.JoyDirections, 0);
   }
 
@@ -107,52 +109,54 @@ class ModalBoxTest : public QObject {
   // window never sees that release, the box has it, and A must still come up.
   void MouseUpInsideABox() {
     WindowUnderTest t(BoxKind::Real);
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     const Machine& m = w.Emulator().State();
     WriteCartridge(t.Folder(), "good.gb", LoopProgram());
     t.StartFromList("good");
-    QTest::keyRelease(w.lstROMS, Qt::Key_Return);
+    QTest::keyRelease(c.cartridgeList, Qt::Key_Return);
     QVERIFY(w.Emulator().SetBreakAddress("0x102"));
 
     // Through the window system, as a real pointer would come, so that the box's blocking applies.
-    const QPoint onA = w.lblBtnA->geometry().center();
+    const QPoint onA = c.buttonA->geometry().center();
     ModalBoxWorker worker;
     worker.Actions.push_back([&](QWidget*) { QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, onA); });
     QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, onA);
     QCOMPARE(m.JoyButtons, 1);
-    w.Timer1.Timer1_Timer();
+    w.FrameTimer().Tick();
     QCOMPARE(worker.Texts, QStringList{"Break at: 102"});
     QCOMPARE(m.JoyButtons, 0);
-    QVERIFY(w.imgBtnA->isHidden());
+    QVERIFY(c.buttonAPressed->isHidden());
   }
 
   // After a refused cartridge and a good one picked with the keys, the hidden list takes no key:
   // Up and Enter during play are the joypad's and nothing else.
   void HiddenListTakesNoKeys() {
     WindowUnderTest t(BoxKind::Real);
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     Machine& m = w.Emulator().State();
     WriteCartridge(t.Folder(), "good.gb", LoopProgram(), 'G', 0x44);
     WriteTooLarge(t.Folder(), "big.gb");
 
     ModalBoxWorker worker;
     worker.Actions.push_back([](QWidget*) { TypeKey(Qt::Key_Return); });
-    w.mnuLoad->trigger();
+    c.selectGameAction->trigger();
     SelectEntry(w, "big");
     TypeKey(Qt::Key_Return);
     QCOMPARE(worker.Texts.size(), 1);
-    QVERIFY(w.lstROMS->isVisible());
+    QVERIFY(c.cartridgeList->isVisible());
 
     // The user picks the good one before the window manager has handed the activation back.
     SelectEntry(w, "good");
-    const int goodRow = w.lstROMS->currentRow();
-    QTest::keyClick(w.lstROMS, Qt::Key_Return);
-    QVERIFY(w.lstROMS->isHidden());
-    QVERIFY(w.Timer1.Enabled());
+    const int goodRow = c.cartridgeList->currentRow();
+    QTest::keyClick(c.cartridgeList, Qt::Key_Return);
+    QVERIFY(c.cartridgeList->isHidden());
+    QVERIFY(w.FrameTimer().Enabled());
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QVERIFY(w.focusWidget() != w.lstROMS);  // the window does not keep the hidden list as its focus
-    w.Timer1.Timer1_Timer();
+    QVERIFY(w.focusWidget() != c.cartridgeList);  // the window does not keep the hidden list as its focus
+    w.FrameTimer().Tick();
 
     PressKey(Qt::Key_Up);
     QCOMPARE(m.JoyDirections, 4);
@@ -164,14 +168,14 @@ class ModalBoxTest : public QObject {
     QCOMPARE(worker.Texts.size(), 1);  // no second "Cannot load" box
 
     // Even keys that reach the hidden list itself are the joypad's only.
-    QTest::keyClick(w.lstROMS, Qt::Key_Up);
-    QTest::keyPress(w.lstROMS, Qt::Key_Return);
+    QTest::keyClick(c.cartridgeList, Qt::Key_Up);
+    QTest::keyPress(c.cartridgeList, Qt::Key_Return);
     QCOMPARE(m.JoyButtons, 8);
-    QTest::keyRelease(w.lstROMS, Qt::Key_Return);
+    QTest::keyRelease(c.cartridgeList, Qt::Key_Return);
     QCOMPARE(worker.Texts.size(), 1);
-    QVERIFY(w.lstROMS->isHidden());
-    QCOMPARE(w.lstROMS->currentRow(), goodRow);
-    QVERIFY(w.Timer1.Enabled());
+    QVERIFY(c.cartridgeList->isHidden());
+    QCOMPARE(c.cartridgeList->currentRow(), goodRow);
+    QVERIFY(w.FrameTimer().Enabled());
     QCOMPARE(ReadMem(m, 0x0150), 0x44);  // still the good game
   }
 };

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <QImage>
@@ -13,6 +15,9 @@
 
 #include "shell/cartridge_list.h"
 #include "shell/emulator_host.h"
+#include "shell/hot_area.h"
+#include "shell/overlay_image.h"
+#include "shell/screen_view.h"
 
 namespace tandra::testing {
 
@@ -49,6 +54,39 @@ void WriteCartridge(const QDir& folder, const QString& fileName, const QByteArra
   file.write(image);
 }
 
+namespace {
+template <class Control>
+Control* Find(const MainWindow& w, const char* name) {
+  auto* control = w.findChild<Control*>(QLatin1String(name));
+  if (!control) qFatal("the main window has no control named %s", name);
+  return control;
+}
+}  // namespace
+
+Controls::Controls(const MainWindow& w)
+    : screenView(Find<ScreenView>(w, "screenView")),
+      cartridgeList(Find<CartridgeList>(w, "cartridgeList")),
+      listCaption(Find<QLabel>(w, "listCaption")),
+      speedLabel(Find<QLabel>(w, "speedLabel")),
+      padUpPressed(Find<OverlayImage>(w, "padUpPressed")),
+      padDownPressed(Find<OverlayImage>(w, "padDownPressed")),
+      padRightPressed(Find<OverlayImage>(w, "padRightPressed")),
+      padLeftPressed(Find<OverlayImage>(w, "padLeftPressed")),
+      buttonAPressed(Find<OverlayImage>(w, "buttonAPressed")),
+      buttonBPressed(Find<OverlayImage>(w, "buttonBPressed")),
+      powerLed(Find<OverlayImage>(w, "powerLed")),
+      buttonA(Find<HotArea>(w, "buttonA")),
+      buttonB(Find<HotArea>(w, "buttonB")),
+      startButton(Find<HotArea>(w, "startButton")),
+      selectButton(Find<HotArea>(w, "selectButton")),
+      namePlate(Find<HotArea>(w, "namePlate")),
+      powerSwitch(Find<HotArea>(w, "powerSwitch")),
+      gameMenu(Find<QMenu>(w, "gameMenu")),
+      selectGameAction(Find<QAction>(w, "selectGameAction")),
+      resetAction(Find<QAction>(w, "resetAction")),
+      exitAction(Find<QAction>(w, "exitAction")),
+      aboutAction(Find<QAction>(w, "aboutAction")) {}
+
 ModalBoxWorker::ModalBoxWorker() {
   auto* poll = new QTimer(this);
   connect(poll, &QTimer::timeout, this, &ModalBoxWorker::Look);
@@ -58,6 +96,11 @@ ModalBoxWorker::ModalBoxWorker() {
 void ModalBoxWorker::Look() {
   QWidget* box = QApplication::activeModalWidget();
   if (!box || Busy) return;
+  // Keys typed into the box go where the window system sends them, so wait until it is active.
+  if (!box->isActiveWindow()) {
+    box->activateWindow();
+    return;
+  }
   Busy = true;
   if (auto* message = qobject_cast<QMessageBox*>(box)) Texts << message->text();
   if (auto* input = qobject_cast<QInputDialog*>(box)) Texts << input->labelText();
@@ -75,7 +118,8 @@ void ModalBoxWorker::Look() {
 namespace {
 QWidget* KeyTarget() {
   if (QWidget* focus = QApplication::focusWidget()) return focus;
-  return QApplication::activeWindow();
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  qFatal("no window is active to take the key");
 }
 }  // namespace
 
@@ -86,8 +130,7 @@ void ReleaseKey(Qt::Key key) { QTest::keyRelease(KeyTarget(), key); }
 WindowUnderTest::WindowUnderTest(BoxKind boxes) : PreviousFolder(QDir::currentPath()) {
   QDir::setCurrent(Scratch.path());
   EmulatorHost::InitTables();
-  Window = std::make_unique<fMain>(boxes == BoxKind::Real ? nullptr : &Boxes);
-  Window->Form_Load();
+  Window = std::make_unique<MainWindow>(boxes == BoxKind::Real ? nullptr : &Boxes);
   Window->show();
   Window->activateWindow();
   (void)QTest::qWaitForWindowActive(Window.get());
@@ -100,16 +143,16 @@ WindowUnderTest::~WindowUnderTest() {
 
 QStringList WindowUnderTest::ListedEntries() const {
   QStringList entries;
-  for (int row = 0; row < Window->lstROMS->count(); ++row) entries << Window->lstROMS->item(row)->text();
+  for (int row = 0; row < Ui().cartridgeList->count(); ++row) entries << Ui().cartridgeList->item(row)->text();
   return entries;
 }
 
 void WindowUnderTest::StartFromList(const QString& entryText) {
-  if (Window->lstROMS->isHidden()) Window->mnuLoad->trigger();
-  const QList<QListWidgetItem*> found = Window->lstROMS->findItems(entryText, Qt::MatchExactly);
+  if (Ui().cartridgeList->isHidden()) Ui().selectGameAction->trigger();
+  const QList<QListWidgetItem*> found = Ui().cartridgeList->findItems(entryText, Qt::MatchExactly);
   QCOMPARE(found.size(), 1);
-  Window->lstROMS->setCurrentItem(found.front());
-  QTest::keyClick(Window->lstROMS, Qt::Key_Return);
+  Ui().cartridgeList->setCurrentItem(found.front());
+  QTest::keyClick(Ui().cartridgeList, Qt::Key_Return);
 }
 
 bool AllPixels(const QImage& picture, QRgb colour) {

@@ -16,6 +16,17 @@
 #include "shell/dialogs.h"
 #include "shell/main_window.h"
 
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace tandra {
+class CartridgeList;
+class HotArea;
+class OverlayImage;
+class ScreenView;
+}  // namespace tandra
+
 namespace tandra::testing {
 
 struct ShownMessage {
@@ -43,6 +54,33 @@ class ScriptedDialogs final : public Dialogs {
   std::function<void()> WhileMessageOpen;
   int OpenMessages = 0;
   int MostOpenAtOnce = 0;
+};
+
+// The main window's controls, found by their object names as a test points at them.
+struct Controls {
+  explicit Controls(const MainWindow& w);
+  ScreenView* screenView;
+  CartridgeList* cartridgeList;
+  QLabel* listCaption;
+  QLabel* speedLabel;
+  OverlayImage* padUpPressed;
+  OverlayImage* padDownPressed;
+  OverlayImage* padRightPressed;
+  OverlayImage* padLeftPressed;
+  OverlayImage* buttonAPressed;
+  OverlayImage* buttonBPressed;
+  OverlayImage* powerLed;
+  HotArea* buttonA;
+  HotArea* buttonB;
+  HotArea* startButton;
+  HotArea* selectButton;
+  HotArea* namePlate;
+  HotArea* powerSwitch;
+  QMenu* gameMenu;
+  QAction* selectGameAction;
+  QAction* resetAction;
+  QAction* exitAction;
+  QAction* aboutAction;
 };
 
 // Cartridge code placed at 0x0100 of a 32 KiB image whose title starts at 0x0134.
@@ -83,6 +121,7 @@ struct WindowUnderTest {
   ~WindowUnderTest();
 
   QDir Folder() const { return QDir(Scratch.path()); }
+  Controls Ui() const { return Controls(*Window); }
   // Shows the list and starts the entry with the given text, by Enter on the list.
   void StartFromList(const QString& entryText);
   QStringList ListedEntries() const;
@@ -90,7 +129,7 @@ struct WindowUnderTest {
   QTemporaryDir Scratch;
   QString PreviousFolder;
   ScriptedDialogs Boxes;
-  std::unique_ptr<fMain> Window;
+  std::unique_ptr<MainWindow> Window;
 };
 
 // True when every pixel of the picture is the given colour.

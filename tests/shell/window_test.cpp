@@ -34,12 +34,12 @@ class StartUpWatcher : public QObject {
   bool SplashUpWhenMainShown = false;
   bool MainUpWhenSplashClosed = false;
   bool PatternsBuiltWhenSplashClosed = false;
-  frmSplash* Splash = nullptr;
+  SplashBox* Splash = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show) {
-      if (qobject_cast<fMain*>(watched)) {
+      if (qobject_cast<MainWindow*>(watched)) {
         Order << "main shown";
         SplashUpWhenMainShown = Splash->isVisible();
       } else if (watched == Splash) {
@@ -48,7 +48,7 @@ class StartUpWatcher : public QObject {
     } else if (event->type() == QEvent::Hide && watched == Splash) {
       Order << "splash closed";
       for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<fMain*>(top)) {
+        if (auto* main = qobject_cast<MainWindow*>(top)) {
           MainUpWhenSplashClosed = main->isVisible();
           PatternsBuiltWhenSplashClosed = main->Emulator().Patterns() != nullptr;
         }
@@ -67,7 +67,7 @@ void SendMouse(QWidget* to, QEvent::Type type, QPoint globalPosition, Qt::MouseB
 
 int AboutBoxes() {
   int count = 0;
-  for (QWidget* top : QApplication::topLevelWidgets()) count += qobject_cast<frmAbout*>(top) && top->isVisible();
+  for (QWidget* top : QApplication::topLevelWidgets()) count += qobject_cast<AboutBox*>(top) && top->isVisible();
   return count;
 }
 
@@ -79,10 +79,10 @@ class WindowTest : public QObject {
  private slots:
   void StartUpOrder() {
     StartUpWatcher watcher;
-    frmSplash splash;
+    SplashBox splash;
     watcher.Splash = &splash;
     qApp->installEventFilter(&watcher);
-    std::unique_ptr<fMain> window = StartUp(splash);
+    std::unique_ptr<MainWindow> window = StartUp(splash);
     qApp->removeEventFilter(&watcher);
 
     QCOMPARE(watcher.Order, (QStringList{"splash shown", "main shown", "splash closed"}));
@@ -91,18 +91,22 @@ class WindowTest : public QObject {
     QVERIFY(watcher.PatternsBuiltWhenSplashClosed);
     QCOMPARE(FlipTable[1], int16_t(128));
 
-    fMain& w = *window;
+    MainWindow& w = *window;
+
+    const Controls c(w);
     QCOMPARE(w.windowTitle(), QString("Tandra"));
     QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(w.size(), QSize(233, 386));
     QCOMPARE(w.mask(), QRegion(3, 22, 230, 364));
-    QVERIFY(w.PopupEnabled);
-    QCOMPARE(w.Timer1.Interval(), 33);
-    QVERIFY(!w.Timer1.Enabled());
+    QTest::mousePress(&w, Qt::RightButton, {}, QPoint(210, 120));  // the menu works from the start
+    QVERIFY(c.gameMenu->isVisible());
+    c.gameMenu->hide();
+    QCOMPARE(w.FrameTimer().Interval(), 33);
+    QVERIFY(!w.FrameTimer().Enabled());
     // Nothing ran: the CPU was never even reset.
     QCOMPARE(w.Emulator().State().PC, 0);
     QCOMPARE(w.Emulator().ScreenSurface(), nullptr);
-    QVERIFY(AllPixels(w.pscreen->Picture(), ScreenView::Background));
+    QVERIFY(AllPixels(c.screenView->Picture(), ScreenView::Background));
     QCOMPARE(w.frameGeometry().center(), w.screen()->availableGeometry().center());
   }
 
@@ -110,24 +114,27 @@ class WindowTest : public QObject {
   // visibility.
   void ControlsInPlace() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     const struct {
       const char* Name;
       QRect Place;
       bool Shown;
     } table[] = {
-        {"pscreen", {32, 23, 164, 148}, true},   {"lblspeed", {91, 358, 51, 24}, false},
-        {"imgJU", {37, 224, 25, 22}, false},     {"imgJD", {37, 261, 25, 22}, false},
-        {"imgJR", {58, 243, 21, 21}, false},     {"imgJL", {19, 243, 21, 21}, false},
-        {"lblBtnB", {181, 231, 35, 35}, true},   {"lblBtnA", {138, 243, 38, 36}, true},
-        {"lblStart", {116, 310, 34, 19}, true},  {"lblSelect", {83, 309, 34, 19}, true},
-        {"imgBtnA", {138, 243, 38, 34}, false},  {"imgBtnB", {178, 229, 38, 34}, false},
-        {"imgLED", {15, 67, 11, 10}, false},     {"lblGame", {77, 171, 79, 20}, true},
-        {"lblPower", {11, 63, 23, 23}, true},
+        {"screenView", {32, 23, 164, 148}, true},   {"speedLabel", {91, 358, 51, 24}, false},
+        {"padUpPressed", {37, 224, 25, 22}, false},     {"padDownPressed", {37, 261, 25, 22}, false},
+        {"padRightPressed", {58, 243, 21, 21}, false},     {"padLeftPressed", {19, 243, 21, 21}, false},
+        {"buttonB", {181, 231, 35, 35}, true},   {"buttonA", {138, 243, 38, 36}, true},
+        {"startButton", {116, 310, 34, 19}, true},  {"selectButton", {83, 309, 34, 19}, true},
+        {"buttonAPressed", {138, 243, 38, 34}, false},  {"buttonBPressed", {178, 229, 38, 34}, false},
+        {"powerLed", {15, 67, 11, 10}, false},     {"namePlate", {77, 171, 79, 20}, true},
+        {"powerSwitch", {11, 63, 23, 23}, true},
     };
     QStringList stacking;
     for (QObject* child : w.children()) {
-      if (child->isWidgetType() && !child->objectName().isEmpty()) stacking << child->objectName();
+      if (child->isWidgetType() && !qobject_cast<QMenu*>(child) && !child->objectName().isEmpty()) {
+        stacking << child->objectName();
+      }
     }
     QStringList expected;
     for (const auto& row : table) {
@@ -139,46 +146,46 @@ class WindowTest : public QObject {
     }
     QCOMPARE(stacking, expected);
 
-    QCOMPARE(w.lstROMS->parentWidget(), w.pscreen);
-    QCOMPARE(w.lstROMS->geometry(), QRect(1, 22, 159, 121));
-    QCOMPARE(w.LblCartSel->parentWidget(), w.pscreen);
-    QCOMPARE(w.LblCartSel->geometry(), QRect(2, 3, 158, 16));
-    QCOMPARE(w.LblCartSel->text(), QString("Select Cartridge:"));
-    QCOMPARE(w.lblspeed->text(), QString("0.00"));
+    QCOMPARE(c.cartridgeList->parentWidget(), c.screenView);
+    QCOMPARE(c.cartridgeList->geometry(), QRect(1, 22, 159, 121));
+    QCOMPARE(c.listCaption->parentWidget(), c.screenView);
+    QCOMPARE(c.listCaption->geometry(), QRect(2, 3, 158, 16));
+    QCOMPARE(c.listCaption->text(), QString("Select Cartridge:"));
+    QCOMPARE(c.speedLabel->text(), QString("0.00"));
   }
 
   // Five entries in order; the right button opens the menu on the skin only.
   void Menu() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     QStringList entries;
-    for (QAction* action : w.mnuGame->actions()) entries << (action->isSeparator() ? "-" : action->text());
+    for (QAction* action : c.gameMenu->actions()) entries << (action->isSeparator() ? "-" : action->text());
     QCOMPARE(entries, (QStringList{"&Select Game", "&Reset", "E&xit", "-", "&About"}));
-    QCOMPARE(w.mnuSep1, w.mnuGame->actions()[3]);
+    QVERIFY(c.gameMenu->actions()[3]->isSeparator());
 
-    QTest::mousePress(w.lblBtnA, Qt::RightButton);
-    QTest::mouseRelease(w.lblBtnA, Qt::RightButton);
-    QTest::mousePress(w.pscreen, Qt::RightButton);
-    QTest::mouseRelease(w.pscreen, Qt::RightButton);
-    QVERIFY(!w.mnuGame->isVisible());
+    QTest::mousePress(c.buttonA, Qt::RightButton);
+    QTest::mouseRelease(c.buttonA, Qt::RightButton);
+    QTest::mousePress(c.screenView, Qt::RightButton);
+    QTest::mouseRelease(c.screenView, Qt::RightButton);
+    QVERIFY(!c.gameMenu->isVisible());
 
     const QPoint skin(210, 120);
     QCOMPARE(w.childAt(skin), nullptr);
     QTest::mousePress(&w, Qt::RightButton, {}, skin);
-    QVERIFY(w.mnuGame->isVisible());
-    w.mnuGame->hide();
+    QVERIFY(c.gameMenu->isVisible());
+    c.gameMenu->hide();
   }
 
   // A left drag on the skin keeps the grip point under the pointer; one on a hot area does not
   // move the window.
   void Drag() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     const QPoint start = w.pos();
     const QPoint grip = w.mapToGlobal(QPoint(210, 120));
     SendMouse(&w, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
-    QVERIFY(w.Dragging);
-    QCOMPARE(QPoint(w.DragX, w.DragY), QPoint(210, 120));
     SendMouse(&w, QEvent::MouseMove, grip + QPoint(37, -12), Qt::NoButton, Qt::LeftButton);
     QCOMPARE(w.pos(), start + QPoint(37, -12));
     SendMouse(&w, QEvent::MouseMove, grip + QPoint(-5, 40), Qt::NoButton, Qt::LeftButton);
@@ -187,32 +194,35 @@ class WindowTest : public QObject {
     SendMouse(&w, QEvent::MouseMove, grip, Qt::NoButton, Qt::LeftButton | Qt::RightButton);
     QCOMPARE(w.pos(), start + QPoint(-5, 40));
     SendMouse(&w, QEvent::MouseButtonRelease, grip, Qt::LeftButton, Qt::NoButton);
-    QVERIFY(!w.Dragging);
+    // After the release, moves no longer drag.
+    SendMouse(&w, QEvent::MouseMove, grip + QPoint(20, 20), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(w.pos(), start + QPoint(-5, 40));
 
     const QPoint before = w.pos();
-    QTest::mousePress(w.lblBtnA, Qt::LeftButton);
-    QVERIFY(!w.Dragging);
-    QTest::mouseMove(w.lblBtnA, QPoint(30, 30));
-    QTest::mouseRelease(w.lblBtnA, Qt::LeftButton);
+    QTest::mousePress(c.buttonA, Qt::LeftButton);
+    QTest::mouseMove(c.buttonA, QPoint(30, 30));
+    SendMouse(&w, QEvent::MouseMove, w.mapToGlobal(QPoint(60, 60)), Qt::NoButton, Qt::LeftButton);
+    QTest::mouseRelease(c.buttonA, Qt::LeftButton);
     QCOMPARE(w.pos(), before);
   }
 
   // Power on: the first click stops and blanks; the second, with the power off, ends it all.
   void PowerSwitch() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
     WriteCartridge(t.Folder(), "lcd.gb", LcdOnProgram());
     t.StartFromList("lcd");
-    w.Timer1.Timer1_Timer();
+    w.FrameTimer().Tick();
 
-    QTest::mouseClick(w.lblPower, Qt::LeftButton);
+    QTest::mouseClick(c.powerSwitch, Qt::LeftButton);
     QVERIFY(w.isVisible());
-    QVERIFY(!w.Timer1.Enabled());
-    QVERIFY(w.imgLED->isHidden());
-    QVERIFY(AllPixels(w.pscreen->Picture(), ScreenView::Background));
+    QVERIFY(!w.FrameTimer().Enabled());
+    QVERIFY(c.powerLed->isHidden());
+    QVERIFY(AllPixels(c.screenView->Picture(), ScreenView::Background));
     const int32_t pc = w.Emulator().State().PC;
 
-    QTest::mouseClick(w.lblPower, Qt::LeftButton);
+    QTest::mouseClick(c.powerSwitch, Qt::LeftButton);
     QVERIFY(!w.isVisible());
     QCOMPARE(w.Emulator().Patterns(), nullptr);
     QCOMPARE(w.Emulator().ScreenSurface(), nullptr);
@@ -222,11 +232,12 @@ class WindowTest : public QObject {
   // A double-click on the switch with the power on switches off and closes.
   void PowerDoubleClick() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
-    w.mnuLoad->trigger();
-    QTest::mouseClick(w.lblPower, Qt::LeftButton);  // the double-click's first click
+    MainWindow& w = *t.Window;
+    const Controls c(w);
+    c.selectGameAction->trigger();
+    QTest::mouseClick(c.powerSwitch, Qt::LeftButton);  // the double-click's first click
     QVERIFY(w.isVisible());
-    QTest::mouseDClick(w.lblPower, Qt::LeftButton);
+    QTest::mouseDClick(c.powerSwitch, Qt::LeftButton);
     QVERIFY(!w.isVisible());
     QCOMPARE(w.Emulator().Patterns(), nullptr);
   }
@@ -275,7 +286,7 @@ class WindowTest : public QObject {
   // system put in place of the one named (on a machine with only the common free fonts, the
   // substitutes are wider than the named ones).
   void BoxTextsFit() {
-    frmSplash splash;
+    SplashBox splash;
     QCOMPARE(splash.Texts().size(), size_t(6));
     for (const PlacedText& text : splash.Texts()) {
       const QRect inked = QFontMetrics(text.Font).boundingRect(text.Box, text.Flags, text.Text);
@@ -284,9 +295,9 @@ class WindowTest : public QObject {
     }
 
     WindowUnderTest t;
-    t.Window->mnuAbout->trigger();
+    t.Ui().aboutAction->trigger();
     int texts = 0;
-    for (const QLabel* label : t.Window->AboutBox()->findChildren<QLabel*>()) {
+    for (const QLabel* label : t.Window->About()->findChildren<QLabel*>()) {
       if (label->text().isEmpty()) continue;
       ++texts;
       const QRect box = label->contentsRect();
@@ -299,9 +310,9 @@ class WindowTest : public QObject {
   // The About box's icon keeps the artwork's transparent background.
   void AboutIconIsTransparent() {
     WindowUnderTest t;
-    t.Window->mnuAbout->trigger();
+    t.Ui().aboutAction->trigger();
     const QLabel* icon = nullptr;
-    for (const QLabel* label : t.Window->AboutBox()->findChildren<QLabel*>()) {
+    for (const QLabel* label : t.Window->About()->findChildren<QLabel*>()) {
       if (!label->pixmap().isNull()) icon = label;
     }
     QVERIFY(icon);
@@ -314,29 +325,30 @@ class WindowTest : public QObject {
   // About twice gives one modeless box; OK and Escape close it. Exit ends the program.
   void AboutAndExit() {
     WindowUnderTest t;
-    fMain& w = *t.Window;
-    w.mnuAbout->trigger();
-    w.mnuAbout->trigger();
+    MainWindow& w = *t.Window;
+    const Controls c(w);
+    c.aboutAction->trigger();
+    c.aboutAction->trigger();
     QCOMPARE(AboutBoxes(), 1);
-    frmAbout* about = w.AboutBox();
+    AboutBox* about = w.About();
     QCOMPARE(about->windowTitle(), QString("About Tandra"));
     QVERIFY(!about->isModal());
     QCOMPARE(about->size(), QSize(382, 219));
-    QCOMPARE(about->cmdOK->text(), QString("OK"));
-    QVERIFY(about->cmdOK->isDefault());
+    QCOMPARE(about->findChild<QPushButton*>("okButton")->text(), QString("OK"));
+    QVERIFY(about->findChild<QPushButton*>("okButton")->isDefault());
     QVERIFY(!about->findChildren<QLabel*>().isEmpty());
-    QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(about->findChild<QPushButton*>("okButton"), Qt::LeftButton);
     QCOMPARE(AboutBoxes(), 0);
-    w.mnuAbout->trigger();
+    c.aboutAction->trigger();
     QCOMPARE(AboutBoxes(), 1);
     QTest::keyClick(about, Qt::Key_Escape);
     QCOMPARE(AboutBoxes(), 0);
 
-    w.mnuAbout->trigger();
-    w.mnuLoad->trigger();
-    w.mnuExit->trigger();
+    c.aboutAction->trigger();
+    c.selectGameAction->trigger();
+    c.exitAction->trigger();
     QVERIFY(!w.isVisible());
-    QVERIFY(w.imgLED->isHidden());
+    QVERIFY(c.powerLed->isHidden());
     QCOMPARE(AboutBoxes(), 0);
     QCOMPARE(w.Emulator().Patterns(), nullptr);
   }
