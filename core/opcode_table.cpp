@@ -6,76 +6,136 @@ namespace {
 
 // ---- single instructions -----------------------------------------------------------------------
 
-void StoreSPAtAddress(Machine& m) {  // LD (nn),SP
-  int32_t a = FetchWord(m);
-  WriteMem(m, a, m.SP % 256);
-  WriteMem(m, a + 1, m.SP / 256);
-}
+struct StoreSPAtAddress : MayMovePC {  // LD (nn),SP
+  static void Run(Machine& m) {
+    int32_t a = FetchWord(m);
+    WriteMem(m, a, m.SP % 256);
+    WriteMem(m, a + 1, m.SP / 256);
+  }
+};
 
-void Stop(Machine&) {}                 // STOP: one byte long and does nothing here.
-void Daa(Machine&) {}                  // DAA: not implemented; there is no half-carry to adjust by.
-void AddSPOffsetIgnored(Machine&) {}   // 0xE8: not implemented; its operand byte runs as an opcode.
-void LoadHLSPOffsetIgnored(Machine&) {}  // 0xF8: likewise.
-void Undefined(Machine&) {}            // Opcodes without an instruction do nothing.
+// Each no-op keeps an empty Run of its own: sharing Nop's moved the hot handlers in memory and
+// cost the busy-frame benchmark about 3%.
 
-void Cpl(Machine& m) { m.A = 255 - m.A; }
-void Scf(Machine& m) { m.FlagC = true; }
-void Ccf(Machine& m) { m.FlagC = false; }  // Clears the carry on this machine; it does not flip it.
+// STOP: one byte long and does nothing here.
+struct Stop : LeavesPC {
+  static void Run(Machine&) {}
+};
+// DAA: not implemented; there is no half-carry to adjust by.
+struct Daa : LeavesPC {
+  static void Run(Machine&) {}
+};
+// 0xE8: not implemented; its operand byte runs as an opcode.
+struct AddSPOffsetIgnored : LeavesPC {
+  static void Run(Machine&) {}
+};
+// 0xF8: likewise.
+struct LoadHLSPOffsetIgnored : LeavesPC {
+  static void Run(Machine&) {}
+};
+// Opcodes without an instruction do nothing.
+struct Undefined : LeavesPC {
+  static void Run(Machine&) {}
+};
+
+struct Cpl : LeavesPC {
+  static void Run(Machine& m) { m.A = 255 - m.A; }
+};
+struct Scf : LeavesPC {
+  static void Run(Machine& m) { m.FlagC = true; }
+};
+struct Ccf : LeavesPC {  // Clears the carry on this machine; it does not flip it.
+  static void Run(Machine& m) { m.FlagC = false; }
+};
 
 // HALT waits by stepping back onto itself; with IME set it takes a pending request itself.
-void Halt(Machine& m) {
-  if (!m.IME) return;
-  int32_t pending = PendingInterrupts(m);
-  if (pending == 0) {
-    m.PC = (m.PC - 1) & 0xFFFF;
-    return;
+struct Halt : MayMovePC {
+  static void Run(Machine& m) {
+    if (!m.IME) return;
+    int32_t pending = PendingInterrupts(m);
+    if (pending == 0) {
+      m.PC = (m.PC - 1) & 0xFFFF;
+      return;
+    }
+    TakeInterrupt(m, pending);
   }
-  TakeInterrupt(m, pending);
-}
+};
 
-void Di(Machine& m) { m.IME = false; }
+struct Di : LeavesPC {
+  static void Run(Machine& m) { m.IME = false; }
+};
 
 // EI takes a pending request at once, before the next instruction.
-void Ei(Machine& m) {
-  m.IME = true;
-  int32_t pending = PendingInterrupts(m);
-  if (pending != 0) TakeInterrupt(m, pending);
-}
+struct Ei : MayMovePC {
+  static void Run(Machine& m) {
+    m.IME = true;
+    int32_t pending = PendingInterrupts(m);
+    if (pending != 0) TakeInterrupt(m, pending);
+  }
+};
 
-void Reti(Machine& m) {
-  m.PC = PopWord(m);
-  m.IME = true;
-}
+struct Reti : MayMovePC {
+  static void Run(Machine& m) {
+    m.PC = PopWord(m);
+    m.IME = true;
+  }
+};
 
-void JumpHL(Machine& m) { m.PC = RegHL(m); }
-void LoadSPFromHL(Machine& m) { m.SP = RegHL(m); }
+struct JumpHL : MayMovePC {
+  static void Run(Machine& m) { m.PC = RegHL(m); }
+};
+struct LoadSPFromHL : LeavesPC {
+  static void Run(Machine& m) { m.SP = RegHL(m); }
+};
 
 // A call to 0xFFB6, where games keep their sprite DMA routine, is done as the DMA itself.
-void CallOrSpriteDma(Machine& m) {
-  int32_t target = FetchWord(m);
-  if (target == 0xFFB6) {
-    WriteMem(m, AddrDMA, 0xC0);
-    return;
+struct CallOrSpriteDma : MayMovePC {
+  static void Run(Machine& m) {
+    int32_t target = FetchWord(m);
+    if (target == 0xFFB6) {
+      WriteMem(m, AddrDMA, 0xC0);
+      return;
+    }
+    PushWord(m, m.PC);
+    m.PC = target;
   }
-  PushWord(m, m.PC);
-  m.PC = target;
-}
+};
 
-void StoreHigh(Machine& m) { WriteMem(m, 0xFF00 + FetchByte(m), m.A); }
-void LoadHigh(Machine& m) { m.A = ReadMem(m, 0xFF00 + FetchByte(m)); }
-void StoreHighC(Machine& m) { WriteMem(m, 0xFF00 + m.C, m.A); }
-void LoadHighC(Machine& m) { m.A = ReadMem(m, 0xFF00 + m.C); }
-void StoreAAbsolute(Machine& m) { WriteMem(m, FetchWord(m), m.A); }
-void LoadAAbsolute(Machine& m) { m.A = ReadMem(m, FetchWord(m)); }
+struct StoreHigh : MayMovePC {
+  static void Run(Machine& m) { WriteMem(m, 0xFF00 + FetchByte(m), m.A); }
+};
+struct LoadHigh : MayMovePC {
+  static void Run(Machine& m) { m.A = ReadMem(m, 0xFF00 + FetchByte(m)); }
+};
+struct StoreHighC : LeavesPC {
+  static void Run(Machine& m) { WriteMem(m, 0xFF00 + m.C, m.A); }
+};
+struct LoadHighC : LeavesPC {
+  static void Run(Machine& m) { m.A = ReadMem(m, 0xFF00 + m.C); }
+};
+struct StoreAAbsolute : MayMovePC {
+  static void Run(Machine& m) { WriteMem(m, FetchWord(m), m.A); }
+};
+struct LoadAAbsolute : MayMovePC {
+  static void Run(Machine& m) { m.A = ReadMem(m, FetchWord(m)); }
+};
 
-void PrefixCB(Machine& m) { ExecuteCB(m); }
+struct PrefixCB : MayMovePC {  // fetches the second byte
+  static void Run(Machine& m) { ExecuteCB(m); }
+};
 
 constexpr int B = OpB, C = OpC, D = OpD, E = OpE, H = OpH, L = OpL, M = OpAtHL, A = OpA;
 
-}  // namespace
+// The dispatch table and the PC flags are both read off one list, so they cannot disagree.
+template <class... Instructions>
+struct InstructionMap {
+  static_assert(sizeof...(Instructions) == 256, "one instruction per opcode");
+  static constexpr std::array<Handler, 256> Handlers{&Instructions::Run...};
+  static constexpr std::array<bool, 256> LeavesPCAlone{Instructions::LeavesPCAlone...};
+};
 
 // Laid out as the opcode map, one row of sixteen per line pair.
-const std::array<Handler, 256> OpcodeTable = {
+using OpcodeMap = InstructionMap<
     // 0x00
     Nop, LdPairImmediate<PairBC>, StoreAAt<PairBC>, IncPair<PairBC>, Inc<B>, Dec<B>, LdImmediate<B>, RotateA<RotateLeftCircular>,
     StoreSPAtAddress, AddHL<PairBC>, LoadAFrom<PairBC>, DecPair<PairBC>, Inc<C>, Dec<C>, LdImmediate<C>, RotateA<RotateRightCircular>,
@@ -123,7 +183,11 @@ const std::array<Handler, 256> OpcodeTable = {
     AddSPOffsetIgnored, JumpHL, StoreAAbsolute, Undefined, Undefined, Undefined, AluImmediate<AluXor>, Restart<0x28>,
     // 0xF0: 0xF8 does nothing here
     LoadHigh, Pop<PairAF>, LoadHighC, Di, Undefined, Push<PairAF>, AluImmediate<AluOr>, Restart<0x30>,
-    LoadHLSPOffsetIgnored, LoadSPFromHL, LoadAAbsolute, Ei, Undefined, Undefined, AluImmediate<AluCp>, Restart<0x38>,
-};
+    LoadHLSPOffsetIgnored, LoadSPFromHL, LoadAAbsolute, Ei, Undefined, Undefined, AluImmediate<AluCp>, Restart<0x38>>;
+
+}  // namespace
+
+const std::array<Handler, 256> OpcodeTable = OpcodeMap::Handlers;
+const std::array<bool, 256> OpcodeLeavesPCAlone = OpcodeMap::LeavesPCAlone;
 
 }  // namespace tandra

@@ -294,28 +294,51 @@ TEST(Instructions, CodeRunningOffTheEndWrapsToZero) {
 namespace tandra::testing {
 namespace {
 
+// The opcode at 0xD000 with two random operand bytes, random registers, flags and interrupt
+// state, HL and SP kept in work RAM.
+Machine RandomMachineWithOpcodeAtD000(int32_t opcode, std::mt19937& random) {
+  auto byte = [&] { return static_cast<int32_t>(random() & 0xFF); };
+  Machine m = MachineWithCode({});
+  m.A = byte(), m.B = byte(), m.C = byte(), m.D = byte(), m.E = byte();
+  m.H = 0xC0 | (byte() & 0x3F), m.L = byte();
+  m.SP = 0xC100 + byte() * 16;
+  m.FlagZ = random() & 1, m.FlagC = random() & 1, m.IME = random() & 1;
+  m.Ram[AddrIE - 0x8000] = byte();
+  m.Ram[AddrIF - 0x8000] = byte();
+  m.PC = 0xD000;
+  m.Ram[0xD000 - 0x8000] = opcode;
+  m.Ram[0xD001 - 0x8000] = byte();
+  m.Ram[0xD002 - 0x8000] = byte();
+  return m;
+}
+
 // The frame loop trusts this table to skip reading PC back; every opcode it marks must leave PC
 // just past itself, whatever the registers, flags and interrupt state.
 TEST(OpcodeTable, OpcodesMarkedAsLeavingPCAloneDoSo) {
   std::mt19937 random(1234);
-  auto byte = [&] { return static_cast<int32_t>(random() & 0xFF); };
   for (int32_t opcode = 0; opcode < 256; ++opcode) {
     if (!OpcodeLeavesPCAlone[opcode]) continue;
     for (int trial = 0; trial < 300; ++trial) {
-      Machine m = MachineWithCode({});
-      m.A = byte(), m.B = byte(), m.C = byte(), m.D = byte(), m.E = byte();
-      m.H = 0xC0 | (byte() & 0x3F), m.L = byte();
-      m.SP = 0xC100 + byte() * 16;
-      m.FlagZ = random() & 1, m.FlagC = random() & 1, m.IME = random() & 1;
-      m.Ram[AddrIE - 0x8000] = byte();
-      m.Ram[AddrIF - 0x8000] = byte();
-      m.PC = 0xD000;
-      m.Ram[0xD000 - 0x8000] = opcode;
-      m.Ram[0xD001 - 0x8000] = byte();
-      m.Ram[0xD002 - 0x8000] = byte();
+      Machine m = RandomMachineWithOpcodeAtD000(opcode, random);
       ExecuteInstruction(m);
       ASSERT_EQ(m.PC, 0xD001) << "opcode " << opcode;
     }
+  }
+}
+
+// An instruction declared as moving PC when it never does costs the frame loop a needless
+// reload of PC; each unmarked opcode has to move it in some state.
+TEST(OpcodeTable, UnmarkedOpcodesMovePCInSomeState) {
+  std::mt19937 random(5678);
+  for (int32_t opcode = 0; opcode < 256; ++opcode) {
+    if (OpcodeLeavesPCAlone[opcode]) continue;
+    bool moved = false;
+    for (int trial = 0; trial < 300 && !moved; ++trial) {
+      Machine m = RandomMachineWithOpcodeAtD000(opcode, random);
+      ExecuteInstruction(m);
+      moved = m.PC != 0xD001;
+    }
+    EXPECT_TRUE(moved) << "opcode " << opcode;
   }
 }
 
