@@ -113,14 +113,14 @@ def screen_layer():
     return '''  <g id="screen">
     <rect x="29" y="20" width="170" height="154" rx="3" fill="#1b1d22"/>
     <rect x="31" y="22" width="166" height="150" fill="#8d9096"/>
-    <rect x="32" y="23" width="164" height="148" fill="#e0e0e0"/>
+    <rect id="screenGlass" x="32" y="23" width="164" height="148" fill="#e0e0e0"/>
   </g>
 '''
 
 
 def led_off_layer():
     return '''  <g id="power">
-    <ellipse cx="20.5" cy="72" rx="5.5" ry="5" fill="#16181c"/>
+    <ellipse id="powerSwitch" cx="20.5" cy="72" rx="5.5" ry="5" fill="#16181c"/>
     <ellipse cx="20.5" cy="72" rx="4" ry="3.6" fill="#4a1d1f"/>
     <ellipse cx="19.3" cy="70.8" rx="1.4" ry="1.1" fill="#ffffff" fill-opacity="0.18"/>
     <path d="M 18.3 79.6 A 3.2 3.2 0 1 0 22.7 79.6" fill="none" stroke="#aeb3bd" stroke-width="1" stroke-linecap="round"/>
@@ -133,7 +133,7 @@ def plate_layer():
     return f'''  <g id="plate">
     <line x1="12" y1="181" x2="70" y2="181" stroke="{TEAL}" stroke-width="1.5"/>
     <line x1="163" y1="181" x2="221" y2="181" stroke="{TEAL}" stroke-width="1.5"/>
-    <rect x="78" y="173" width="77" height="17" rx="4" fill="#505766" stroke="#222630" stroke-width="1"/>
+    <rect id="namePlate" x="78" y="173" width="77" height="17" rx="4" fill="#505766" stroke="#222630" stroke-width="1"/>
     <text x="116.5" y="186" {FONT} font-size="12.5" font-weight="bold" font-style="italic"
           text-anchor="middle" fill="#dde1e8" letter-spacing="0.5">Tandra</text>
   </g>
@@ -239,7 +239,7 @@ def button_layer(c, label=None, label_at=None):
     s = f'''  <g id="button{label or ""}">
     <circle cx="{x}" cy="{y}" r="{BTN_R + 1.5}" fill="#000000" fill-opacity="0.10"/>
     <circle cx="{x + 1}" cy="{y + 1.5}" r="{BTN_R}" fill="#000000" fill-opacity="0.30"/>
-    <circle cx="{x}" cy="{y}" r="{BTN_R}" fill="url(#btn)" stroke="#104543" stroke-width="1"/>
+    <circle id="button{label or ""}Face" cx="{x}" cy="{y}" r="{BTN_R}" fill="url(#btn)" stroke="#104543" stroke-width="1"/>
 '''
     if label:
         s += f'    <text x="{label_at[0]}" y="{label_at[1]}" {FONT} font-size="9" font-weight="bold" text-anchor="middle" fill="{INK}">{label}</text>\n'
@@ -259,7 +259,7 @@ def pill(c, label):
     x, y = c
     return f'''    <rect x="{x - 15}" y="{y - 5.5}" width="30" height="11" rx="5.5" fill="#000000" fill-opacity="0.10"/>
     <rect x="{x - 12 + 0.8}" y="{y - 3.5 + 1.2}" width="24" height="7" rx="3.5" fill="#000000" fill-opacity="0.30"/>
-    <rect x="{x - 12}" y="{y - 3.5}" width="24" height="7" rx="3.5" fill="url(#pill)" stroke="#4b4e55" stroke-width="0.8"/>
+    <rect id="{label.lower()}Pill" x="{x - 12}" y="{y - 3.5}" width="24" height="7" rx="3.5" fill="url(#pill)" stroke="#4b4e55" stroke-width="0.8"/>
     <text x="{x}" y="{y + 15}" {FONT} font-size="6" font-weight="bold" text-anchor="middle" fill="{INK}" letter-spacing="0.4">{label}</text>
 '''
 
@@ -343,7 +343,7 @@ def splash_screen():
     """What the little screen shows in the splash picture: the name over a row of ground blocks."""
     s = f'''  <g id="screen">
     <rect x="29" y="20" width="170" height="154" rx="3" fill="#1b1d22"/>
-    <rect x="32" y="23" width="164" height="148" fill="#e0e0e0"/>
+    <rect id="screenGlass" x="32" y="23" width="164" height="148" fill="#e0e0e0"/>
     <path d="M 32 150 Q 70 118 108 150 Q 140 126 196 150 V 171 H 32 Z" fill="#a8a8a8"/>
     <text x="114" y="92" {FONT} font-size="30" font-weight="bold" text-anchor="middle" fill="#404040">Tandra</text>
     <rect x="60" y="104" width="108" height="4" fill="#6c6c6c"/>

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSvgRenderer>
+#include <cmath>
 #include <QTest>
 
 #include "core/machine.h"
@@ -110,25 +112,41 @@ class WindowTest : public QObject {
     QCOMPARE(w.frameGeometry().center(), w.screen()->availableGeometry().center());
   }
 
-  // Every control at its pixel place, stacked from back to front in this order, with its start
-  // visibility.
+  // Every control lies over its part of the skin artwork, read from the artwork itself: the screen
+  // area is the screen glass, each hot area covers the shape the user aims at (centred on it within
+  // a few pixels), and each pressed overlay sits exactly where its picture was cut from the skin.
+  // The controls are stacked from back to front in this order, with their start visibility.
   void ControlsInPlace() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
     const Controls c(w);
+    QSvgRenderer skin(QStringLiteral(":/art/skin.svg"));
+    QVERIFY(skin.isValid());
+    auto shape = [&](const char* id) { return skin.transformForElement(id).mapRect(skin.boundsOnElement(id)); };
+    auto cutFrom = [](const char* art) { return QSvgRenderer(QStringLiteral(":/art/%1.svg").arg(art)).viewBoxF(); };
+
+    enum class Over { Exactly, Covering };
     const struct {
       const char* Name;
-      QRect Place;
+      QRectF Art;
+      Over How;
       bool Shown;
     } table[] = {
-        {"screenView", {32, 23, 164, 148}, true},   {"speedLabel", {91, 358, 51, 24}, false},
-        {"padUpPressed", {37, 224, 25, 22}, false},     {"padDownPressed", {37, 261, 25, 22}, false},
-        {"padRightPressed", {58, 243, 21, 21}, false},     {"padLeftPressed", {19, 243, 21, 21}, false},
-        {"buttonB", {181, 231, 35, 35}, true},   {"buttonA", {138, 243, 38, 36}, true},
-        {"startButton", {116, 310, 34, 19}, true},  {"selectButton", {83, 309, 34, 19}, true},
-        {"buttonAPressed", {138, 243, 38, 34}, false},  {"buttonBPressed", {178, 229, 38, 34}, false},
-        {"powerLed", {15, 67, 11, 10}, false},     {"namePlate", {77, 171, 79, 20}, true},
-        {"powerSwitch", {11, 63, 23, 23}, true},
+        {"screenView", shape("screenGlass"), Over::Exactly, true},
+        {"speedLabel", {}, Over::Covering, false},
+        {"padUpPressed", cutFrom("ju"), Over::Exactly, false},
+        {"padDownPressed", cutFrom("jd"), Over::Exactly, false},
+        {"padRightPressed", cutFrom("jr"), Over::Exactly, false},
+        {"padLeftPressed", cutFrom("jl"), Over::Exactly, false},
+        {"buttonB", shape("buttonBFace"), Over::Covering, true},
+        {"buttonA", shape("buttonAFace"), Over::Covering, true},
+        {"startButton", shape("startPill"), Over::Covering, true},
+        {"selectButton", shape("selectPill"), Over::Covering, true},
+        {"buttonAPressed", cutFrom("btn_a"), Over::Exactly, false},
+        {"buttonBPressed", cutFrom("btn_b"), Over::Exactly, false},
+        {"powerLed", cutFrom("led"), Over::Exactly, false},
+        {"namePlate", shape("namePlate"), Over::Covering, true},
+        {"powerSwitch", shape("powerSwitch"), Over::Covering, true},
     };
     QStringList stacking;
     for (QObject* child : w.children()) {
@@ -137,19 +155,38 @@ class WindowTest : public QObject {
       }
     }
     QStringList expected;
+    std::vector<QRect> hotAreas;
     for (const auto& row : table) {
       expected << row.Name;
       auto* control = w.findChild<QWidget*>(row.Name, Qt::FindDirectChildrenOnly);
       QVERIFY2(control, row.Name);
-      QCOMPARE(control->geometry(), row.Place);
       QVERIFY2(control->isVisible() == row.Shown, row.Name);
+      const QRect place = control->geometry();
+      if (row.Art.isEmpty()) continue;
+      if (row.How == Over::Exactly) {
+        QVERIFY2(QRectF(place) == row.Art, row.Name);
+      } else {
+        // A stroke may reach half a pixel past a shape's geometry.
+        QVERIFY2(QRectF(place).adjusted(-1, -1, 1, 1).contains(row.Art), row.Name);
+        const QPointF offCentre = QRectF(place).center() - row.Art.center();
+        QVERIFY2(std::hypot(offCentre.x(), offCentre.y()) <= 4, row.Name);
+        hotAreas.push_back(place);
+      }
     }
     QCOMPARE(stacking, expected);
 
+    // The list and its caption lie inside the screen area; the speed figure lies on the body,
+    // inside the window's shape, clear of every hot area.
     QCOMPARE(c.cartridgeList->parentWidget(), c.screenView);
-    QCOMPARE(c.cartridgeList->geometry(), QRect(1, 22, 159, 121));
     QCOMPARE(c.listCaption->parentWidget(), c.screenView);
-    QCOMPARE(c.listCaption->geometry(), QRect(2, 3, 158, 16));
+    for (const QWidget* inside : {static_cast<QWidget*>(c.cartridgeList), static_cast<QWidget*>(c.listCaption)}) {
+      QVERIFY(c.screenView->rect().contains(inside->geometry()));
+    }
+    QVERIFY(c.listCaption->geometry().bottom() < c.cartridgeList->geometry().top());
+    const QRect speed = c.speedLabel->geometry();
+    QVERIFY(w.mask().boundingRect().contains(speed));
+    for (const QRect& area : hotAreas) QVERIFY(!area.intersects(speed));
+    QVERIFY(speed.top() > shape("selectPill").bottom());
     QCOMPARE(c.listCaption->text(), QString("Select Cartridge:"));
     QCOMPARE(c.speedLabel->text(), QString("0.00"));
   }
