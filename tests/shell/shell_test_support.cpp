@@ -95,15 +95,21 @@ ModalBoxWorker::ModalBoxWorker() {
 
 void ModalBoxWorker::Look() {
   QWidget* box = QApplication::activeModalWidget();
-  if (!box || Busy) return;
+  if (!box || box == Working) return;
+  // A box opened by the action inside another one gets no action of its own: it is recorded and
+  // closed, so that a test cannot wait for ever on a box it did not expect.
+  if (Working) {
+    Record(box);
+    if (auto* dialog = qobject_cast<QDialog*>(box)) dialog->reject();
+    return;
+  }
   // Keys typed into the box go where the window system sends them, so wait until it is active.
   if (!box->isActiveWindow()) {
     box->activateWindow();
     return;
   }
-  Busy = true;
-  if (auto* message = qobject_cast<QMessageBox*>(box)) Texts << message->text();
-  if (auto* input = qobject_cast<QInputDialog*>(box)) Texts << input->labelText();
+  Working = box;
+  Record(box);
   if (!Actions.empty()) {
     Action action = std::move(Actions.front());
     Actions.pop_front();
@@ -112,7 +118,12 @@ void ModalBoxWorker::Look() {
   if (box->isVisible()) {
     if (auto* dialog = qobject_cast<QDialog*>(box)) dialog->accept();
   }
-  Busy = false;
+  Working = nullptr;
+}
+
+void ModalBoxWorker::Record(QWidget* box) {
+  if (auto* message = qobject_cast<QMessageBox*>(box)) Texts << message->text();
+  if (auto* input = qobject_cast<QInputDialog*>(box)) Texts << input->labelText();
 }
 
 namespace {

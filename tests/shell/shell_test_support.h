@@ -105,7 +105,8 @@ class ModalBoxWorker final : public QObject {
 
  private:
   void Look();
-  bool Busy = false;
+  void Record(QWidget* box);
+  QWidget* Working = nullptr;  // the box whose action is running
 };
 
 // Sends a key click where the window system would: to the focus widget of the active window.
