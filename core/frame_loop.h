@@ -32,8 +32,9 @@ struct FrameResult {
 inline bool LcdIsOn(const Machine& m) { return ReadMem(m, AddrLCDC) > 128; }
 
 // SingleStep false: run one frame, or up to the breakpoint. True: execute exactly one
-// instruction. A caller shows the break report, then stops its frame timer, then composes the
-// frame, in that order, as the result asks; a single step stops the timer before it runs.
+// instruction. Every caller acts on the result the same way: the break report first, while its
+// frame timer may still tick (those ticks must run nothing), then the timer stop, then the
+// picture; a single step stops the timer before it runs.
 FrameResult RunCpu(Machine& m, bool SingleStep);
 
 // Fetch one opcode and run its handler.

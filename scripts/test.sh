@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tandra and runs every test: a bounded fuzz run of the cartridge loader and machine,
-# the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the whole suite
-# on the release build (whose summary line closes the output).
+# the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, the emulator's own
+# suite built without Qt, then the whole suite on the release build (whose summary line closes
+# the output).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,12 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDRA_SANITIZE
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure --timeout 300 -j"$jobs"
+
+echo "== Without Qt (the emulator libraries and their tests build and pass with no Qt at all)"
+cmake -S . -B build-noqt -DCMAKE_BUILD_TYPE=Release -DTANDRA_SHELL=OFF -DTANDRA_BENCH=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
+cmake --build build-noqt -j"$jobs"
+ctest --test-dir build-noqt --output-on-failure --timeout 300 -j"$jobs"
 
 echo "== Release"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release

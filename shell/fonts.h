@@ -1,6 +1,6 @@
 #pragma once
-// The fonts of the windows are named by family and point size, as the layout gives them; where a
-// family is missing, Qt falls back to a similar one.
+// The fonts of the windows are named by family and point size; where a family is missing, Qt
+// falls back to a similar one (text_fitting.h keeps a wider substitute from cutting texts off).
 
 #include <QFont>
 #include <QString>
