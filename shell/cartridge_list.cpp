@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace tandra {
 
@@ -17,16 +18,26 @@ QString CartridgeList::EntryText(const QString& fileName) {
   return fileName.left(fileName.size() - CartridgeSuffix.size());
 }
 
+bool CartridgeList::IsCartridgeName(const QString& fileName) {
+  return fileName.size() > CartridgeSuffix.size() && fileName.endsWith(CartridgeSuffix, Qt::CaseInsensitive);
+}
+
 void CartridgeList::Fill(const QDir& folder) {
   clear();
+  QStringList names;
   // Without QDir::Hidden and QDir::System, hidden files, sockets and broken links stay out.
   QDirIterator files(folder.path(), QDir::Files | QDir::NoDotAndDotDot);
   while (files.hasNext()) {
     files.next();
-    const QString name = files.fileName();
-    if (name.size() <= CartridgeSuffix.size() || !name.endsWith(CartridgeSuffix, Qt::CaseInsensitive)) {
-      continue;
-    }
+    if (IsCartridgeName(files.fileName())) names << files.fileName();
+  }
+  // The folder gives its entries in no useful order; people look for a name as a file manager
+  // shows it, so "demo" and "Demo2" stand together and equal names still come in one order.
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    const int byText = QString::compare(EntryText(a), EntryText(b), Qt::CaseInsensitive);
+    return byText != 0 ? byText < 0 : a < b;
+  });
+  for (const QString& name : names) {
     auto* entry = new QListWidgetItem(EntryText(name), this);
     entry->setData(Qt::UserRole, name);
   }

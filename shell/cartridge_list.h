@@ -13,13 +13,16 @@ class CartridgeList final : public QListWidget {
  public:
   explicit CartridgeList(QWidget* parent);
 
-  // Fills the list with the ordinary, non-hidden files of folder whose names end in ".gb" in
-  // any letter case, in the order the folder gives them. No entry is selected afterwards.
+  // Fills the list with the ordinary, non-hidden files of folder that have cartridge names, in
+  // name order regardless of letter case. No entry is selected afterwards.
   void Fill(const QDir& folder);
   // The full file name of the selected entry; empty when no entry is selected.
   QString SelectedFileName() const;
 
   static QString EntryText(const QString& fileName);
+  // Whether a file of this name is taken for a cartridge: it ends in ".gb" in any letter case,
+  // with something before it.
+  static bool IsCartridgeName(const QString& fileName);
 
  signals:
   void EnterPressed();

@@ -167,9 +167,7 @@ class CartridgeSelectionTest : public QObject {
     QVERIFY(folder.mkdir("folder.gb"));
 
     c.selectGameAction->trigger();
-    QStringList entries = t.ListedEntries();
-    entries.sort();
-    QCOMPARE(entries, (QStringList{"GAME", QString::fromUtf8("Jörmungandr ünd Ça"), "my", "my.game", "two words"}));
+    QCOMPARE(t.ListedEntries(), (QStringList{"GAME", QString::fromUtf8("Jörmungandr ünd Ça"), "my", "my.game", "two words"}));
 
     const struct {
       QString Entry;
@@ -182,6 +180,28 @@ class CartridgeSelectionTest : public QObject {
       QCOMPARE(ReadMem(w.Emulator().State(), 0x0150), start.Marker);
     }
     QVERIFY(t.Boxes.Messages.empty());
+  }
+
+  // Entries come in name order whatever order the folder gives them: letter case ignored, then
+  // the exact file name, so that files differing only in case keep one order.
+  void ListIsInNameOrder() {
+    const struct {
+      QStringList Written;  // in this order, neither sorted nor reversed
+      QStringList Listed;   // the file names behind the entries, top to bottom
+    } folders[] = {
+        {{"b.gb", "Demo2.gb", "a.gb", "demo.gb", "C.gb"}, {"a.gb", "b.gb", "C.gb", "demo.gb", "Demo2.gb"}},
+        {{"demo.gb", "DEMO.gb", "demo.GB", "Demo.gb"}, {"DEMO.gb", "Demo.gb", "demo.GB", "demo.gb"}},
+        {{"my2.gb", "My.gb", "my.game.gb", "MY1.GB"}, {"My.gb", "my.game.gb", "MY1.GB", "my2.gb"}},
+    };
+    for (const auto& folder : folders) {
+      QTemporaryDir scratch;
+      for (const QString& name : folder.Written) WriteCartridge(QDir(scratch.path()), name, LoopProgram());
+      CartridgeList list(nullptr);
+      list.Fill(QDir(scratch.path()));
+      QStringList listed;
+      for (int row = 0; row < list.count(); ++row) listed << list.item(row)->data(Qt::UserRole).toString();
+      QCOMPARE(listed, folder.Listed);
+    }
   }
 
   // Enter or a double-click with no entry selected does nothing at all.
