@@ -3,8 +3,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFontMetricsF>
 #include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -273,16 +274,60 @@ void MainWindow::StartSelectedCartridge() {
   if (cartridgeList->isHidden()) return;
   const QString fileName = cartridgeList->SelectedFileName();
   if (fileName.isEmpty()) return;
+  StartCartridge(fileName);
+}
+
+// fileName is in the current folder, as the list names it.
+void MainWindow::StartCartridge(const QString& fileName) {
   const EmulatorHost::LoadOutcome outcome = emulator->LoadCartridge(fileName);
   if (!outcome.Ok) {
-    boxes->ShowMessage(QStringLiteral("Tandra"), outcome.Message);
+    ShowRefusal(outcome.Message);
     return;
   }
+  powerLed->show();
   HideCartridgeList();
   screenView->Clear();
   emulator->CreateScreenSurface();
   // The ROM bank was set to 1 by the load, after the reset.
   frameTimer.SetEnabled(true);
+}
+
+// --- Opening a path from the command line ----------------------------------------------------
+
+void MainWindow::Open(const QString& path) {
+  const QFileInfo target(path);
+  if (target.isDir()) {
+    EnterFolder(target.absoluteFilePath());
+  } else if (target.exists() && CartridgeList::IsCartridgeName(target.fileName())) {
+    OpenCartridge(target);
+  } else {
+    const QString reason = target.exists() ? QStringLiteral("it is neither a folder nor a cartridge file (*.gb)")
+                                           : QStringLiteral("there is no such file or folder");
+    ShowRefusal(QStringLiteral("Cannot open \"%1\": %2.").arg(path, reason));
+  }
+}
+
+void MainWindow::OpenCartridge(const QFileInfo& file) {
+  if (EnterFolder(file.absolutePath())) StartCartridge(file.fileName());
+}
+
+// The program then works in folder as if it had been started there; a list on show lists it.
+bool MainWindow::EnterFolder(const QString& folder) {
+  if (!QDir::setCurrent(folder)) {
+    ShowRefusal(QStringLiteral("Cannot enter the folder \"%1\".").arg(folder));
+    return false;
+  }
+  if (!cartridgeList->isHidden()) cartridgeList->Fill(QDir::current());
+  return true;
+}
+
+// A running game waits while the box is open, so that it cannot stop at the breakpoint and open
+// a second box over this one.
+void MainWindow::ShowRefusal(const QString& text) {
+  const bool running = frameTimer.Enabled();
+  frameTimer.SetEnabled(false);
+  boxes->ShowMessage(QStringLiteral("Tandra"), text);
+  frameTimer.SetEnabled(running);
 }
 
 // --- Joypad ----------------------------------------------------------------------------------

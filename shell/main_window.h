@@ -1,7 +1,8 @@
 #pragma once
 // The main window, a frameless picture of the handheld with the emulated screen set into
 // it. It places the controls, moves with a drag on the skin, opens the right-button menu, and
-// handles the power switch, the cartridge list, the joypad and the character keys.
+// handles the power switch, the cartridge list, the joypad and the character keys, and the
+// folder or cartridge named on the command line.
 
 #include <QFont>
 #include <QPixmap>
@@ -14,6 +15,7 @@
 #include "shell/joypad_keys.h"
 
 class QAction;
+class QFileInfo;
 class QLabel;
 class QMenu;
 
@@ -49,6 +51,11 @@ class MainWindow final : public QWidget {
   // The About box once it has been opened; null before.
   AboutBox* About() const { return aboutBox; }
 
+  // Opens a path named on the command line as if the program had been started there: a folder
+  // becomes the current one, and a cartridge file's folder does, its cartridge then started as a
+  // choice in the list would be. A path that is missing or neither is refused with a message box.
+  void Open(const QString& path);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -70,6 +77,10 @@ class MainWindow final : public QWidget {
   void ShowCartridgeList();
   void HideCartridgeList();
   void StartSelectedCartridge();
+  void StartCartridge(const QString& fileName);
+  void OpenCartridge(const QFileInfo& file);
+  bool EnterFolder(const QString& folder);
+  void ShowRefusal(const QString& text);
   void PowerSwitchClicked();
   void PowerSwitchDoubleClicked();
 

@@ -1,7 +1,9 @@
 #pragma once
 // Main: the program's start-up, behind its splash box.
 
+#include <QString>
 #include <memory>
+#include <optional>
 
 namespace tandra {
 
@@ -10,10 +12,13 @@ class MainWindow;
 class SplashBox;
 
 // Shows the splash box and paints it at once, fills the flip table, loads and shows the main
-// window, then closes the splash box. The window is returned ready for the event loop.
-std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs = nullptr);
+// window, then closes the splash box. The window then opens the path named on the command line,
+// if any (MainWindow::Open), and is returned ready for the event loop.
+std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs = nullptr,
+                                    const std::optional<QString>& opened = std::nullopt);
 
-// The whole program: start-up, then the event loop until the main window closes.
-int Main();
+// The whole program: the command line, start-up, then the event loop until the main window
+// closes.
+int Main(int& argc, char* argv[]);
 
 }  // namespace tandra

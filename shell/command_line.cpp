@@ -1,0 +1,47 @@
+#include "shell/command_line.h"
+
+namespace tandra {
+
+CommandLine ReadCommandLine(const QStringList& arguments) {
+  CommandLine line;
+  QStringList paths;
+  QString unknownOption;
+  bool optionsEnded = false;
+  for (const QString& argument : arguments) {
+    if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
+      paths << argument;
+    } else if (argument == QLatin1String("--")) {
+      optionsEnded = true;
+    } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+      line.Wanted = CommandLine::Action::ShowHelp;
+    } else if (argument == QLatin1String("--version")) {
+      if (line.Wanted != CommandLine::Action::ShowHelp) line.Wanted = CommandLine::Action::ShowVersion;
+    } else if (unknownOption.isEmpty()) {
+      unknownOption = argument;
+    }
+  }
+  if (line.Wanted != CommandLine::Action::OpenWindow) return line;
+  if (!unknownOption.isEmpty()) {
+    line.Wanted = CommandLine::Action::Refuse;
+    line.Error = QStringLiteral("unknown option %1").arg(unknownOption);
+  } else if (paths.size() > 1) {
+    line.Wanted = CommandLine::Action::Refuse;
+    line.Error = QStringLiteral("one folder or cartridge file at most, not %1").arg(paths.size());
+  } else if (!paths.isEmpty()) {
+    line.Path = paths.front();
+  }
+  return line;
+}
+
+QString HelpText() {
+  return QStringLiteral(
+      "usage: tandra [FOLDER | CARTRIDGE.gb]\n"
+      "Opens the Game Boy emulator's window. Its cartridge list shows the *.gb files of the\n"
+      "current folder, or of FOLDER; a CARTRIDGE.gb file starts at once, its folder listed.\n"
+      "  -h, --help  show this help\n"
+      "  --version   show the version\n");
+}
+
+QString VersionText() { return QStringLiteral("tandra " TANDRA_VERSION "\n"); }
+
+}  // namespace tandra

@@ -1,0 +1,26 @@
+#pragma once
+// The desktop program's command line: at most one folder or cartridge file to open, or a
+// request for the help or the version, which are answered without opening a window.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tandra {
+
+struct CommandLine {
+  enum class Action { OpenWindow, ShowHelp, ShowVersion, Refuse };
+  Action Wanted = Action::OpenWindow;
+  std::optional<QString> Path;  // the folder or cartridge file to open; none: the current folder
+  QString Error;                // why the line was refused
+};
+
+// Reads the arguments that follow the program's name. --help and --version win over anything
+// else on the line, so that they answer even beside an option only Qt knows; after "--" every
+// argument is a path.
+CommandLine ReadCommandLine(const QStringList& arguments);
+
+QString HelpText();
+QString VersionText();
+
+}  // namespace tandra

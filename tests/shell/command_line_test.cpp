@@ -1,0 +1,96 @@
+// The desktop program's command line: what each line asks for, and what the program itself does
+// with the lines it answers without a window.
+
+#include <QProcess>
+#include <QTest>
+
+#include "shell/command_line.h"
+
+using namespace tandra;
+
+Q_DECLARE_METATYPE(tandra::CommandLine::Action)
+
+class CommandLineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void Reading_data() {
+    using Action = CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("wanted");
+    QTest::addColumn<QString>("path");  // "(none)": no path
+    QTest::addColumn<QString>("inError");
+    const QString none = QStringLiteral("(none)");
+    QTest::newRow("nothing") << QStringList{} << Action::OpenWindow << none << "";
+    QTest::newRow("a folder") << QStringList{"games"} << Action::OpenWindow << "games" << "";
+    QTest::newRow("a cartridge") << QStringList{"/x/demo.GB"} << Action::OpenWindow << "/x/demo.GB" << "";
+    QTest::newRow("an empty path") << QStringList{""} << Action::OpenWindow << "" << "";
+    QTest::newRow("a lone dash is a path") << QStringList{"-"} << Action::OpenWindow << "-" << "";
+    QTest::newRow("after -- a path") << QStringList{"--", "--help"} << Action::OpenWindow << "--help" << "";
+    QTest::newRow("--help") << QStringList{"--help"} << Action::ShowHelp << none << "";
+    QTest::newRow("-h after a path") << QStringList{"a.gb", "-h"} << Action::ShowHelp << none << "";
+    QTest::newRow("--version") << QStringList{"--version"} << Action::ShowVersion << none << "";
+    QTest::newRow("help wins over version") << QStringList{"--version", "--help"} << Action::ShowHelp << none << "";
+    QTest::newRow("version beside an unknown option") << QStringList{"-platform", "x", "--version"}
+                                                      << Action::ShowVersion << none << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << Action::Refuse << none << "--bogus";
+    QTest::newRow("-v is not --version") << QStringList{"-v"} << Action::Refuse << none << "-v";
+    QTest::newRow("two paths") << QStringList{"a.gb", "b.gb"} << Action::Refuse << none << "not 2";
+    QTest::newRow("a path and an option after --") << QStringList{"a", "--", "-b"} << Action::Refuse << none
+                                                   << "not 2";
+  }
+
+  void Reading() {
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, wanted);
+    QFETCH(QString, path);
+    QFETCH(QString, inError);
+    const CommandLine line = ReadCommandLine(arguments);
+    QCOMPARE(line.Wanted, wanted);
+    QCOMPARE(line.Path.value_or(QStringLiteral("(none)")), path);
+    QCOMPARE(line.Error.isEmpty(), inError.isEmpty());
+    QVERIFY2(line.Error.contains(inError), qPrintable(line.Error));
+  }
+
+  // The real program: the help and the version need no display; a refused line says why on
+  // standard error, exits with status 2 and opens no window (it would never exit otherwise).
+  void Program_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("display");  // offscreen, or none at all
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("help") << QStringList{"--help"} << false << 0 << "usage: tandra [FOLDER | CARTRIDGE.gb]\n" << "";
+    QTest::newRow("version") << QStringList{"--version"} << false << 0 << "tandra " TANDRA_VERSION "\n" << "";
+    QTest::newRow("version after a missing path") << QStringList{"missing.gb", "--version"} << false << 0
+                                                  << "tandra " TANDRA_VERSION "\n" << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << true << 2 << ""
+                                    << "tandra: unknown option --bogus (see --help)\n";
+    QTest::newRow("Qt's own option is taken, the rest refused") << QStringList{"-style", "fusion", "a", "b"} << true
+                                                                 << 2 << "" << "not 2 (see --help)\n";
+  }
+
+  void Program() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, display);
+    QFETCH(int, status);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    if (display) environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(TANDRA_PROGRAM, arguments);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+    const QString shown = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString complaint = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(output.isEmpty() ? shown.isEmpty() : shown.startsWith(output), qPrintable(shown));
+    QVERIFY2(error.isEmpty() ? complaint.isEmpty() : complaint.endsWith(error), qPrintable(complaint));
+  }
+};
+
+QTEST_MAIN(CommandLineTest)
+#include "command_line_test.moc"

@@ -1,0 +1,186 @@
+// A folder or cartridge named on the command line, opened in a real folder of cartridges: the
+// program moves to that folder, and a cartridge starts exactly as the same choice in the list
+// would start it, or is refused with the same message.
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+#include "core/machine.h"
+#include "core/memory_bus.h"
+#include "shell/cartridge_list.h"
+#include "shell/emulator_host.h"
+#include "shell/overlay_image.h"
+#include "shell/splash_box.h"
+#include "shell/start_up.h"
+#include "shell_test_support.h"
+
+using namespace tandra;
+using namespace tandra::testing;
+
+namespace {
+
+constexpr int NothingStarted = -1;
+constexpr int FirstGame = 0x11;
+
+// Cartridges and other things in folder/other, told apart by the byte at 0x0150.
+void LayOut(const QDir& folder) {
+  WriteCartridge(folder, "first.gb", LoopProgram(), 'F', FirstGame);
+  QVERIFY(folder.mkpath("other/dir.gb"));
+  const QDir other(folder.filePath("other"));
+  WriteCartridge(other, "Next.GB", LcdOnProgram(), 'N', 0x22);
+  WriteCartridge(other, "second.gb", LoopProgram(), 'S', 0x33);
+  QFile empty(other.filePath("empty.gb"));
+  QVERIFY(empty.open(QIODevice::WriteOnly));
+  QFile text(other.filePath("readme.txt"));
+  QVERIFY(text.open(QIODevice::WriteOnly));
+  text.write("not a cartridge\n");
+}
+
+struct Seen {
+  bool LedOn;
+  bool ListShown;
+  bool TimerOn;
+  int Marker;  // of the cartridge in the machine, NothingStarted before any start
+  QString Folder;
+  QStringList Messages;
+
+  bool operator==(const Seen&) const = default;
+};
+
+Seen Look(const WindowUnderTest& t) {
+  const Controls c(*t.Window);
+  const Machine& m = t.Window->Emulator().State();
+  QStringList messages;
+  for (const ShownMessage& shown : t.Boxes.Messages) {
+    if (shown.Title != QLatin1String("Tandra")) messages << "Title: " + shown.Title;
+    messages << shown.Text;
+  }
+  return {!c.powerLed->isHidden(), !c.cartridgeList->isHidden(), t.Window->FrameTimer().Enabled(),
+          m.RomBankCount == 0 ? NothingStarted : ReadMem(m, 0x0150), t.Folder().relativeFilePath(QDir::currentPath()),
+          messages};
+}
+
+char* Describe(const Seen& s) {
+  return QTest::toString(QStringLiteral("led %1, list %2, timer %3, marker %4, folder \"%5\", boxes [%6]")
+                             .arg(s.LedOn)
+                             .arg(s.ListShown)
+                             .arg(s.TimerOn)
+                             .arg(s.Marker)
+                             .arg(s.Folder, s.Messages.join(" | ")));
+}
+
+}  // namespace
+
+namespace QTest {
+template <>
+char* toString(const Seen& seen) {
+  return Describe(seen);
+}
+}  // namespace QTest
+
+class OpeningTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void CommandLinePath_data() {
+    QTest::addColumn<QString>("path");      // from the folder the program starts in
+    QTest::addColumn<QString>("folder");    // where the program works then
+    QTest::addColumn<QString>("listEntry"); // the same cartridge chosen in the list; "": none
+    QTest::addColumn<int>("marker");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a folder") << "other" << "other" << "" << NothingStarted << "";
+    QTest::newRow("a folder named like a cartridge") << "other/dir.gb" << "other/dir.gb" << "" << NothingStarted << "";
+    QTest::newRow("a cartridge") << "other/second.gb" << "other" << "second" << 0x33 << "";
+    QTest::newRow("a cartridge, upper-case suffix") << "other/Next.GB" << "other" << "Next" << 0x22 << "";
+    QTest::newRow("a cartridge by a longer way") << "other/../other/./Next.GB" << "other" << "Next" << 0x22 << "";
+    QTest::newRow("a cartridge that will not load") << "other/empty.gb" << "other" << "empty" << NothingStarted
+                                                    << "Cannot load \"empty.gb\": the file is empty.";
+    QTest::newRow("a missing cartridge") << "other/gone.gb" << "." << "" << NothingStarted
+                                         << "Cannot open \"other/gone.gb\": there is no such file or folder.";
+    QTest::newRow("a missing folder") << "nowhere" << "." << "" << NothingStarted
+                                      << "Cannot open \"nowhere\": there is no such file or folder.";
+    QTest::newRow("an empty path") << "" << "." << "" << NothingStarted
+                                   << "Cannot open \"\": there is no such file or folder.";
+    QTest::newRow("another kind of file")
+        << "other/readme.txt" << "." << "" << NothingStarted
+        << "Cannot open \"other/readme.txt\": it is neither a folder nor a cartridge file (*.gb).";
+  }
+
+  void CommandLinePath() {
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(QString, listEntry);
+    QFETCH(int, marker);
+    QFETCH(QString, message);
+    const bool started = marker != NothingStarted;
+    const QStringList messages = message.isEmpty() ? QStringList() : QStringList{message};
+
+    WindowUnderTest t;
+    LayOut(t.Folder());
+    t.Window->Open(path);
+    const Seen seen = Look(t);
+    QCOMPARE(seen, (Seen{started, false, started, marker, folder, messages}));
+
+    // The same cartridge chosen in the list of a window started in its folder ends the same way.
+    if (!listEntry.isEmpty()) {
+      WindowUnderTest chosen;
+      LayOut(chosen.Folder());
+      QVERIFY(QDir::setCurrent(chosen.Folder().filePath(folder)));
+      chosen.StartFromList(listEntry);
+      Seen fromList = Look(chosen);
+      // The list stays up when the load is refused, and showing it switched the power on.
+      if (!started) fromList.LedOn = fromList.ListShown = false;
+      QCOMPARE(fromList, seen);
+    }
+
+    // Whatever happened, the list now shows the folder the program works in.
+    Controls(*t.Window).selectGameAction->trigger();
+    QStringList expected;
+    for (const QString& name : QDir(t.Folder().filePath(folder)).entryList(QDir::Files)) {
+      if (CartridgeList::IsCartridgeName(name)) expected << CartridgeList::EntryText(name);
+    }
+    QStringList listed = t.ListedEntries();
+    listed.sort(Qt::CaseInsensitive);
+    expected.sort(Qt::CaseInsensitive);
+    QCOMPARE(listed, expected);
+  }
+
+  // The refusal comes once the window is up and the splash box gone, and the window then works
+  // as with no path.
+  void StartUpOpensTheNamedPath() {
+    QTemporaryDir scratch;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(scratch.path()));
+    LayOut(QDir(scratch.path()));
+    ScriptedDialogs boxes;
+    SplashBox splash;
+    MainWindow* shown = nullptr;
+    bool windowUp = false;
+    bool splashGone = false;
+    boxes.WhileMessageOpen = [&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<MainWindow*>(top)) shown = main;
+      }
+      windowUp = shown && shown->isVisible();
+      splashGone = !splash.isVisible();
+    };
+    std::unique_ptr<MainWindow> window = StartUp(splash, &boxes, QStringLiteral("gone.gb"));
+    QCOMPARE(boxes.Messages.size(), size_t(1));
+    QVERIFY(windowUp);
+    QVERIFY(splashGone);
+    QCOMPARE(shown, window.get());
+    QCOMPARE(QDir::currentPath(), QDir(scratch.path()).canonicalPath());
+
+    std::unique_ptr<MainWindow> playing = StartUp(splash, &boxes, QStringLiteral("other/second.gb"));
+    QCOMPARE(boxes.Messages.size(), size_t(1));
+    QVERIFY(playing->FrameTimer().Enabled());
+    QCOMPARE(ReadMem(playing->Emulator().State(), 0x0150), 0x33);
+    playing.reset();
+    window.reset();
+    QDir::setCurrent(previous);
+  }
+};
+
+QTEST_MAIN(OpeningTest)
+#include "opening_test.moc"
