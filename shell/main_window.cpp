@@ -4,12 +4,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -65,6 +68,7 @@ MainWindow::MainWindow(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::Fra
   setFocusPolicy(Qt::NoFocus);
   // The right button opens the menu from the press itself; Qt's own context menu stays away.
   setContextMenuPolicy(Qt::PreventContextMenu);
+  setAcceptDrops(true);
   setMask(QRegion(QRect(ShapeLeft, ShapeTop, ClientWidth, ClientHeight)).intersected(rect()));
 
   PlaceControls();
@@ -292,7 +296,7 @@ void MainWindow::StartCartridge(const QString& fileName) {
   frameTimer.SetEnabled(true);
 }
 
-// --- Opening a path from the command line ----------------------------------------------------
+// --- Opening a path from the command line or a drop ------------------------------------------
 
 void MainWindow::Open(const QString& path) {
   const QFileInfo target(path);
@@ -328,6 +332,37 @@ void MainWindow::ShowRefusal(const QString& text) {
   frameTimer.SetEnabled(false);
   boxes->ShowMessage(QStringLiteral("Tandra"), text);
   frameTimer.SetEnabled(running);
+}
+
+// Any drag of files is taken, so that a drop of the wrong ones can be answered with a message.
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  QString cartridge;
+  if (urls.size() == 1 && urls.front().isLocalFile()) {
+    const QFileInfo file(urls.front().toLocalFile());
+    if (!file.isDir() && CartridgeList::IsCartridgeName(file.fileName())) cartridge = file.filePath();
+  }
+  if (cartridge.isEmpty()) {
+    event->ignore();
+  } else {
+    event->acceptProposedAction();
+  }
+  // The program the files came from waits until the drop is over; the start, or a box, comes
+  // after.
+  QMetaObject::invokeMethod(
+      this,
+      [this, cartridge] {
+        if (cartridge.isEmpty()) {
+          ShowRefusal(QStringLiteral("Only a single cartridge file (*.gb) can be dropped here."));
+        } else {
+          OpenCartridge(QFileInfo(cartridge));
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 // --- Joypad ----------------------------------------------------------------------------------

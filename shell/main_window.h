@@ -2,7 +2,7 @@
 // The main window, a frameless picture of the handheld with the emulated screen set into
 // it. It places the controls, moves with a drag on the skin, opens the right-button menu, and
 // handles the power switch, the cartridge list, the joypad and the character keys, and the
-// folder or cartridge named on the command line.
+// folder or cartridge named on the command line or dropped on it.
 
 #include <QFont>
 #include <QPixmap>
@@ -65,6 +65,8 @@ class MainWindow final : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void PlaceControls();

@@ -1,10 +1,15 @@
-// A folder or cartridge named on the command line, opened in a real folder of cartridges: the
-// program moves to that folder, and a cartridge starts exactly as the same choice in the list
-// would start it, or is refused with the same message.
+// A folder or cartridge named on the command line, or a cartridge file dropped on the window,
+// opened in a real folder of cartridges: the program moves to that folder, and a cartridge
+// starts exactly as the same choice in the list would start it, or is refused with the same
+// message.
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
@@ -23,7 +28,8 @@ namespace {
 constexpr int NothingStarted = -1;
 constexpr int FirstGame = 0x11;
 
-// Cartridges and other things in folder/other, told apart by the byte at 0x0150.
+// Cartridges and other things in folder/other, told apart by the byte at 0x0150; folder itself
+// holds the game that runs before a drop.
 void LayOut(const QDir& folder) {
   WriteCartridge(folder, "first.gb", LoopProgram(), 'F', FirstGame);
   QVERIFY(folder.mkpath("other/dir.gb"));
@@ -68,6 +74,27 @@ char* Describe(const Seen& s) {
                              .arg(s.TimerOn)
                              .arg(s.Marker)
                              .arg(s.Folder, s.Messages.join(" | ")));
+}
+
+struct Dropped {
+  bool Taken;     // the drag was accepted on entering the window
+  bool Accepted;  // the drop itself was
+};
+
+// Drags data in over the screen and drops it there, through the window as the window system
+// delivers it, then lets the window act on the drop.
+Dropped Drop(MainWindow& w, const QMimeData& data) {
+  const QPointF over(100, 100);
+  QWindow* window = w.windowHandle();
+  QDragEnterEvent enter(over.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  if (!enter.isAccepted()) return {false, false};
+  QDragMoveEvent move(over.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &move);
+  QDropEvent drop(over, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+  QCoreApplication::processEvents();
+  return {true, drop.isAccepted()};
 }
 
 }  // namespace
@@ -179,6 +206,79 @@ class OpeningTest : public QObject {
     playing.reset();
     window.reset();
     QDir::setCurrent(previous);
+  }
+
+  void DropOnTheWindow_data() {
+    QTest::addColumn<QStringList>("dropped");  // paths from the start folder, or URLs
+    QTest::addColumn<bool>("listShown");       // the list was up when the files came
+    QTest::addColumn<int>("marker");           // of the game running afterwards
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("message");
+    const QString refusal = QStringLiteral("Only a single cartridge file (*.gb) can be dropped here.");
+    QTest::newRow("a cartridge, upper-case suffix") << QStringList{"other/Next.GB"} << false << 0x22 << "other" << "";
+    QTest::newRow("a cartridge onto the list") << QStringList{"other/second.gb"} << true << 0x33 << "other" << "";
+    QTest::newRow("two cartridges") << QStringList{"other/Next.GB", "other/second.gb"} << false << FirstGame << "."
+                                    << refusal;
+    QTest::newRow("two onto the list") << QStringList{"other/Next.GB", "first.gb"} << true << FirstGame << "."
+                                       << refusal;
+    QTest::newRow("another kind of file") << QStringList{"other/readme.txt"} << false << FirstGame << "." << refusal;
+    QTest::newRow("a folder named like a cartridge") << QStringList{"other/dir.gb"} << false << FirstGame << "."
+                                                     << refusal;
+    QTest::newRow("a file elsewhere") << QStringList{"https://example.org/game.gb"} << false << FirstGame << "."
+                                      << refusal;
+    QTest::newRow("a cartridge that will not load") << QStringList{"other/empty.gb"} << false << FirstGame << "other"
+                                                    << "Cannot load \"empty.gb\": the file is empty.";
+    QTest::newRow("one that will not load onto the list") << QStringList{"other/empty.gb"} << true << FirstGame
+                                                          << "other" << "Cannot load \"empty.gb\": the file is empty.";
+  }
+
+  // A running game is replaced only by a cartridge that loads; a refused drop changes nothing
+  // but the folder a refused load moved to, and the game waits while the box is open.
+  void DropOnTheWindow() {
+    QFETCH(QStringList, dropped);
+    QFETCH(bool, listShown);
+    QFETCH(int, marker);
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    const bool replaced = marker != FirstGame;
+
+    WindowUnderTest t;
+    LayOut(t.Folder());
+    t.StartFromList(QStringLiteral("first"));
+    if (listShown) Controls(*t.Window).selectGameAction->trigger();
+    const std::vector<int32_t> banksBefore = t.Window->Emulator().State().RomBanks;
+    // Whether the game ran on behind each box, noted while the box is open.
+    QList<bool> runningInBoxes;
+    t.Boxes.WhileMessageOpen = [&] { runningInBoxes << t.Window->FrameTimer().Enabled(); };
+
+    QList<QUrl> urls;
+    for (const QString& file : dropped) {
+      urls << (file.contains("://") ? QUrl(file) : QUrl::fromLocalFile(t.Folder().absoluteFilePath(file)));
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    const Dropped outcome = Drop(*t.Window, data);
+    QVERIFY(outcome.Taken);
+    QCOMPARE(outcome.Accepted, replaced || !message.startsWith("Only"));
+
+    const QStringList messages = message.isEmpty() ? QStringList() : QStringList{message};
+    const bool listStays = listShown && !replaced;
+    QCOMPARE(Look(t), (Seen{true, listStays, !listStays, marker, folder, messages}));
+    QCOMPARE(runningInBoxes, QList<bool>(messages.size(), false));
+    if (!replaced) QVERIFY(t.Window->Emulator().State().RomBanks == banksBefore);
+    if (listStays) {
+      const QStringList listedThere = folder == "." ? QStringList{"first"} : QStringList{"empty", "Next", "second"};
+      QCOMPARE(t.ListedEntries(), listedThere);
+    }
+  }
+
+  // A drag that carries no files is not taken at all.
+  void DragWithoutFiles() {
+    WindowUnderTest t;
+    QMimeData data;
+    data.setText(QStringLiteral("first.gb"));
+    QCOMPARE(Drop(*t.Window, data).Taken, false);
+    QVERIFY(t.Boxes.Messages.empty());
   }
 };
 
