@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tandra builds with, when any of them is missing.
+# Installs the Debian packages Tandra builds and tests with, when any of them is missing: the
+# last line's packages compute the .deb's dependencies and check its desktop entry, metainfo, file
+# type and man pages.
 set -euo pipefail
 
 packages=(
@@ -8,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   sdcc
   clang libclang-rt-14-dev
+  dpkg-dev desktop-file-utils appstream shared-mime-info mandoc
 )
 
 missing=()

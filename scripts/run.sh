@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Tandra and opens it in a folder holding the bundled demo cartridge (and any *.gb there).
+# Builds Tandra and starts the bundled demo cartridge from a folder of games (any *.gb there is
+# listed too).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,5 +11,4 @@ cmake --build build -j"$(nproc)" --target tandra demo_cartridge
 games="${TANDRA_GAMES:-$PWD/games}"
 mkdir -p "$games"
 cp -f build/cartridges/demo.gb "$games/demo.gb"
-cd "$games"
-exec "$OLDPWD/build/shell/tandra"
+exec build/shell/tandra "$games/demo.gb"
