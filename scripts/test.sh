@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tandra and runs every test: a bounded fuzz run of the cartridge loader and machine,
 # the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, the emulator's own
-# suite built without Qt, then the whole suite on the release build (whose summary line closes
-# the output).
+# suite built without Qt, then the whole suite on the release build, with the checks of the
+# installed files and the Debian package (its summary line closes the output).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
