@@ -67,15 +67,6 @@ Seen Look(const WindowUnderTest& t) {
           messages};
 }
 
-char* Describe(const Seen& s) {
-  return QTest::toString(QStringLiteral("led %1, list %2, timer %3, marker %4, folder \"%5\", boxes [%6]")
-                             .arg(s.LedOn)
-                             .arg(s.ListShown)
-                             .arg(s.TimerOn)
-                             .arg(s.Marker)
-                             .arg(s.Folder, s.Messages.join(" | ")));
-}
-
 struct Dropped {
   bool Taken;     // the drag was accepted on entering the window
   bool Accepted;  // the drop itself was
@@ -101,8 +92,13 @@ Dropped Drop(MainWindow& w, const QMimeData& data) {
 
 namespace QTest {
 template <>
-char* toString(const Seen& seen) {
-  return Describe(seen);
+char* toString(const Seen& s) {
+  return toString(QStringLiteral("led %1, list %2, timer %3, marker %4, folder \"%5\", boxes [%6]")
+                      .arg(s.LedOn)
+                      .arg(s.ListShown)
+                      .arg(s.TimerOn)
+                      .arg(s.Marker)
+                      .arg(s.Folder, s.Messages.join(" | ")));
 }
 }  // namespace QTest
 
