@@ -11,7 +11,7 @@
 
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
-#include "video/pattern_bitmaps.h"
+#include "video/tile_row_tables.h"
 #include "video/renderer.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "shell/dialogs.h"
 #include "shell/frame_pacer.h"
 #include "shell/screen_view.h"
-#include "video/pattern_bitmaps.h"
+#include "video/tile_row_tables.h"
 #include "video/renderer.h"
-#include "video/surface.h"
+#include "video/frame_buffer.h"
 
 namespace tandra {
 

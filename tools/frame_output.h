@@ -5,7 +5,7 @@
 
 #include "core/machine.h"
 #include "tools/output_files.h"
-#include "video/surface.h"
+#include "video/frame_buffer.h"
 
 namespace tandra::headless {
 

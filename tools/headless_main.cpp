@@ -13,7 +13,7 @@
 #include "tools/headless_options.h"
 #include "tools/input_script.h"
 #include "tools/output_files.h"
-#include "video/pattern_bitmaps.h"
+#include "video/tile_row_tables.h"
 #include "video/renderer.h"
 
 namespace tandra::headless {

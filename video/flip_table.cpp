@@ -1,4 +1,4 @@
-#include "video/pattern_bitmaps.h"
+#include "video/tile_row_tables.h"
 
 namespace tandra {
 

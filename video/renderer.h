@@ -3,8 +3,8 @@
 // with 8x1 block operations. The caller shows the composed frame.
 
 #include "core/machine.h"
-#include "video/pattern_bitmaps.h"
-#include "video/surface.h"
+#include "video/tile_row_tables.h"
+#include "video/frame_buffer.h"
 
 namespace tandra {
 

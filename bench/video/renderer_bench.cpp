@@ -8,9 +8,9 @@
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
-#include "video/pattern_bitmaps.h"
+#include "video/tile_row_tables.h"
 #include "video/renderer.h"
-#include "video/surface.h"
+#include "video/frame_buffer.h"
 
 namespace tandra {
 namespace {

@@ -15,7 +15,7 @@
 #include "shell/overlay_image.h"
 #include "shell/screen_view.h"
 #include "shell_test_support.h"
-#include "video/surface.h"
+#include "video/frame_buffer.h"
 
 using namespace tandra;
 using namespace tandra::testing;

@@ -11,7 +11,7 @@
 #include "shell/emulator_host.h"
 #include "shell/overlay_image.h"
 #include "shell_test_support.h"
-#include "video/surface.h"
+#include "video/frame_buffer.h"
 
 using namespace tandra;
 using namespace tandra::testing;

@@ -22,7 +22,7 @@
 #include "shell/splash_box.h"
 #include "shell/start_up.h"
 #include "shell_test_support.h"
-#include "video/pattern_bitmaps.h"
+#include "video/tile_row_tables.h"
 
 using namespace tandra;
 using namespace tandra::testing;

@@ -7,7 +7,7 @@
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
-#include "video/pattern_bitmaps.h"
+#include "video/tile_row_tables.h"
 
 namespace tandra::testing {
 

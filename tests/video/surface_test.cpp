@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "video/surface.h"
+#include "video/frame_buffer.h"
 
 namespace tandra {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "video/surface.h"
+#include "video/frame_buffer.h"
 
 namespace tandra {
 

@@ -1,4 +1,4 @@
-#include "video/surface.h"
+#include "video/frame_buffer.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "frame_fixture.h"
-#include "video/pattern_bitmaps.h"
+#include "video/tile_row_tables.h"
 
 namespace tandra::testing {
 namespace {
