@@ -1,15 +1,8 @@
-#include "video/frame_buffer.h"
+#include "reference_blit.h"
 
 #include <algorithm>
 
 namespace tandra {
-
-Surface::Surface(int width, int height)
-    : Width(std::max(width, 0)),
-      Height(std::max(height, 0)),
-      Pixels(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0u) {}
-
-void Surface::Fill(uint32_t colour) { std::fill(Pixels.begin(), Pixels.end(), colour); }
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "video/frame_buffer.h"
+#include "reference_blit.h"
 
 namespace tandra {
 namespace {
