@@ -11,21 +11,20 @@
 
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
-#include "video/tile_row_tables.h"
 #include "video/renderer.h"
+#include "video/tile_row_tables.h"
 
 namespace {
 
 using namespace tandra;
 
-const PatternSurfaces& Patterns() {
-  static const PatternSurfaces* patterns = [] {
-    InitFlipTable();
-    auto* p = new PatternSurfaces();
-    BuildPatternBitmaps(*p);
-    return p;
+const TileRowTables& Tables() {
+  static const TileRowTables* tables = [] {
+    auto* built = new TileRowTables();
+    BuildTileRowTables(*built);
+    return built;
   }();
-  return *patterns;
+  return *tables;
 }
 
 // The image file of this process, removed again when the run ends.
@@ -58,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (loaded.Ok == empty) __builtin_trap();
   if (empty) return 0;
 
-  static Surface screen(ScreenWidth, ScreenHeight);
+  static const auto screen = std::make_unique<FrameBuffer>();
   const int frames = control[0] % 6 + 1;
   const int steps = control[2] % 64;
   m.BreakAddress = (control[3] & 1) ? 0x100 + control[3] : -1;
@@ -67,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.JoyDirections = keys & 15;
     m.JoyButtons = keys >> 4;
     RunCpu(m, false);
-    DrawScreen(m, Patterns(), screen);  // renders whatever memory holds, LCD on or not
+    DrawScreen(m, Tables(), *screen);  // renders whatever memory holds, LCD on or not
   }
   for (int i = 0; i < steps; ++i) RunCpu(m, true);
   return 0;

@@ -9,9 +9,9 @@
 #include "shell/dialogs.h"
 #include "shell/frame_pacer.h"
 #include "shell/screen_view.h"
-#include "video/tile_row_tables.h"
-#include "video/renderer.h"
 #include "video/frame_buffer.h"
+#include "video/renderer.h"
+#include "video/tile_row_tables.h"
 
 namespace tandra {
 
@@ -45,22 +45,19 @@ EmulatorHost::EmulatorHost(FramePacer& timer, ScreenView& screen, Dialogs& dialo
 
 EmulatorHost::~EmulatorHost() = default;
 
-void EmulatorHost::InitTables() { InitFlipTable(); }
-
-void EmulatorHost::BuildPatterns() {
-  Patterns_ = std::make_unique<PatternSurfaces>();
-  BuildPatternBitmaps(*Patterns_);
+void EmulatorHost::BuildTables() {
+  Tables_ = std::make_unique<TileRowTables>();
+  BuildTileRowTables(*Tables_);
 }
 
-void EmulatorHost::CreateScreenSurface() {
-  ScreenDC.reset();
-  ScreenDC = std::make_unique<Surface>(ScreenWidth, ScreenHeight);
+void EmulatorHost::CreateFrameBuffer() {
+  Frame_.reset();
+  Frame_ = std::make_unique<FrameBuffer>();
 }
 
-void EmulatorHost::DeleteSurfaces() {
-  // The pattern and mask surfaces are one object here; the screen goes between them as before.
-  ScreenDC.reset();
-  Patterns_.reset();
+void EmulatorHost::DeleteFrameAndTables() {
+  Frame_.reset();
+  Tables_.reset();
 }
 
 EmulatorHost::LoadOutcome EmulatorHost::LoadCartridge(const QString& fileName) {
@@ -116,10 +113,10 @@ void EmulatorHost::ShowBreakReport(int32_t pc) {
 
 void EmulatorHost::RedrawScreen() {
   // Before the first cartridge start (the run key straight after start-up) there is no
-  // screen surface to compose on.
-  if (!Patterns_ || !ScreenDC) return;
-  DrawScreen(Machine_, *Patterns_, *ScreenDC);
-  Screen.ShowFrame(ScreenDC->Pixels.data(), ScreenDC->Width, ScreenDC->Height);
+  // frame buffer to compose on.
+  if (!Tables_ || !Frame_) return;
+  DrawScreen(Machine_, *Tables_, *Frame_);
+  Screen.ShowFrame(Frame_->Pixels.data(), ScreenWidth, ScreenHeight);
 }
 
 }  // namespace tandra

@@ -1,7 +1,8 @@
 #pragma once
 // The one place where the window meets the emulated machine and the renderer. It owns the
-// machine record and the drawing surfaces, runs frames for the frame timer and acts on what each
-// call of the machine reports: the break report, stopping the timer and showing the frame.
+// machine record, the tile-row tables and the frame buffer, runs frames for the frame timer and
+// acts on what each call of the machine reports: the break report, stopping the timer and
+// showing the frame.
 
 #include <QString>
 #include <cstdint>
@@ -15,21 +16,20 @@ namespace tandra {
 class Dialogs;
 class FramePacer;
 class ScreenView;
-struct PatternSurfaces;
-struct Surface;
+struct FrameBuffer;
+struct TileRowTables;
 
 class EmulatorHost final {
  public:
   EmulatorHost(FramePacer& timer, ScreenView& screen, Dialogs& dialogs);
   ~EmulatorHost();
 
-  // Start-up: the flip table once for the program, the pattern and mask surfaces per window.
-  static void InitTables();
-  void BuildPatterns();
-  // A fresh, black 160 x 144 surface for the frames of a newly started cartridge.
-  void CreateScreenSurface();
-  // Mask, screen and pattern surfaces, in that order; those that do not exist are skipped.
-  void DeleteSurfaces();
+  // The pattern and mask tables, built once per window before it is first shown.
+  void BuildTables();
+  // A fresh, black frame buffer for the frames of a newly started cartridge.
+  void CreateFrameBuffer();
+  // Frees the frame buffer and the tables; either may already be gone.
+  void DeleteFrameAndTables();
 
   struct LoadOutcome {
     bool Ok = false;
@@ -59,8 +59,8 @@ class EmulatorHost final {
 
   Machine& State() { return Machine_; }
   const Machine& State() const { return Machine_; }
-  const PatternSurfaces* Patterns() const { return Patterns_.get(); }
-  const Surface* ScreenSurface() const { return ScreenDC.get(); }
+  const TileRowTables* Tables() const { return Tables_.get(); }
+  const FrameBuffer* Frame() const { return Frame_.get(); }
 
  private:
   void ShowBreakReport(int32_t pc);
@@ -71,8 +71,8 @@ class EmulatorHost final {
   ScreenView& Screen;
   Dialogs& Boxes;
   Machine Machine_;
-  std::unique_ptr<PatternSurfaces> Patterns_;
-  std::unique_ptr<Surface> ScreenDC;
+  std::unique_ptr<TileRowTables> Tables_;
+  std::unique_ptr<FrameBuffer> Frame_;
   bool BreakReportOpen = false;
 };
 

@@ -74,7 +74,7 @@ MainWindow::MainWindow(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::Fra
   PlaceControls();
   BuildMenu();
   emulator = std::make_unique<EmulatorHost>(frameTimer, *screenView, *boxes);
-  emulator->BuildPatterns();
+  emulator->BuildTables();
   frameTimer.SetInterval(33);
   frameTimer.SetFrameRunner([this] { return emulator->RunFrame(); });
   ConnectControls();
@@ -172,7 +172,7 @@ void MainWindow::paintEvent(QPaintEvent*) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   frameTimer.SetEnabled(false);
-  emulator->DeleteSurfaces();
+  emulator->DeleteFrameAndTables();
   if (aboutBox) aboutBox->close();
   event->accept();
   // Closing the main window ends the program, whatever other box is open.
@@ -291,7 +291,7 @@ void MainWindow::StartCartridge(const QString& fileName) {
   powerLed->show();
   HideCartridgeList();
   screenView->Clear();
-  emulator->CreateScreenSurface();
+  emulator->CreateFrameBuffer();
   // The ROM bank was set to 1 by the load, after the reset.
   frameTimer.SetEnabled(true);
 }

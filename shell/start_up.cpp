@@ -27,7 +27,6 @@ std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const s
   splash.repaint();
   QCoreApplication::processEvents();
 
-  EmulatorHost::InitTables();
 
   auto window = std::make_unique<MainWindow>(dialogs);
   window->show();

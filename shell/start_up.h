@@ -11,9 +11,9 @@ class Dialogs;
 class MainWindow;
 class SplashBox;
 
-// Shows the splash box and paints it at once, fills the flip table, loads and shows the main
-// window, then closes the splash box. The window then opens the path named on the command line,
-// if any (MainWindow::Open), and is returned ready for the event loop.
+// Shows the splash box and paints it at once, loads and shows the main window, then closes the
+// splash box. The window then opens the path named on the command line, if any
+// (MainWindow::Open), and is returned ready for the event loop.
 std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs = nullptr,
                                     const std::optional<QString>& opened = std::nullopt);
 

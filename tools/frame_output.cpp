@@ -11,9 +11,9 @@ namespace tandra::headless {
 
 namespace {
 
-QByteArray RgbBytes(const Surface& screen) {
+QByteArray RgbBytes(const FrameBuffer& screen) {
   QByteArray bytes;
-  bytes.reserve(screen.Width * screen.Height * 3);
+  bytes.reserve(ScreenWidth * ScreenHeight * 3);
   for (uint32_t pixel : screen.Pixels) {
     bytes.append(static_cast<char>((pixel >> 16) & 0xFF));
     bytes.append(static_cast<char>((pixel >> 8) & 0xFF));
@@ -24,11 +24,11 @@ QByteArray RgbBytes(const Surface& screen) {
 
 }  // namespace
 
-std::string ScreenshotPng(const Surface& screen) {
-  QImage image(screen.Width, screen.Height, QImage::Format_RGB888);
-  for (int y = 0; y < screen.Height; ++y) {
+std::string ScreenshotPng(const FrameBuffer& screen) {
+  QImage image(ScreenWidth, ScreenHeight, QImage::Format_RGB888);
+  for (int y = 0; y < ScreenHeight; ++y) {
     uchar* line = image.scanLine(y);
-    for (int x = 0; x < screen.Width; ++x) {
+    for (int x = 0; x < ScreenWidth; ++x) {
       uint32_t pixel = screen.Pixel(x, y);
       line[3 * x] = static_cast<uchar>(pixel >> 16);
       line[3 * x + 1] = static_cast<uchar>(pixel >> 8);
@@ -43,11 +43,11 @@ std::string ScreenshotPng(const Surface& screen) {
   return png.toStdString();
 }
 
-std::string ScreenSha1(const Surface& screen) {
+std::string ScreenSha1(const FrameBuffer& screen) {
   return QCryptographicHash::hash(RgbBytes(screen), QCryptographicHash::Sha1).toHex().toStdString();
 }
 
-std::string FrameLogLine(const Machine& m, int64_t frame, bool drawn, const Surface& screen) {
+std::string FrameLogLine(const Machine& m, int64_t frame, bool drawn, const FrameBuffer& screen) {
   char line[200];
   std::snprintf(line, sizeof line,
                 "frame=%lld pc=%04x sp=%04x a=%02x f=%02x ly=%d div=%d stat=%02x if=%02x drawn=%d screen=",

@@ -10,13 +10,13 @@
 namespace tandra::headless {
 
 // The bytes of a PNG file of the frame in 8-bit RGB; empty if it cannot be encoded.
-std::string ScreenshotPng(const Surface& screen);
+std::string ScreenshotPng(const FrameBuffer& screen);
 
 // SHA-1 of the frame's RGB bytes, row by row, in lower-case hex.
-std::string ScreenSha1(const Surface& screen);
+std::string ScreenSha1(const FrameBuffer& screen);
 
 // One frame-log line (without the newline).
-std::string FrameLogLine(const Machine& m, int64_t frame, bool drawn, const Surface& screen);
+std::string FrameLogLine(const Machine& m, int64_t frame, bool drawn, const FrameBuffer& screen);
 
 // The register trace before an instruction, in the common CPU-log format of Game Boy debugging.
 class TraceWriter {

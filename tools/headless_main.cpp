@@ -13,8 +13,8 @@
 #include "tools/headless_options.h"
 #include "tools/input_script.h"
 #include "tools/output_files.h"
-#include "video/tile_row_tables.h"
 #include "video/renderer.h"
+#include "video/tile_row_tables.h"
 
 namespace tandra::headless {
 
@@ -91,10 +91,9 @@ int Run(const std::vector<std::string>& args) {
     if (!*w.Slot) return Fail(error);
   }
 
-  InitFlipTable();
-  auto patterns = std::make_unique<PatternSurfaces>();
-  BuildPatternBitmaps(*patterns);
-  Surface screen(ScreenWidth, ScreenHeight);
+  auto tables = std::make_unique<TileRowTables>();
+  BuildTileRowTables(*tables);
+  auto screen = std::make_unique<FrameBuffer>();
   bool broke = false;
 
   size_t nextInput = 0;
@@ -109,15 +108,15 @@ int Run(const std::vector<std::string>& args) {
       std::printf("Break at: %X\n", static_cast<unsigned>(result.PC));
       broke = true;
     }
-    if (result.LcdOn) DrawScreen(m, *patterns, screen);
+    if (result.LcdOn) DrawScreen(m, *tables, *screen);
     if (frameLog) {
-      std::string line = FrameLogLine(m, frame, result.LcdOn, screen) + "\n";
+      std::string line = FrameLogLine(m, frame, result.LcdOn, *screen) + "\n";
       frameLog->Write(line.data(), line.size());
     }
   }
 
   if (screenshot) {
-    std::string png = ScreenshotPng(screen);
+    std::string png = ScreenshotPng(*screen);
     if (png.empty()) return Fail("cannot encode the screenshot as PNG");
     screenshot->Write(png.data(), png.size());
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/memory_bus.h"
+#include "video/flip_table.h"
 
 namespace tandra {
 
@@ -15,21 +16,12 @@ constexpr int32_t SpriteTileBase = 0x8000;
 constexpr int TileSize = 8;
 
 // The bus stores whatever it is given; masking keeps a value outside 0..255 from addressing
-// beyond the pattern surfaces or the flip table.
+// beyond the tile-row tables or the flip table.
 inline int ByteAt(const Machine& m, int32_t address) { return ReadMem(m, address) & 0xFF; }
 
-// A surface's pixel memory and size, copied out once per frame. Pixel stores could otherwise
-// alias the Surface's own fields, and the compiler would reload them for every block.
-struct PixelView {
-  uint32_t* Pixels;
-  int Width;
-  int Height;
-  uint32_t* Line(int y) const { return Pixels + static_cast<size_t>(y) * Width; }
-};
-
-// The 8x1 block of row (lo, hi) in the pattern or mask surface.
-inline const uint32_t* TileRowBlock(const uint32_t* surface, int lo, int hi) {
-  return surface + static_cast<size_t>(hi) * PatternWidth + TileSize * lo;
+// The 8x1 block of row (lo, hi) in the pattern or mask table.
+inline const uint32_t* TileRowBlock(const uint32_t* table, int lo, int hi) {
+  return table + static_cast<size_t>(hi) * TileRowTableWidth + TileSize * lo;
 }
 
 // The part [First, Last) of a span of the given length starting at start that lies within
@@ -44,15 +36,15 @@ inline Span VisiblePart(int start, int length, int limit) {
   return {std::max(0, -start), std::min(length, limit - start)};
 }
 
-// One background tile with its top-left corner at (x, top): SRCCOPY of each visible row from
-// the pattern surface. rows are the tile's visible rows, the same for the whole tile row.
-void CopyTile(const Machine& m, const uint32_t* pattern, const PixelView& screen, int32_t tileRows, int x, int top,
+// One background tile with its top-left corner at (x, top): a copy of each visible row's block
+// from the pattern table. rows are the tile's visible rows, the same for the whole tile row.
+void CopyTile(const Machine& m, const uint32_t* pattern, FrameBuffer& frame, int32_t tileRows, int x, int top,
               Span rows) {
-  const Span columns = VisiblePart(x, TileSize, screen.Width);
+  const Span columns = VisiblePart(x, TileSize, ScreenWidth);
   if (columns.Empty()) return;
   for (int r = rows.First; r < rows.Last; ++r) {
     const uint32_t* from = TileRowBlock(pattern, ByteAt(m, tileRows + 2 * r), ByteAt(m, tileRows + 2 * r + 1));
-    uint32_t* line = screen.Line(top + r);
+    uint32_t* line = frame.Line(top + r);
     if (columns.Whole()) {
       std::memcpy(line + x, from, TileSize * sizeof(uint32_t));
     } else {
@@ -63,7 +55,7 @@ void CopyTile(const Machine& m, const uint32_t* pattern, const PixelView& screen
 
 // 19 rows of 21 tiles, enough to cover the screen at any fine scroll; blocks beyond the
 // screen are clipped.
-void DrawBackground(const Machine& m, const uint32_t* pattern, const PixelView& screen) {
+void DrawBackground(const Machine& m, const uint32_t* pattern, FrameBuffer& frame) {
   const int lcdc = ByteAt(m, AddrLCDC);
   const int32_t mapBase = (lcdc & 0x08) != 0 ? 0x9C00 : 0x9800;
   const int32_t mapEnd = mapBase + 0x3FF;
@@ -74,7 +66,7 @@ void DrawBackground(const Machine& m, const uint32_t* pattern, const PixelView& 
   int32_t mapRowStart = mapBase + 32 * (scy / 8) + scx / 8;
   for (int ty = 0; ty < 19; ++ty) {
     const int top = 8 * ty - scy % 8;
-    const Span rows = VisiblePart(top, TileSize, screen.Height);
+    const Span rows = VisiblePart(top, TileSize, ScreenHeight);
     int32_t mapEntry = mapRowStart;
     for (int tx = 0; tx < 21 && !rows.Empty(); ++tx) {
       int tile = ByteAt(m, mapEntry);
@@ -82,20 +74,20 @@ void DrawBackground(const Machine& m, const uint32_t* pattern, const PixelView& 
       if (tileBase == 0x8800) tile ^= 0x80;
       ++mapEntry;
       if (mapEntry % 32 == 0) mapEntry -= 32;  // wraps within the same map row
-      CopyTile(m, pattern, screen, tileBase + 16 * tile, 8 * tx - scx % 8, top, rows);
+      CopyTile(m, pattern, frame, tileBase + 16 * tile, 8 * tx - scx % 8, top, rows);
     }
     mapRowStart += 32;
     if (mapRowStart > mapEnd) mapRowStart -= 0x400;  // from the last map row back to the first
   }
 }
 
-// One sprite row at column x of a screen line: SRCPAINT of the mask block, then SRCAND of the
-// pattern block. Done in one pass per pixel, which gives the same pixels as the two operations
-// one after the other.
+// One sprite row at column x of a frame line: OR of the mask block, then AND of the pattern
+// block. Done in one pass per pixel, which gives the same pixels as the two operations one
+// after the other.
 inline void PaintSpriteRow(uint32_t* line, int x, const uint32_t* mask, const uint32_t* pattern, Span columns) {
   if (columns.Whole()) {
-    // Through local copies, so the compiler need not fear that the screen overlaps the
-    // sources and can combine several pixels at once.
+    // Through local copies, so the compiler need not fear that the frame overlaps the tables
+    // and can combine several pixels at once.
     uint32_t row[TileSize], maskRow[TileSize], patternRow[TileSize];
     std::memcpy(row, line + x, sizeof row);
     std::memcpy(maskRow, mask, sizeof maskRow);
@@ -108,7 +100,7 @@ inline void PaintSpriteRow(uint32_t* line, int x, const uint32_t* mask, const ui
 }
 
 // Entries from the last to the first, so a lower entry ends up on top where sprites overlap.
-void DrawSprites(const Machine& m, const uint32_t* pattern, const uint32_t* mask, const PixelView& screen) {
+void DrawSprites(const Machine& m, const uint32_t* pattern, const uint32_t* mask, FrameBuffer& frame) {
   const int height = (ByteAt(m, AddrLCDC) & 0x04) != 0 ? 16 : 8;
   for (int32_t entry = OamLastEntry; entry >= OamFirstEntry; entry -= 4) {
     const int sy = ByteAt(m, entry) - 16;
@@ -122,8 +114,8 @@ void DrawSprites(const Machine& m, const uint32_t* pattern, const uint32_t* mask
 
     // Rows and columns off the screen are clipped; not reading their bytes changes nothing,
     // since reading memory has no effect.
-    const Span lines = VisiblePart(sy, height, screen.Height);
-    const Span columns = VisiblePart(sx, TileSize, screen.Width);
+    const Span lines = VisiblePart(sy, height, ScreenHeight);
+    const Span columns = VisiblePart(sx, TileSize, ScreenWidth);
     if (columns.Empty()) continue;
     // In 8x16 mode the tile number keeps bit 0, so the rows come from tiles n and n + 1.
     const int32_t tileRows = SpriteTileBase + 16 * tile;
@@ -135,22 +127,16 @@ void DrawSprites(const Machine& m, const uint32_t* pattern, const uint32_t* mask
         lo = FlipTable[lo];
         hi = FlipTable[hi];
       }
-      PaintSpriteRow(screen.Line(sy + j), sx, TileRowBlock(mask, lo, hi), TileRowBlock(pattern, lo, hi), columns);
+      PaintSpriteRow(frame.Line(sy + j), sx, TileRowBlock(mask, lo, hi), TileRowBlock(pattern, lo, hi), columns);
     }
   }
 }
 
 }  // namespace
 
-void DrawScreen(const Machine& m, const PatternSurfaces& patterns, Surface& screen) {
-  // The blocks are addressed as rows of a 2048 x 256 surface; any other size would read
-  // outside the pixel memory, so such surfaces draw nothing.
-  for (const Surface* surface : {&patterns.PatternDC, &patterns.MaskDC}) {
-    if (surface->Width != PatternWidth || surface->Height != PatternHeight) return;
-  }
-  const PixelView view{screen.Pixels.data(), screen.Width, screen.Height};
-  DrawBackground(m, patterns.PatternDC.Pixels.data(), view);
-  DrawSprites(m, patterns.PatternDC.Pixels.data(), patterns.MaskDC.Pixels.data(), view);
+void DrawScreen(const Machine& m, const TileRowTables& tables, FrameBuffer& frame) {
+  DrawBackground(m, tables.Pattern.data(), frame);
+  DrawSprites(m, tables.Pattern.data(), tables.Mask.data(), frame);
 }
 
 }  // namespace tandra

@@ -1,4 +1,4 @@
-// Frame composition and the start-up fill of the pattern surfaces.
+// Frame composition and the start-up fill of the tile-row tables.
 
 #include <benchmark/benchmark.h>
 
@@ -8,9 +8,9 @@
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
-#include "video/tile_row_tables.h"
-#include "video/renderer.h"
 #include "video/frame_buffer.h"
+#include "video/renderer.h"
+#include "video/tile_row_tables.h"
 
 namespace tandra {
 namespace {
@@ -33,27 +33,26 @@ void FillBusyScene(Machine& m) {
 }
 
 void BM_DrawScreen(benchmark::State& state) {
-  InitFlipTable();
-  PatternSurfaces patterns;
-  BuildPatternBitmaps(patterns);
+  auto tables = std::make_unique<TileRowTables>();
+  BuildTileRowTables(*tables);
   auto m = std::make_unique<Machine>();
   FillBusyScene(*m);
-  Surface screen(ScreenWidth, ScreenHeight);
+  auto frame = std::make_unique<FrameBuffer>();
   for (auto _ : state) {
-    DrawScreen(*m, patterns, screen);
+    DrawScreen(*m, *tables, *frame);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_DrawScreen)->Unit(benchmark::kMicrosecond);
 
-void BM_BuildPatternBitmaps(benchmark::State& state) {
-  PatternSurfaces patterns;
+void BM_BuildTileRowTables(benchmark::State& state) {
+  auto tables = std::make_unique<TileRowTables>();
   for (auto _ : state) {
-    BuildPatternBitmaps(patterns);
+    BuildTileRowTables(*tables);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_BuildPatternBitmaps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildTileRowTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tandra

@@ -126,7 +126,7 @@ class CartridgeSelectionTest : public QObject {
 
     t.StartFromList("lcd");
     w.FrameTimer().Tick();
-    const std::vector<uint32_t>& drawn = w.Emulator().ScreenSurface()->Pixels;
+    const auto& drawn = w.Emulator().Frame()->Pixels;
     QVERIFY(std::any_of(drawn.begin(), drawn.end(), [](uint32_t p) { return p != 0; }));
     m.RomBank = 5;
     m.Ram[0xC000 - 0x8000] = 0x77;
@@ -137,7 +137,7 @@ class CartridgeSelectionTest : public QObject {
       QVERIFY(c.cartridgeList->isHidden());
       QVERIFY(c.listCaption->isHidden());
       QVERIFY(ScreenBlank(w));
-      const Surface* fresh = w.Emulator().ScreenSurface();
+      const FrameBuffer* fresh = w.Emulator().Frame();
       QVERIFY(fresh != nullptr);
       QVERIFY(std::all_of(fresh->Pixels.begin(), fresh->Pixels.end(), [](uint32_t p) { return p == 0; }));
       QCOMPARE(int(m.RomBank), 1);

@@ -113,7 +113,7 @@ class HiDpiTest : public QObject {
     }
     w.FrameTimer().Tick();
     w.FrameTimer().Tick();
-    const Surface& frame = *w.Emulator().ScreenSurface();
+    const FrameBuffer& frame = *w.Emulator().Frame();
 
     const qreal ratio = w.devicePixelRatioF();
     const QImage shown = w.grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -140,7 +140,6 @@ void ReleaseKey(Qt::Key key) { QTest::keyRelease(KeyTarget(), key); }
 
 WindowUnderTest::WindowUnderTest(BoxKind boxes) : PreviousFolder(QDir::currentPath()) {
   QDir::setCurrent(Scratch.path());
-  EmulatorHost::InitTables();
   Window = std::make_unique<MainWindow>(boxes == BoxKind::Real ? nullptr : &Boxes);
   Window->show();
   Window->activateWindow();

@@ -22,7 +22,7 @@
 #include "shell/splash_box.h"
 #include "shell/start_up.h"
 #include "shell_test_support.h"
-#include "video/tile_row_tables.h"
+#include "video/flip_table.h"
 
 using namespace tandra;
 using namespace tandra::testing;
@@ -35,7 +35,7 @@ class StartUpWatcher : public QObject {
   QStringList Order;
   bool SplashUpWhenMainShown = false;
   bool MainUpWhenSplashClosed = false;
-  bool PatternsBuiltWhenSplashClosed = false;
+  bool TablesBuiltWhenSplashClosed = false;
   SplashBox* Splash = nullptr;
 
  protected:
@@ -52,7 +52,7 @@ class StartUpWatcher : public QObject {
       for (QWidget* top : QApplication::topLevelWidgets()) {
         if (auto* main = qobject_cast<MainWindow*>(top)) {
           MainUpWhenSplashClosed = main->isVisible();
-          PatternsBuiltWhenSplashClosed = main->Emulator().Patterns() != nullptr;
+          TablesBuiltWhenSplashClosed = main->Emulator().Tables() != nullptr;
         }
       }
     }
@@ -90,7 +90,7 @@ class WindowTest : public QObject {
     QCOMPARE(watcher.Order, (QStringList{"splash shown", "main shown", "splash closed"}));
     QVERIFY(watcher.SplashUpWhenMainShown);
     QVERIFY(watcher.MainUpWhenSplashClosed);
-    QVERIFY(watcher.PatternsBuiltWhenSplashClosed);
+    QVERIFY(watcher.TablesBuiltWhenSplashClosed);
     QCOMPARE(FlipTable[1], int16_t(128));
 
     MainWindow& w = *window;
@@ -107,7 +107,7 @@ class WindowTest : public QObject {
     QVERIFY(!w.FrameTimer().Enabled());
     // Nothing ran: the CPU was never even reset.
     QCOMPARE(w.Emulator().State().PC, 0);
-    QCOMPARE(w.Emulator().ScreenSurface(), nullptr);
+    QCOMPARE(w.Emulator().Frame(), nullptr);
     QVERIFY(AllPixels(c.screenView->Picture(), ScreenView::Background));
     QCOMPARE(w.frameGeometry().center(), w.screen()->availableGeometry().center());
   }
@@ -261,8 +261,8 @@ class WindowTest : public QObject {
 
     QTest::mouseClick(c.powerSwitch, Qt::LeftButton);
     QVERIFY(!w.isVisible());
-    QCOMPARE(w.Emulator().Patterns(), nullptr);
-    QCOMPARE(w.Emulator().ScreenSurface(), nullptr);
+    QCOMPARE(w.Emulator().Tables(), nullptr);
+    QCOMPARE(w.Emulator().Frame(), nullptr);
     QCOMPARE(w.Emulator().State().PC, pc);  // nothing of the machine was reset
   }
 
@@ -276,7 +276,7 @@ class WindowTest : public QObject {
     QVERIFY(w.isVisible());
     QTest::mouseDClick(c.powerSwitch, Qt::LeftButton);
     QVERIFY(!w.isVisible());
-    QCOMPARE(w.Emulator().Patterns(), nullptr);
+    QCOMPARE(w.Emulator().Tables(), nullptr);
   }
 
   // A hot area's clicks: a click on release inside it, none for a release elsewhere; a
@@ -387,7 +387,7 @@ class WindowTest : public QObject {
     QVERIFY(!w.isVisible());
     QVERIFY(c.powerLed->isHidden());
     QCOMPARE(AboutBoxes(), 0);
-    QCOMPARE(w.Emulator().Patterns(), nullptr);
+    QCOMPARE(w.Emulator().Tables(), nullptr);
   }
 };
 

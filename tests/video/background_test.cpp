@@ -19,12 +19,12 @@ class Background : public FrameTest {
     for (int32_t a = 0x8000; a < 0xA000; ++a) Write(a, static_cast<int32_t>(random() % 256));
   }
 
-  void ExpectFrameMatchesReference(const Surface& screen) {
+  void ExpectFrameMatchesReference(const FrameBuffer& frame) {
     int wrong = 0;
     for (int y = 0; y < ScreenHeight; ++y) {
       for (int x = 0; x < ScreenWidth; ++x) {
-        if (screen.Pixel(x, y) != ReferenceFramePixel(M, x, y) && ++wrong <= 10) {
-          ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << screen.Pixel(x, y) << ", expected "
+        if (frame.Pixel(x, y) != ReferenceFramePixel(M, x, y) && ++wrong <= 10) {
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << frame.Pixel(x, y) << ", expected "
                         << ReferenceFramePixel(M, x, y);
         }
       }
@@ -65,10 +65,10 @@ TEST_F(Background, ColumnWrapStaysInTheMapRow) {
   Write(0x9800 + 31, 1);
   Write(0x9800 + 0, 2);
   Write(0x9800 + 32, 3);
-  const Surface& screen = Render();
+  const FrameBuffer& frame = Render();
   for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(screen.Pixel(x, y), Black) << x << "," << y;
-    for (int x = 8; x < 16; ++x) EXPECT_EQ(screen.Pixel(x, y), LightGrey) << x << "," << y;
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(frame.Pixel(x, y), Black) << x << "," << y;
+    for (int x = 8; x < 16; ++x) EXPECT_EQ(frame.Pixel(x, y), LightGrey) << x << "," << y;
   }
 }
 
@@ -84,10 +84,10 @@ TEST_F(Background, RowWrapFromLastMapRowToFirst) {
   WriteUniformTile(0x8000 + 16 * 2, {0x00, 0xFF});
   Write(0x9800 + 32 * 31, 1);
   Write(0x9800 + 0, 2);
-  const Surface& screen = Render();
+  const FrameBuffer& frame = Render();
   for (int x = 0; x < 8; ++x) {
-    EXPECT_EQ(screen.Pixel(x, 0), RowPixel(rows[7], x)) << x;
-    for (int y = 1; y < 9; ++y) EXPECT_EQ(screen.Pixel(x, y), DarkGrey) << x << "," << y;
+    EXPECT_EQ(frame.Pixel(x, 0), RowPixel(rows[7], x)) << x;
+    for (int y = 1; y < 9; ++y) EXPECT_EQ(frame.Pixel(x, y), DarkGrey) << x << "," << y;
   }
 }
 
@@ -111,12 +111,12 @@ TEST_F(Background, TileDataAddressing) {
     FillMap(0x9800, c.Tile);  // whichever map LCDC selects
     FillMap(0x9C00, c.Tile);
     Write(AddrLCDC, c.Lcdc);
-    const Surface& screen = Render();
+    const FrameBuffer& frame = Render();
     for (int ty = 0; ty < 18; ty += 17) {
       for (int tx = 0; tx < 20; tx += 19) {
         for (int r = 0; r < 8; ++r)
           for (int k = 0; k < 8; ++k)
-            EXPECT_EQ(screen.Pixel(8 * tx + k, 8 * ty + r), RowPixel(rows[r], k)) << "tile row " << r << " pixel " << k;
+            EXPECT_EQ(frame.Pixel(8 * tx + k, 8 * ty + r), RowPixel(rows[r], k)) << "tile row " << r << " pixel " << k;
       }
     }
   }

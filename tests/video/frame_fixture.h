@@ -1,20 +1,19 @@
 #pragma once
-// What the renderer tests share: the pattern surfaces (built once, they take a few
-// milliseconds), a host that records the presented frame, and helpers that put tiles, map
-// entries and sprites into video memory through the bus.
+// What the renderer tests share: the tile-row tables (built once, they take a few
+// milliseconds), a frame buffer to compose on, and helpers that put tiles, map entries and
+// sprites into video memory through the bus.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
-#include "video/tile_row_tables.h"
-#include "video/renderer.h"
 #include "video/frame_buffer.h"
+#include "video/renderer.h"
+#include "video/tile_row_tables.h"
 
 namespace tandra::testing {
 
@@ -23,14 +22,13 @@ constexpr uint32_t LightGrey = 0xAAAAAA;
 constexpr uint32_t DarkGrey = 0x555555;
 constexpr uint32_t Black = 0x000000;
 
-inline const PatternSurfaces& BuiltPatterns() {
-  static const PatternSurfaces* patterns = [] {
-    InitFlipTable();
-    auto* built = new PatternSurfaces();
-    BuildPatternBitmaps(*built);
+inline const TileRowTables& BuiltTables() {
+  static const TileRowTables* tables = [] {
+    auto* built = new TileRowTables();
+    BuildTileRowTables(*built);
     return built;
   }();
-  return *patterns;
+  return *tables;
 }
 
 // One tile row as its two bytes, low plane first.
@@ -41,8 +39,6 @@ struct TileRow {
 
 class FrameTest : public ::testing::Test {
  protected:
-  FrameTest() : Screen(ScreenWidth, ScreenHeight) {}
-
   void Write(int32_t address, int32_t value) { WriteMem(M, address, value); }
   void WriteRow(int32_t rowAddress, TileRow row) {
     Write(rowAddress, row.Lo);
@@ -67,11 +63,11 @@ class FrameTest : public ::testing::Test {
     for (int entry = 0; entry < 40; ++entry) WriteSprite(entry, 0, 0, 0, 0);
   }
 
-  const Surface& Render() {
+  const FrameBuffer& Render() {
     // A colour that is none of the four greys, so a pixel the frame fails to cover shows up.
-    Screen.Fill(0x123456);
-    DrawScreen(M, BuiltPatterns(), Screen);
-    return Screen;
+    Frame->Pixels.fill(0x123456);
+    DrawScreen(M, BuiltTables(), *Frame);
+    return *Frame;
   }
 
   // The grey of pixel k of a row, straight from the two bytes.
@@ -82,7 +78,7 @@ class FrameTest : public ::testing::Test {
 
   std::unique_ptr<Machine> MachineHolder = std::make_unique<Machine>();
   Machine& M = *MachineHolder;
-  Surface Screen;
+  std::unique_ptr<FrameBuffer> Frame = std::make_unique<FrameBuffer>();
 };
 
 }  // namespace tandra::testing

@@ -34,13 +34,13 @@ TEST_F(WholeFrame, MatchesPerPixelModel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "seed " << c.Seed << " LCDC " << c.Lcdc);
     FillScene(c.Seed, c.Lcdc);
-    const Surface& screen = Render();
+    const FrameBuffer& frame = Render();
     int wrong = 0;
     for (int y = 0; y < ScreenHeight; ++y) {
       for (int x = 0; x < ScreenWidth; ++x) {
         const uint32_t expected = ReferenceFramePixel(M, x, y);
-        if (screen.Pixel(x, y) != expected && ++wrong <= 10) {
-          ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << screen.Pixel(x, y) << ", expected "
+        if (frame.Pixel(x, y) != expected && ++wrong <= 10) {
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << frame.Pixel(x, y) << ", expected "
                         << expected;
         }
       }
@@ -53,38 +53,22 @@ TEST_F(WholeFrame, MatchesPerPixelModel) {
 TEST_F(WholeFrame, ComposesTheSameFrameAndLeavesTheMachineAlone) {
   FillScene(7, 0x95);
   const auto ramBefore = M.Ram;
-  const std::vector<uint32_t> first = Render().Pixels;
+  const auto first = Render().Pixels;
   EXPECT_EQ(first.size(), size_t(160 * 144));
   EXPECT_TRUE(M.Ram == ramBefore);
   EXPECT_EQ(Render().Pixels, first);
 }
 
 // The bus stores values unmasked, so video memory may hold numbers outside 0..255; the frame
-// must still be drawn without reading outside the surfaces.
-TEST_F(WholeFrame, OutOfRangeBytesStayInsideTheSurfaces) {
+// must still be drawn without reading outside the tables.
+TEST_F(WholeFrame, OutOfRangeBytesStayInsideTheTables) {
   FillScene(8, 0x95);
   for (int32_t a : {0x8000, 0x8001, 0x9800, 0xFE00, 0xFE01, 0xFE02, 0xFE03}) Write(a, 0x12345);
   Write(0x9801, -3);
   Write(AddrSCX, 0x1FF);
   Write(AddrSCY, -1);
-  const Surface& screen = Render();
-  for (uint32_t p : screen.Pixels) EXPECT_TRUE(p == White || p == LightGrey || p == DarkGrey || p == Black);
-}
-
-// Pattern surfaces of another size cannot be addressed as rows of 2048 x 256: nothing is read
-// from them or drawn, and the build step gives them back their proper size.
-TEST_F(WholeFrame, WrongSizedPatternSurfacesAreNotRead) {
-  FillScene(9, 0x95);
-  PatternSurfaces shrunk;
-  shrunk.MaskDC = Surface(16, 16);
-  Screen.Fill(0x123456);
-  DrawScreen(M, shrunk, Screen);
-  for (uint32_t p : Screen.Pixels) EXPECT_EQ(p, 0x123456u);
-
-  BuildPatternBitmaps(shrunk);
-  EXPECT_EQ(shrunk.MaskDC.Width, PatternWidth);
-  EXPECT_EQ(shrunk.MaskDC.Height, PatternHeight);
-  EXPECT_EQ(shrunk.MaskDC.Pixels, BuiltPatterns().MaskDC.Pixels);
+  const FrameBuffer& frame = Render();
+  for (uint32_t p : frame.Pixels) EXPECT_TRUE(p == White || p == LightGrey || p == DarkGrey || p == Black);
 }
 
 }  // namespace

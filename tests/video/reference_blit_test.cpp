@@ -4,11 +4,11 @@
 
 #include "reference_blit.h"
 
-namespace tandra {
+namespace tandra::testing {
 namespace {
 
-TEST(Surface, StartsBlackAndFills) {
-  Surface s(5, 3);
+TEST(Picture, StartsBlackAndFills) {
+  Picture s(5, 3);
   EXPECT_EQ(s.Width, 5);
   EXPECT_EQ(s.Height, 3);
   ASSERT_EQ(s.Pixels.size(), 15u);
@@ -17,42 +17,42 @@ TEST(Surface, StartsBlackAndFills) {
   for (uint32_t p : s.Pixels) EXPECT_EQ(p, 0xE0E0E0u);
 }
 
-TEST(Surface, NegativeSizeGivesEmptySurface) {
-  Surface s(-4, 7);
+TEST(Picture, NegativeSizeGivesEmptyPicture) {
+  Picture s(-4, 7);
   EXPECT_EQ(s.Width, 0);
   EXPECT_TRUE(s.Pixels.empty());
-  Surface dst(4, 4);
-  BitBlt(dst, 0, 0, 4, 4, s, 0, 0, RasterOp::SrcCopy);  // nothing to take from
+  Picture dst(4, 4);
+  CombineBlock(dst, 0, 0, 4, 4, s, 0, 0, BlockOp::Copy);  // nothing to take from
   for (uint32_t p : dst.Pixels) EXPECT_EQ(p, 0u);
 }
 
-TEST(BitBlt, RasterOperationsPerChannel) {
+TEST(CombineBlock, OperationsPerChannel) {
   struct Case {
-    RasterOp Op;
+    BlockOp Op;
     uint32_t Destination;
     uint32_t Source;
     uint32_t Expected;
   };
   const Case cases[] = {
-      {RasterOp::SrcCopy, 0x123456, 0xAAAAAA, 0xAAAAAA},
-      {RasterOp::SrcPaint, 0x555555, 0xAAAAAA, 0xFFFFFF},
-      {RasterOp::SrcPaint, 0x123456, 0x000000, 0x123456},
-      {RasterOp::SrcPaint, 0x0F00F0, 0x00F00F, 0x0FF0FF},
-      {RasterOp::SrcAnd, 0xFFFFFF, 0x555555, 0x555555},
-      {RasterOp::SrcAnd, 0x555555, 0xAAAAAA, 0x000000},
-      {RasterOp::SrcAnd, 0x123456, 0xFFFFFF, 0x123456},
+      {BlockOp::Copy, 0x123456, 0xAAAAAA, 0xAAAAAA},
+      {BlockOp::Or, 0x555555, 0xAAAAAA, 0xFFFFFF},
+      {BlockOp::Or, 0x123456, 0x000000, 0x123456},
+      {BlockOp::Or, 0x0F00F0, 0x00F00F, 0x0FF0FF},
+      {BlockOp::And, 0xFFFFFF, 0x555555, 0x555555},
+      {BlockOp::And, 0x555555, 0xAAAAAA, 0x000000},
+      {BlockOp::And, 0x123456, 0xFFFFFF, 0x123456},
   };
   for (const Case& c : cases) {
-    Surface dst(3, 2), src(3, 2);
+    Picture dst(3, 2), src(3, 2);
     dst.Fill(c.Destination);
     src.Fill(c.Source);
-    BitBlt(dst, 0, 0, 3, 2, src, 0, 0, c.Op);
+    CombineBlock(dst, 0, 0, 3, 2, src, 0, 0, c.Op);
     for (uint32_t p : dst.Pixels) EXPECT_EQ(p, c.Expected) << "op " << static_cast<int>(c.Op);
   }
 }
 
 // Every source pixel carries its own position, so a misplaced or unclipped pixel is visible.
-TEST(BitBlt, ClipsToBothSurfaces) {
+TEST(CombineBlock, ClipsToBothPictures) {
   struct Case {
     int X, Y, W, H, Sx, Sy;
   };
@@ -69,12 +69,12 @@ TEST(BitBlt, ClipsToBothSurfaces) {
   };
   constexpr uint32_t Untouched = 0xE0E0E0;
   for (const Case& c : cases) {
-    Surface src(8, 4);
+    Picture src(8, 4);
     for (int y = 0; y < src.Height; ++y)
       for (int x = 0; x < src.Width; ++x) src.Pixels[y * src.Width + x] = 0x010000u * (x + 1) + (y + 1);
-    Surface dst(6, 5);
+    Picture dst(6, 5);
     dst.Fill(Untouched);
-    BitBlt(dst, c.X, c.Y, c.W, c.H, src, c.Sx, c.Sy, RasterOp::SrcCopy);
+    CombineBlock(dst, c.X, c.Y, c.W, c.H, src, c.Sx, c.Sy, BlockOp::Copy);
     for (int y = 0; y < dst.Height; ++y) {
       for (int x = 0; x < dst.Width; ++x) {
         const int64_t fromX = int64_t{c.Sx} + x - c.X, fromY = int64_t{c.Sy} + y - c.Y;
@@ -89,4 +89,4 @@ TEST(BitBlt, ClipsToBothSurfaces) {
 }
 
 }  // namespace
-}  // namespace tandra
+}  // namespace tandra::testing

@@ -33,7 +33,7 @@ class Sprites : public FrameTest {
 
   // The expected frame for one sprite with the given Y and X bytes, checked on every pixel:
   // stored row i lands on line Y - 16 + j, where j runs over the rows in drawing order.
-  void ExpectSingleSprite(const Surface& screen, int yByte, int xByte, int height, int attributes, bool drawn) {
+  void ExpectSingleSprite(const FrameBuffer& frame, int yByte, int xByte, int height, int attributes, bool drawn) {
     const int top = yByte - 16, left = xByte - 8;
     int wrong = 0;
     for (int y = 0; y < ScreenHeight; ++y) {
@@ -45,8 +45,8 @@ class Sprites : public FrameTest {
           const int column = (attributes & 0x20) ? 7 - k : k;
           if ((((row.Lo | row.Hi) >> (7 - column)) & 1) != 0) expected = RowPixel(row, column);
         }
-        if (screen.Pixel(x, y) != expected && ++wrong <= 10) {
-          ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << screen.Pixel(x, y) << ", expected "
+        if (frame.Pixel(x, y) != expected && ++wrong <= 10) {
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << frame.Pixel(x, y) << ", expected "
                         << expected;
         }
       }
@@ -95,14 +95,14 @@ TEST_F(Sprites, FlipsIn8x8And8x16) {
       SCOPED_TRACE(::testing::Message() << "LCDC " << lcdc << " attributes " << attributes);
       Write(AddrLCDC, lcdc);
       WriteSprite(0, 60, 70, SpriteTile, attributes);
-      const Surface& screen = Render();
+      const FrameBuffer& frame = Render();
       const int height = (lcdc & 0x04) ? 16 : 8;
-      ExpectSingleSprite(screen, 60, 70, height, attributes, true);
+      ExpectSingleSprite(frame, 60, 70, height, attributes, true);
       if (height == 16 && (attributes & 0x40)) {
         // The top line is the last stored row, row 7 of tile n + 1: 0x01, 0x00, a single
         // light grey pixel at the right end, or at the left end when mirrored.
         const int lit = (attributes & 0x20) ? 0 : 7;
-        for (int k = 0; k < 8; ++k) EXPECT_EQ(screen.Pixel(62 + k, 44), k == lit ? LightGrey : DarkGrey) << k;
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(frame.Pixel(62 + k, 44), k == lit ? LightGrey : DarkGrey) << k;
       }
     }
   }
@@ -117,10 +117,10 @@ TEST_F(Sprites, ColourZeroIsTransparentAndPalettesAreIgnored) {
   Write(0xFF49, 0xFF);  // OBP1, all black
   WriteUniformTile(0x8000 + 16 * 9, {0x0F, 0x33});
   WriteSprite(0, 30, 30, 9, 0x90);
-  const Surface& screen = Render();
+  const FrameBuffer& frame = Render();
   const std::array<uint32_t, 8> expected = {DarkGrey, DarkGrey, DarkGrey, DarkGrey, LightGrey, LightGrey, Black, Black};
   for (int y = 14; y < 22; ++y)
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(screen.Pixel(22 + k, y), expected[k]) << k << "," << y;
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(frame.Pixel(22 + k, y), expected[k]) << k << "," << y;
 }
 
 // Entries are drawn from 39 down to 0, so the lower entry covers the higher one, and the
@@ -140,9 +140,9 @@ TEST_F(Sprites, LowerEntryOnTop) {
   for (const Case& c : cases) {
     WriteSprite(0, 80, 90, c.Entry0Tile, 0);
     WriteSprite(5, 80, 90, c.Entry5Tile, 0);
-    const Surface& screen = Render();
+    const FrameBuffer& frame = Render();
     for (int y = 64; y < 72; ++y)
-      for (int k = 0; k < 8; ++k) EXPECT_EQ(screen.Pixel(82 + k, y), c.Expected[k]) << c.Entry0Tile << " " << k;
+      for (int k = 0; k < 8; ++k) EXPECT_EQ(frame.Pixel(82 + k, y), c.Expected[k]) << c.Entry0Tile << " " << k;
   }
 }
 
