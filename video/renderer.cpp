@@ -48,7 +48,10 @@ void CopyTile(const Machine& m, const uint32_t* pattern, FrameBuffer& frame, int
     if (columns.Whole()) {
       std::memcpy(line + x, from, TileSize * sizeof(uint32_t));
     } else {
-      for (int k = columns.First; k < columns.Last; ++k) line[x + k] = from[k];
+      // Only the tiles at the left and right edges get here. As a copy of variable length rather
+      // than a loop, it keeps the compiler from setting up vector code around every tile.
+      std::memcpy(line + (x + columns.First), from + columns.First,
+                  static_cast<size_t>(columns.Last - columns.First) * sizeof(uint32_t));
     }
   }
 }
