@@ -18,6 +18,7 @@ enum class FrameStop {
   FrameEnded,  // the frame ran to its end
   Breakpoint,  // run mode ended with PC on the breakpoint address
   Stepped,     // one instruction was executed
+  Debugger,    // the observer of RunCpuObserved ended the call before an instruction
 };
 
 struct FrameResult {

@@ -1,6 +1,9 @@
 #pragma once
 // The frame loop, parameterised by what to do before each instruction. The program runs it with
-// an observer that does nothing and compiles away; the headless runner traces with it.
+// an observer that does nothing and compiles away; the headless runner traces with it, and the
+// debugger stops with it.
+
+#include <type_traits>
 
 #include "core/frame_loop.h"
 #include "core/interrupts.h"
@@ -59,23 +62,41 @@ inline void EndLine(Machine& m) {
   }
 }
 
+// An observer either returns nothing, or a bool: true ends the call before that instruction runs,
+// with FrameStop::Debugger. Only the second kind pays for the test, so the plain loop is unchanged.
+template <class Observer>
+constexpr bool ObserverMayStop = std::is_same_v<std::invoke_result_t<Observer&, const Machine&>, bool>;
+
 template <class Observer>
 FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
+  constexpr bool MayStop = ObserverMayStop<Observer>;
   if (SingleStep) {
-    observe(static_cast<const Machine&>(m));
+    if constexpr (MayStop) {
+      if (observe(static_cast<const Machine&>(m))) return {FrameStop::Debugger, m.PC, false};
+    } else {
+      observe(static_cast<const Machine&>(m));
+    }
     ExecuteInstructionAt(m, m.PC);
     return {FrameStop::Stepped, m.PC, false};
   }
 
   // Only the breakpoint key changes the address, and never during a frame.
   const int32_t breakAddress = m.BreakAddress;
+  [[maybe_unused]] bool observerStopped = false;
   for (int lines = 0; lines < MaxLinesPerCall; ++lines) {
     WriteMem(m, AddrSTAT, ReadMem(m, AddrSTAT) & 0xFC);
     // Every instruction is followed by the breakpoint test.
     bool broke = false;
     int32_t pc = m.PC;
     for (int i = 0; i < InstructionsPerLine; ++i) {
-      observe(static_cast<const Machine&>(m));
+      if constexpr (MayStop) {
+        if (observe(static_cast<const Machine&>(m))) {
+          observerStopped = broke = true;
+          break;
+        }
+      } else {
+        observe(static_cast<const Machine&>(m));
+      }
       pc = ExecuteInstructionAt(m, pc);
       if (pc == breakAddress) {
         broke = true;
@@ -88,7 +109,10 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
   }
 
   // A frame that ends with PC on the breakpoint (a V-blank entry landing there) stops there too.
-  const FrameStop stop = m.PC == m.BreakAddress ? FrameStop::Breakpoint : FrameStop::FrameEnded;
+  FrameStop stop = m.PC == m.BreakAddress ? FrameStop::Breakpoint : FrameStop::FrameEnded;
+  if constexpr (MayStop) {
+    if (observerStopped) stop = FrameStop::Debugger;
+  }
   return {stop, m.PC, LcdIsOn(m)};
 }
 

@@ -1,3 +1,4 @@
+#include "core/frame_loop_observed.h"
 #include "tests/core/core_fixture.h"
 
 namespace tandra::testing {
@@ -187,6 +188,37 @@ TEST_F(FrameLoop, SingleStepRunsOneInstructionAndNothingElse) {
   host.Run(m, true);  // a waiting HALT stays put
   host.Run(m, true);
   EXPECT_EQ(m.PC, 0x102);
+}
+
+// An observer that answers true ends the call before that instruction: nothing of it runs, the
+// line is not ended, and the caller is told the PC it stopped at.
+TEST_F(FrameLoop, AnObserverCanEndTheCallBeforeAnInstruction) {
+  Poke(m, 0x100, {0x3C, 0x3C, 0x3C, 0x3C});  // INC A four times
+  SetIo(m, AddrLY, 10);
+  SetIo(m, AddrLCDC, 0x91);
+  SetIo(m, AddrSTAT, 0x02);
+  m.A = 0;
+  struct Case { int stopBefore; FrameStop stop; int32_t a; } cases[] = {
+      {0, FrameStop::Debugger, 0}, {3, FrameStop::Debugger, 3}, {-1, FrameStop::FrameEnded, 4}};
+  for (const auto& k : cases) {
+    Machine run = m;
+    int seen = 0;
+    const FrameResult result = RunCpuObserved(run, false, [&](const Machine&) { return seen++ == k.stopBefore; });
+    EXPECT_EQ(result.Stop, k.stop) << k.stopBefore;
+    EXPECT_EQ(run.A, k.a) << k.stopBefore;
+    if (k.stop == FrameStop::Debugger) {
+      EXPECT_EQ(result.PC, 0x100 + k.stopBefore);
+      EXPECT_EQ(run.PC, 0x100 + k.stopBefore);
+      EXPECT_EQ(Io(run, AddrLY), 10);
+      EXPECT_EQ(Io(run, AddrSTAT), 0x00);  // the line had started: mode bits cleared
+      EXPECT_TRUE(result.LcdOn);
+    }
+  }
+  Machine step = m;
+  const FrameResult refused = RunCpuObserved(step, true, [](const Machine&) { return true; });
+  EXPECT_EQ(refused.Stop, FrameStop::Debugger);
+  EXPECT_EQ(step.A, 0);
+  EXPECT_FALSE(refused.LcdOn);
 }
 
 }  // namespace
