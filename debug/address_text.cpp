@@ -1,0 +1,59 @@
+#include "debug/address_text.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "core/break_address.h"
+
+namespace tandra::debug {
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<int32_t> Hex(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  int32_t value = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<int32_t> Number(std::string_view text) {
+  // The breakpoint box's own forms first, so that it reads every address it reads today alike.
+  if (auto value = ParseBreakAddress(text)) return value;
+  if (text.front() == '$') return Hex(text.substr(1));
+  if ((text.back() == 'h' || text.back() == 'H') && std::isdigit(static_cast<unsigned char>(text.front()))) {
+    return Hex(text.substr(0, text.size() - 1));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseAddress(std::string_view text, const SymbolTable& symbols) {
+  text = Trimmed(text);
+  if (text.empty()) return std::nullopt;
+  std::optional<int32_t> address = Number(text);
+  if (!address) {
+    if (const Symbol* symbol = FindSymbol(symbols, text)) address = symbol->Address;
+  }
+  if (!address || *address < 0 || *address > 0xFFFF) return std::nullopt;
+  return address;
+}
+
+bool LooksLikeLabel(std::string_view text) {
+  if (text.empty()) return false;
+  const unsigned char first = static_cast<unsigned char>(text.front());
+  if (!std::isalpha(first) && first != '_' && first != '.') return false;
+  for (char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+}  // namespace tandra::debug

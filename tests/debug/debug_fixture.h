@@ -1,0 +1,85 @@
+#pragma once
+// What the debugger's tests share: hand-built cartridges as the core's tests build them, a hash
+// of the whole machine state written out field by field (so that it does not lean on the
+// snapshot code it checks), and generated cartridges to run.
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/cartridge.h"
+#include "tests/core/core_fixture.h"
+
+namespace tandra::testing {
+
+// Every field of Machine but the cartridge, and all of Ram, unmasked.
+inline uint64_t StateHash(const Machine& m) {
+  static_assert(sizeof(Machine) == 131160, "Machine changed: hash the new field too");
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
+  for (int64_t v : {int64_t{m.A}, int64_t{m.B}, int64_t{m.C}, int64_t{m.D}, int64_t{m.E}, int64_t{m.H},
+                    int64_t{m.L}, int64_t{m.PC}, int64_t{m.SP}, int64_t{m.FlagC}, int64_t{m.FlagZ},
+                    int64_t{m.IME}, int64_t{m.BreakAddress}, int64_t{m.Opcode}, int64_t{m.RomBankCount},
+                    int64_t{m.RomBank}, int64_t{m.JoyDirections}, int64_t{m.JoyButtons}}) {
+    mix(v);
+  }
+  // Eight independent lanes over Ram, two entries a step, keep this fast enough to run before
+  // every instruction; each entry keeps all of its 32 bits.
+  uint64_t lanes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (int32_t i = 0; i < RamSize; i += 16) {
+    for (int j = 0; j < 8; ++j) {
+      const uint64_t pair = static_cast<uint32_t>(m.Ram[i + 2 * j]) |
+                            static_cast<uint64_t>(static_cast<uint32_t>(m.Ram[i + 2 * j + 1])) << 32;
+      lanes[j] = (lanes[j] ^ pair) * 0x9E3779B97F4A7C15ull;
+    }
+  }
+  for (uint64_t lane : lanes) mix(static_cast<int64_t>(lane));
+  return h;
+}
+
+// A 32 KiB cartridge of random bytes and a work area of random values, some outside 0..255 as
+// the bus allows: every instruction, bank switch, DMA and joypad write comes up sooner or later.
+inline Machine RandomMachine(uint32_t seed) {
+  std::mt19937 random(seed);
+  Machine m;
+  m.RomBankCount = 3;
+  m.RomBanks.assign(3 * BankStride, 0);
+  for (int32_t bank = 0; bank < 2; ++bank) {
+    for (int32_t i = 0; i < BankSize; ++i) m.RomBanks[bank * BankStride + i] = static_cast<int32_t>(random() & 0xFF);
+  }
+  for (int32_t i = 0; i < RamSize; ++i) m.Ram[i] = static_cast<int32_t>(random() & 0xFF);
+  for (int i = 0; i < 16; ++i) m.Ram[random() % RamSize] = static_cast<int32_t>(random()) - 0x40000000;
+  ResetCpu(m);
+  m.RomBank = 1;
+  m.BreakAddress = -1;
+  return m;
+}
+
+// A screen that scrolls: the LCD on, a V-blank handler that moves SCX by one and latches the
+// joypad, and a main loop that waits in HALT and adds the held buttons to SCY.
+inline Machine ScrollingMachine() {
+  Machine m = MachineWithCode({
+      0x3E, 0x91, 0xE0, 0x40,  // 0x100 LD A,0x91; LDH (LCDC),A
+      0x3E, 0x01, 0xE0, 0xFF,  //       LD A,1; LDH (IE),A
+      0xFB,                    //       EI
+      0x76,                    // 0x109 HALT
+      0xF0, 0x80,              //       LDH A,(0x80): the buttons the handler latched
+      0x2F, 0xE6, 0x0F,        //       CPL; AND 0x0F
+      0x47,                    //       LD B,A
+      0xF0, 0x42, 0x80,        //       LDH A,(SCY); ADD A,B
+      0xE0, 0x42,              //       LDH (SCY),A
+      0x18, 0xF2,              //       JR 0x109
+  });
+  Poke(m, 0x40, {
+      0xF5,                    // 0x40 PUSH AF
+      0xF0, 0x43, 0x3C,        //      LDH A,(SCX); INC A
+      0xE0, 0x43,              //      LDH (SCX),A
+      0x3E, 0x10, 0xE0, 0x00,  //      LD A,0x10; LDH (P1),A: the buttons
+      0xF0, 0x00, 0xE0, 0x80,  //      LDH A,(P1); LDH (0x80),A
+      0xAF, 0xE0, 0x0F,        //      XOR A; LDH (IF),A
+      0xF1, 0xD9,              //      POP AF; RETI
+  });
+  return m;
+}
+
+}  // namespace tandra::testing
