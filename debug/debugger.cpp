@@ -1,0 +1,173 @@
+#include "debug/debugger.h"
+
+#include <sys/stat.h>
+
+#include "core/frame_loop_observed.h"
+
+namespace tandra::debug {
+
+namespace {
+
+// Whether address a lies at or above b on a stack that may wrap around the address space: less
+// than half the space above.
+bool AtOrAbove(int32_t a, int32_t b) { return ((a - b) & 0xFFFF) < 0x8000; }
+
+bool IsReturn(int32_t opcode) {
+  return opcode == 0xC9 || opcode == 0xD9 || opcode == 0xC0 || opcode == 0xC8 || opcode == 0xD0 || opcode == 0xD8;
+}
+
+// What a step over, step out or run to waits for.
+struct Goal {
+  enum Kind { None, ReachAddress, ReturnOver, ReturnOut };
+  Kind What = None;
+  int32_t Address = 0;     // ReachAddress, ReturnOver: the PC to stop at
+  int32_t ReturnSlot = 0;  // ReturnOver: SP must be above the slot the return address went to
+  int32_t Floor = 0;       // ReturnOut: the SP the step began with
+};
+
+// The state of one run, across the frame calls it takes.
+struct Run {
+  const StopSet& Stops;
+  Goal Wanted;
+  int32_t WatchSeen = 0;
+  int32_t WatchNow = 0;
+  // The instruction just run was a return, with SP before it.
+  bool LastWasReturn = false;
+  int32_t SpBeforeReturn = 0;
+  StopReason Reason = StopReason::FrameEnded;
+
+  Run(const StopSet& stops, const Goal& goal, const Machine& m) : Stops(stops), Wanted(goal) {
+    if (Stops.Watch) WatchSeen = ReadMem(m, *Stops.Watch);
+  }
+
+  bool GoalReached(const Machine& m) const {
+    switch (Wanted.What) {
+      case Goal::ReachAddress: return m.PC == Wanted.Address;
+      case Goal::ReturnOver:
+        return m.PC == Wanted.Address && m.SP != Wanted.ReturnSlot && AtOrAbove(m.SP, Wanted.ReturnSlot);
+      case Goal::ReturnOut:
+        return LastWasReturn && m.SP == ((SpBeforeReturn + 2) & 0xFFFF) && AtOrAbove(SpBeforeReturn, Wanted.Floor);
+      case Goal::None: break;
+    }
+    return false;
+  }
+
+  // After an instruction or at the end of a call: whether the run stops here, and why.
+  bool StopsHere(const Machine& m) {
+    if (Stops.Marked[m.PC & 0xFFFF]) {
+      Reason = StopReason::ListedBreakpoint;
+      return true;
+    }
+    if (Stops.Watch) {
+      WatchNow = ReadMem(m, *Stops.Watch);
+      if (WatchNow != WatchSeen) {
+        Reason = StopReason::Watch;
+        return true;
+      }
+    }
+    if (GoalReached(m)) {
+      Reason = StopReason::Stepped;
+      return true;
+    }
+    return false;
+  }
+
+  void NoteInstruction(const Machine& m) {
+    LastWasReturn = Wanted.What == Goal::ReturnOut && IsReturn(ReadMem(m, m.PC) & 0xFF);
+    SpBeforeReturn = m.SP;
+  }
+
+  DebugResult Result(const Machine& m, bool lcdOn, int frameCalls) const {
+    DebugResult result{Reason, m.PC, lcdOn, frameCalls};
+    if (Reason == StopReason::Watch) {
+      result.WatchBefore = WatchSeen;
+      result.WatchAfter = WatchNow;
+    }
+    return result;
+  }
+};
+
+FrameResult RunOneFrame(Debugger& debugger, Machine& m, Run& run) {
+  bool first = true;
+  auto observe = [&](const Machine& state) {
+    if (!first && run.StopsHere(state)) return true;
+    first = false;
+    run.NoteInstruction(state);
+    return false;
+  };
+  return debugger.Recording ? debugger.Recorded.Run(m, false, observe) : RunCpuObserved(m, false, observe);
+}
+
+// Frame calls until a stop, the goal, or the frame limit; one call when there is no goal.
+DebugResult RunFrames(Debugger& debugger, Machine& m, const Goal& goal) {
+  Run run(debugger.Stops, goal, m);
+  const int limit = goal.What == Goal::None ? 1 : debugger.MaxFramesPerStep;
+  bool lcdOn = false;
+  for (int calls = 1; calls <= limit; ++calls) {
+    const FrameResult frame = RunOneFrame(debugger, m, run);
+    lcdOn = frame.LcdOn;
+    if (frame.Stop == FrameStop::Breakpoint) run.Reason = StopReason::Breakpoint;
+    if (frame.Stop != FrameStop::FrameEnded || run.StopsHere(m)) return run.Result(m, lcdOn, calls);
+  }
+  run.Reason = goal.What == Goal::None ? StopReason::FrameEnded : StopReason::NotReached;
+  return run.Result(m, lcdOn, limit);
+}
+
+}  // namespace
+
+DebugResult RunFrame(Debugger& debugger, Machine& m) {
+  if (AnyStops(debugger.Stops)) return RunFrames(debugger, m, {});
+  // Nothing to look for: the plain frame loop, through the history when recording.
+  const FrameResult frame = debugger.Recording ? debugger.Recorded.Run(m, false) : RunCpu(m, false);
+  const StopReason reason = frame.Stop == FrameStop::Breakpoint ? StopReason::Breakpoint : StopReason::FrameEnded;
+  return {reason, frame.PC, frame.LcdOn, 1};
+}
+
+DebugResult StepInto(Debugger& debugger, Machine& m) {
+  Run run(debugger.Stops, {}, m);
+  if (debugger.Recording) {
+    debugger.Recorded.Run(m, true);
+  } else {
+    RunCpu(m, true);
+  }
+  run.Reason = StopReason::Stepped;
+  if (debugger.Stops.Watch) {
+    run.WatchNow = ReadMem(m, *debugger.Stops.Watch);
+    if (run.WatchNow != run.WatchSeen) run.Reason = StopReason::Watch;
+  }
+  return run.Result(m, false, 0);
+}
+
+DebugResult StepOver(Debugger& debugger, Machine& m) {
+  const int32_t opcode = ReadMem(m, m.PC) & 0xFF;
+  const bool call = opcode == 0xCD || (opcode & 0xE7) == 0xC4;  // CALL nn, CALL cc,nn
+  const bool restart = (opcode & 0xC7) == 0xC7;
+  if (!call && !restart && opcode != 0x76) return StepInto(debugger, m);
+  Goal goal{Goal::ReturnOver};
+  goal.Address = (m.PC + (call ? 3 : 1)) & 0xFFFF;
+  goal.ReturnSlot = (m.SP - 2) & 0xFFFF;
+  return RunFrames(debugger, m, goal);
+}
+
+DebugResult StepOut(Debugger& debugger, Machine& m) {
+  Goal goal{Goal::ReturnOut};
+  goal.Floor = m.SP & 0xFFFF;
+  return RunFrames(debugger, m, goal);
+}
+
+DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address) {
+  Goal goal{Goal::ReachAddress};
+  goal.Address = address & 0xFFFF;
+  return RunFrames(debugger, m, goal);
+}
+
+std::optional<std::string> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath) {
+  debugger.Recorded.Clear();
+  debugger.Symbols = {};
+  const std::string path = SymbolPathFor(cartridgePath);
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;  // a cartridge without labels
+  return LoadSymbols(path, debugger.Symbols);
+}
+
+}  // namespace tandra::debug

@@ -1,0 +1,74 @@
+#pragma once
+// The debugger: what the window's buttons and keys do to the machine. Every decision lives here
+// (what a step over is, when a run stops, what going back restores), so the window only shows.
+//
+// Stepping. Step into is the program's S key: RunCpu(m, true), one instruction and no line-end
+// work. Step over, step out and run to run the machine as the R key does, frame call after
+// frame call through the frame loop, so line ends, V-blank and interrupts happen and a routine
+// that waits for them returns; they stop before the first instruction at which they are done.
+// Like the stop at a breakpoint, that ends the frame call in the middle of a line, and the next
+// call starts a new line at the same LY.
+//  - Step over: on a CALL (taken or not), an RST or a HALT, runs until PC is at the next
+//    instruction with SP back above the slot the return address went to; on anything else it
+//    is a step into.
+//  - Step out: runs until a return (RET, RETI, or a conditional return taken) pops an address
+//    from at or above the SP the step began with: the current function's own return.
+//  - Run to: runs until PC is at the address.
+// They give up after MaxFramesPerStep frame calls (NotReached), where the machine then is.
+//
+// Stops. Beside the machine's BreakAddress, the StopSet's breakpoints and watch stop a run. They
+// are looked at after every instruction and at the end of a frame call (so not before the first
+// instruction of a call: running on from a stop runs the instruction stopped at). With none of
+// them set, frames run on the plain frame loop, at its full speed.
+//
+// Recording. With Recording on, every call goes through the History, so that StepBack and the
+// other moves of the History work; with it off, nothing is recorded and nothing is paid.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/machine.h"
+#include "debug/history.h"
+#include "debug/stop_set.h"
+#include "debug/symbols.h"
+
+namespace tandra::debug {
+
+enum class StopReason {
+  FrameEnded,        // a frame ran to its end; nothing to report
+  Breakpoint,        // PC reached Machine::BreakAddress
+  ListedBreakpoint,  // PC reached one of the StopSet's breakpoints
+  Watch,             // the watched byte changed
+  Stepped,           // a step into, over or out, or a run to, is done
+  NotReached,        // a step over or out, or a run to, ran MaxFramesPerStep frame calls unfinished
+};
+
+struct DebugResult {
+  StopReason Reason = StopReason::FrameEnded;
+  int32_t PC = 0;       // where the machine stands now
+  bool LcdOn = false;   // the last frame call ended with the LCD on: compose and show the picture
+  int FrameCalls = 0;   // frame calls run; 0 for a step into
+  int32_t WatchBefore = 0, WatchAfter = 0;  // for StopReason::Watch: the byte's two values
+};
+
+struct Debugger {
+  StopSet Stops;
+  SymbolTable Symbols;
+  History Recorded;
+  bool Recording = false;
+  int MaxFramesPerStep = 600;  // twenty seconds of play
+};
+
+// One frame for the frame timer, as RunCpu(m, false) with the debugger's stops and recording.
+DebugResult RunFrame(Debugger& debugger, Machine& m);
+DebugResult StepInto(Debugger& debugger, Machine& m);
+DebugResult StepOver(Debugger& debugger, Machine& m);
+DebugResult StepOut(Debugger& debugger, Machine& m);
+DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address);
+
+// After the machine loaded a cartridge: the history is dropped and the labels of the .sym file
+// beside it are read, if there is one. Returns a message when one is there but cannot be read.
+std::optional<std::string> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath);
+
+}  // namespace tandra::debug

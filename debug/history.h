@@ -1,0 +1,154 @@
+#pragma once
+// Going back in time, exactly. While the debugger runs the machine through Run, the history
+// keeps what is needed to rebuild the complete machine state (all of Machine but the cartridge)
+// as it was before any instruction of the last HistoryLimits::FrameCalls frame calls and of the
+// single steps since.
+//
+// Layout: one record per call (a frame call or a single step) with the number of instructions it
+// ran and the joypad and breakpoint it found. Every frame call, every StepsPerSnapshot-th step and
+// every step whose starting state was changed from outside since the previous step (a reset, an
+// edited byte) also keeps a snapshot of the state it began with. A call does the same thing from
+// the same state, and input only changes between calls, so the state before instruction k of
+// call j is rebuilt by restoring the nearest snapshot at or before j and running the calls from
+// there again, stopping before instruction k. That costs at most one frame call or
+// StepsPerSnapshot single steps.
+//
+// Positions are HistoryPoints: before instruction Instruction of call Call. The newest state,
+// after the last call, is End(). Moving makes the machine's state the one at the new point;
+// running the machine from a point before the end drops the calls after it (the call it stands
+// in keeps the instructions before the point), so that the history is always one line of time.
+//
+// Memory: snapshots take 32 KiB when every Ram entry is in 0..255 (any run of real code) and
+// 128 KiB otherwise, and are held to HistoryLimits::SnapshotBytes (48 MiB); records take
+// sizeof(CallRecord) (40 bytes) each, at most FrameCalls + StepCalls + 1 of them (10.5 MiB); two
+// more snapshots hold the newest state and the last step's end. The whole stays under 64 MiB;
+// 300 frame calls of real code take about 9.5 MiB.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "core/frame_loop_observed.h"
+#include "debug/machine_snapshot.h"
+
+namespace tandra::debug {
+
+struct HistoryLimits {
+  size_t FrameCalls = 300;           // ten seconds of play at 30 frames a second
+  size_t StepCalls = 1 << 18;
+  size_t SnapshotBytes = 48u << 20;
+  int32_t StepsPerSnapshot = 1024;
+};
+
+struct HistoryPoint {
+  uint64_t Call = 0;        // counted from the first call since the history was cleared
+  int32_t Instruction = 0;  // before this instruction of the call; 0 is before its first
+  auto operator<=>(const HistoryPoint&) const = default;
+};
+
+struct CallRecord {
+  bool Frame = false;        // a frame call; otherwise a single step
+  int32_t Instructions = 0;  // how many it ran
+  int32_t JoyDirections = 0, JoyButtons = 0, BreakAddress = 0;  // as the call found them
+  std::unique_ptr<MachineSnapshot> Start;  // the state it began with; null: the previous call's end
+};
+
+class History {
+ public:
+  explicit History(HistoryLimits limits = {}) : limits_(limits) {}
+
+  // Forgets everything: after a cartridge load (the history cannot give back a cartridge), or
+  // to keep nothing of what came before.
+  void Clear();
+
+  // Runs one call of the machine (RunCpuObserved with the observer) and records it. Running
+  // from a point before the end first drops the calls after that point.
+  template <class Observer>
+  FrameResult Run(Machine& m, bool singleStep, Observer&& observe);
+  FrameResult Run(Machine& m, bool singleStep) { return Run(m, singleStep, NoObserver{}); }
+
+  HistoryPoint Position() const { return atEnd_ ? End() : position_; }
+  HistoryPoint End() const { return {firstCall_ + calls_.size(), 0}; }
+  // The earliest point that can be gone back to; End() when nothing was recorded.
+  HistoryPoint Oldest() const;
+  bool AtEnd() const { return atEnd_; }
+
+  // Each moves the machine to the new point and returns true, or returns false and leaves the
+  // machine alone when there is nowhere to go.
+  // One instruction back or forward; calls that ran no instruction are passed over.
+  bool StepBack(Machine& m);
+  bool StepForward(Machine& m);
+  // To the start of the latest frame call that began before the current point; forward, to the
+  // start of the next frame call, or to the end when there is none.
+  bool FrameBack(Machine& m);
+  bool FrameForward(Machine& m);
+  // Back by a number of instructions at once, across calls.
+  bool MoveBack(Machine& m, uint64_t instructions);
+  // To a point between Oldest() and End(); false for any other.
+  bool GoTo(Machine& m, HistoryPoint point);
+
+  // Instructions recorded between Oldest() and the point, and the point that many instructions
+  // after Oldest() (End() past the last).
+  uint64_t InstructionsBefore(HistoryPoint point) const;
+  HistoryPoint PointAt(uint64_t index) const;
+  uint64_t InstructionsKept() const { return instructions_; }
+  size_t FrameCallsKept() const { return frames_; }
+  size_t StepCallsKept() const { return calls_.size() - frames_; }
+  const std::deque<CallRecord>& Calls() const { return calls_; }
+  // Everything the history holds on to, in bytes.
+  size_t MemoryBytes() const;
+
+ private:
+  void BeginCall(Machine& m, bool singleStep);
+  void EndCall(const Machine& m, int32_t instructions);
+  void DropAfterPosition();
+  void DropOldest();
+  bool IsPosition(HistoryPoint point) const;
+  void Restore(Machine& m, HistoryPoint point) const;
+  const CallRecord& Record(uint64_t call) const { return calls_[call - firstCall_]; }
+
+  HistoryLimits limits_;
+  std::deque<CallRecord> calls_;
+  uint64_t firstCall_ = 0;
+  size_t frames_ = 0;
+  uint64_t instructions_ = 0;
+  size_t snapshotBytes_ = 0;
+  int32_t stepsSinceSnapshot_ = 0;
+
+  // The cartridge the records belong to, to notice a load nobody told about.
+  const int32_t* romData_ = nullptr;
+  size_t romEntries_ = 0;
+
+  bool atEnd_ = true;
+  HistoryPoint position_;
+  MachineSnapshot present_;      // the state at the end, kept while the machine is elsewhere
+  MachineSnapshot lastStepEnd_;  // the state the last call left, when it was a single step
+  bool lastStepEndValid_ = false;
+  bool snapshotNext_ = false;    // the next call keeps a snapshot whatever it is
+};
+
+template <class Observer>
+FrameResult History::Run(Machine& m, bool singleStep, Observer&& observe) {
+  BeginCall(m, singleStep);
+  int32_t count = 0;
+  const FrameResult result = [&] {
+    if constexpr (ObserverMayStop<Observer>) {
+      return RunCpuObserved(m, singleStep, [&](const Machine& state) {
+        if (observe(state)) return true;
+        ++count;
+        return false;
+      });
+    } else {
+      return RunCpuObserved(m, singleStep, [&](const Machine& state) {
+        observe(state);
+        ++count;
+      });
+    }
+  }();
+  EndCall(m, count);
+  return result;
+}
+
+}  // namespace tandra::debug

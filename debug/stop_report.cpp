@@ -1,0 +1,46 @@
+#include "debug/stop_report.h"
+
+#include <cstdio>
+
+namespace tandra::debug {
+
+namespace {
+
+std::string Printed(const char* format, int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, static_cast<unsigned>(value));
+  return text;
+}
+
+// "0150" or "0150 (Start)".
+std::string Place(int32_t address, const Debugger& debugger, const Machine& m) {
+  std::string text = Printed("%04X", address & 0xFFFF);
+  if (const std::string* label = LabelAt(debugger.Symbols, address, m.RomBank)) text += " (" + *label + ")";
+  return text;
+}
+
+}  // namespace
+
+std::string DescribeStop(const DebugResult& result, const Debugger& debugger, const Machine& m) {
+  switch (result.Reason) {
+    case StopReason::FrameEnded: return {};
+    case StopReason::Breakpoint: {
+      std::string text = "Break at: " + Printed("%X", result.PC);
+      if (const std::string* label = LabelAt(debugger.Symbols, result.PC, m.RomBank)) text += " (" + *label + ")";
+      return text;
+    }
+    case StopReason::ListedBreakpoint: return "Breakpoint at " + Place(result.PC, debugger, m);
+    case StopReason::Watch: {
+      const int32_t address = debugger.Stops.Watch.value_or(0);
+      return "Watched byte " + Place(address, debugger, m) + " changed from " + Printed("%02X", result.WatchBefore) +
+             " to " + Printed("%02X", result.WatchAfter) + "; PC at " + Place(result.PC, debugger, m);
+    }
+    case StopReason::Stepped: return "Stopped at " + Place(result.PC, debugger, m);
+    case StopReason::NotReached:
+      return "Not done after " + std::to_string(result.FrameCalls) + " frames; stopped at " +
+             Place(result.PC, debugger, m);
+  }
+  return {};
+}
+
+}  // namespace tandra::debug

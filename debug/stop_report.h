@@ -1,0 +1,16 @@
+#pragma once
+// The words for a stop, as the debugger window (or, with it closed, the message box) shows them.
+
+#include <string>
+
+#include "core/machine.h"
+#include "debug/debugger.h"
+
+namespace tandra::debug {
+
+// "Break at: 150" for the machine's breakpoint, as the program has always said it, with the
+// label in brackets when there is one; a sentence for the other stops; "" for a frame that
+// simply ended.
+std::string DescribeStop(const DebugResult& result, const Debugger& debugger, const Machine& m);
+
+}  // namespace tandra::debug

@@ -1,0 +1,229 @@
+// What the debugger's commands do to the machine: steps, stops and the watch.
+
+#include "debug/debugger.h"
+
+#include <gtest/gtest.h>
+
+#include "debug/stop_report.h"
+#include "tests/debug/debug_fixture.h"
+
+namespace tandra::debug {
+namespace {
+
+using testing::MachineWithCode;
+using testing::Poke;
+using testing::StateHash;
+
+int32_t Io(const Machine& m, int32_t address) { return ReadMem(m, address); }
+
+// A routine at 0x300 that waits for LY 144 and returns: single steps would never see it end,
+// since they do no line-end work.
+void PokeWaitForLine144(Machine& m) {
+  Poke(m, 0x300, {0xF0, 0x44, 0xFE, 0x90, 0x20, 0xFA, 0xC9});  // LDH A,(LY); CP 144; JR NZ,-6; RET
+}
+
+TEST(StepOver, RunsACallThroughLineEndsToTheNextInstruction) {
+  Machine m = MachineWithCode({0xCD, 0x00, 0x03, 0x04});  // CALL 0x300; INC B
+  PokeWaitForLine144(m);
+  Debugger debugger;
+  const DebugResult result = StepOver(debugger, m);
+  EXPECT_EQ(result.Reason, StopReason::Stepped);
+  EXPECT_EQ(m.PC, 0x103);
+  EXPECT_EQ(m.SP, 0xFFFE);
+  EXPECT_EQ(Io(m, AddrLY), 144);
+  EXPECT_EQ(m.B, 0);  // stopped before the next instruction
+  EXPECT_EQ(result.FrameCalls, 1);
+}
+
+// PC comes back to the instruction after the call three times, but only the last time with the
+// stack as it was: the routine jumps back into the call it was called from.
+TEST(StepOver, WaitsForTheStackToo) {
+  Machine m = MachineWithCode({0xCD, 0x00, 0x03, 0xC9});  // 0x100 CALL 0x300; 0x103 RET
+  Poke(m, 0x300, {0x05, 0xC2, 0x00, 0x01, 0xC9});         // DEC B; JP NZ,0x100; RET
+  m.B = 3;
+  Debugger debugger;
+  EXPECT_EQ(StepOver(debugger, m).Reason, StopReason::Stepped);
+  EXPECT_EQ(m.PC, 0x103);
+  EXPECT_EQ(m.SP, 0xFFFE);
+  EXPECT_EQ(m.B, 0);
+}
+
+TEST(StepOver, TakesRestartsHaltsAndCallsThatDoNotCall) {
+  struct Case { const char* what; std::vector<int32_t> code; bool ime; int32_t next; } cases[] = {
+      {"RST 08", {0xCF}, false, 0x101},
+      {"CALL NZ not taken", {0xC4, 0x00, 0x03}, false, 0x103},  // Z is set after reset
+      {"CALL to the sprite DMA", {0xCD, 0xB6, 0xFF}, false, 0x103},
+      {"HALT waiting for V-blank", {0x76}, true, 0x101},
+  };
+  for (const auto& k : cases) {
+    Machine m = MachineWithCode(k.code);
+    Poke(m, 0x08, {0x3C, 0xC9});        // INC A; RET
+    Poke(m, 0x40, {0xD9});              // RETI
+    m.Ram[AddrLCDC - 0x8000] = 0x91;
+    m.Ram[AddrIE - 0x8000] = 1;
+    m.IME = k.ime;
+    Debugger debugger;
+    EXPECT_EQ(StepOver(debugger, m).Reason, StopReason::Stepped) << k.what;
+    EXPECT_EQ(m.PC, k.next) << k.what;
+    EXPECT_EQ(m.SP, 0xFFFE) << k.what;
+  }
+}
+
+// On anything but a call, step over is step into: exactly the S key's single step.
+TEST(StepOver, IsAStepIntoOnOtherInstructions) {
+  for (std::vector<int32_t> code : {std::vector<int32_t>{0x3C}, {0xC3, 0x00, 0x02}, {0x18, 0xFE}, {0xC9}}) {
+    Machine m = MachineWithCode(code);
+    m.Ram[AddrLY - 0x8000] = 55;
+    Machine expected = m;
+    RunCpu(expected, true);
+    Debugger debugger;
+    const DebugResult result = StepOver(debugger, m);
+    EXPECT_EQ(result.Reason, StopReason::Stepped);
+    EXPECT_EQ(result.FrameCalls, 0);
+    EXPECT_EQ(StateHash(m), StateHash(expected)) << code[0];
+  }
+}
+
+// Step out stops after the return that takes the routine's own return address: not at the POP
+// that brings SP up, nor at the RETI of an interrupt taken meanwhile.
+TEST(StepOut, StopsAfterTheCurrentFunctionsReturn) {
+  Machine m = MachineWithCode({0xCD, 0x00, 0x03, 0x04});  // CALL 0x300; INC B
+  Poke(m, 0x300, {0xC5, 0xF0, 0x44, 0xFE, 0x90, 0x20, 0xFA, 0xC1, 0xC9});  // PUSH BC; wait LY 144; POP BC; RET
+  Poke(m, 0x40, {0xD9});  // RETI
+  m.Ram[AddrLCDC - 0x8000] = 0x91;
+  m.Ram[AddrIE - 0x8000] = 1;
+  RunCpu(m, true);  // into the routine
+  RunCpu(m, true);  // past its PUSH
+  ASSERT_EQ(m.SP, 0xFFFA);
+  Debugger debugger;
+  EXPECT_EQ(StepOut(debugger, m).Reason, StopReason::Stepped);
+  EXPECT_EQ(m.PC, 0x103);
+  EXPECT_EQ(m.SP, 0xFFFE);
+}
+
+TEST(StepOut, GivesUpAfterItsFrameLimit) {
+  Machine m = MachineWithCode({0x18, 0xFE});  // a main loop that never returns
+  Debugger debugger;
+  debugger.MaxFramesPerStep = 3;
+  const DebugResult result = StepOut(debugger, m);
+  EXPECT_EQ(result.Reason, StopReason::NotReached);
+  EXPECT_EQ(result.FrameCalls, 3);
+  EXPECT_EQ(DescribeStop(result, debugger, m), "Not done after 3 frames; stopped at 0100");
+}
+
+TEST(RunTo, StopsBeforeTheInstructionAtTheAddressNotAtTheOneItStartsOn) {
+  Machine m = MachineWithCode({0x3C, 0x18, 0xFD});  // 0x100 INC A; JR 0x100
+  Debugger debugger;
+  const DebugResult result = RunTo(debugger, m, 0x100);
+  EXPECT_EQ(result.Reason, StopReason::Stepped);
+  EXPECT_EQ(m.PC, 0x100);
+  EXPECT_EQ(m.A, 2);
+}
+
+TEST(Breakpoints, SeveralStopARunAndRunningOnPassesTheOneStoppedAt) {
+  Machine m = MachineWithCode({});  // NOPs
+  Debugger debugger;
+  EXPECT_TRUE(AddBreakpoint(debugger.Stops, 0x180));
+  EXPECT_TRUE(AddBreakpoint(debugger.Stops, 0x120));
+  EXPECT_FALSE(AddBreakpoint(debugger.Stops, 0x120));
+  EXPECT_FALSE(AddBreakpoint(debugger.Stops, 0x10000));
+  EXPECT_EQ(debugger.Stops.Breakpoints, (std::vector<int32_t>{0x120, 0x180}));
+  m.Ram[AddrLCDC - 0x8000] = 0x91;
+  for (int32_t expected : {0x120, 0x180}) {
+    const DebugResult result = RunFrame(debugger, m);
+    EXPECT_EQ(result.Reason, StopReason::ListedBreakpoint);
+    EXPECT_EQ(m.PC, expected);
+    EXPECT_TRUE(result.LcdOn);
+  }
+  EXPECT_EQ(RunFrame(debugger, m).Reason, StopReason::FrameEnded);
+  // The machine's own breakpoint keeps its report.
+  m.PC = 0x100;
+  m.BreakAddress = 0x110;
+  const DebugResult own = RunFrame(debugger, m);
+  EXPECT_EQ(own.Reason, StopReason::Breakpoint);
+  EXPECT_EQ(DescribeStop(own, debugger, m), "Break at: 110");
+  EXPECT_TRUE(RemoveBreakpoint(debugger.Stops, 0x120));
+  EXPECT_FALSE(RemoveBreakpoint(debugger.Stops, 0x120));
+  EXPECT_EQ(debugger.Stops.Breakpoints, std::vector<int32_t>{0x180});
+}
+
+// A frame that ends with PC on a breakpoint stops there, as the machine's own breakpoint does.
+TEST(Breakpoints, AreLookedAtWhereAFrameEnds) {
+  Machine m = MachineWithCode({});
+  Debugger debugger;
+  AddBreakpoint(debugger.Stops, 0x100 + 8680);
+  const DebugResult result = RunFrame(debugger, m);
+  EXPECT_EQ(result.Reason, StopReason::ListedBreakpoint);
+  EXPECT_EQ(Io(m, AddrLY), 0);
+  EXPECT_EQ(RunFrame(debugger, m).Reason, StopReason::FrameEnded);
+  EXPECT_EQ(m.PC, 0x100 + 2 * 8680);
+}
+
+TEST(Watch, StopsAfterTheInstructionThatChangesTheByte) {
+  Machine m = MachineWithCode({0x3E, 0x05, 0xEA, 0x00, 0xC0, 0x3C, 0xEA, 0x00, 0xC0, 0xEA, 0x00, 0xC0, 0x18, 0xFE});
+  //                           LD A,5     LD (C000),A        INC A LD (C000),A        LD (C000),A again  JR self
+  Debugger debugger;
+  ParseSymbols("00:c000 wCounter\n", debugger.Symbols);
+  SetWatch(debugger.Stops, 0xC000);
+  DebugResult result = RunFrame(debugger, m);
+  EXPECT_EQ(result.Reason, StopReason::Watch);
+  EXPECT_EQ(m.PC, 0x105);
+  EXPECT_EQ(result.WatchBefore, 0);
+  EXPECT_EQ(result.WatchAfter, 5);
+  EXPECT_EQ(DescribeStop(result, debugger, m), "Watched byte C000 (wCounter) changed from 00 to 05; PC at 0105");
+  result = RunFrame(debugger, m);
+  EXPECT_EQ(m.PC, 0x109);
+  EXPECT_EQ(result.WatchAfter, 6);
+  EXPECT_EQ(RunFrame(debugger, m).Reason, StopReason::FrameEnded);  // the same value written again
+}
+
+TEST(Watch, SeesChangesMadeAtLineEnds) {
+  Machine m = MachineWithCode({});
+  Debugger debugger;
+  SetWatch(debugger.Stops, AddrLY);
+  const DebugResult result = RunFrame(debugger, m);
+  EXPECT_EQ(result.Reason, StopReason::Watch);
+  EXPECT_EQ(m.PC, 0x100 + 56);
+  EXPECT_EQ(result.WatchAfter, 1);
+}
+
+// With no breakpoint beyond the machine's and no watch, a frame is the plain frame loop's.
+TEST(RunFrame, WithoutStopsIsThePlainFrameCall) {
+  for (bool recording : {false, true}) {
+    Machine m = testing::ScrollingMachine();
+    Machine plain = m;
+    Debugger debugger;
+    debugger.Recording = recording;
+    for (int i = 0; i < 3; ++i) {
+      const DebugResult result = RunFrame(debugger, m);
+      const FrameResult expected = RunCpu(plain, false);
+      EXPECT_EQ(result.LcdOn, expected.LcdOn);
+      EXPECT_EQ(result.PC, expected.PC);
+      EXPECT_EQ(StateHash(m), StateHash(plain));
+    }
+    EXPECT_EQ(debugger.Recorded.FrameCallsKept(), recording ? 3u : 0u);
+  }
+}
+
+// What a step over ran is in the history: one step back is the state before its last
+// instruction, and going to the start of the first frame call is the state before the step.
+TEST(Recording, StepsOverAreRecordedAndCanBeGoneBackOver) {
+  Machine m = MachineWithCode({0xCD, 0x00, 0x03, 0x04});
+  PokeWaitForLine144(m);
+  Debugger debugger;
+  debugger.Recording = true;
+  const uint64_t before = StateHash(m);
+  StepOver(debugger, m);
+  const uint64_t after = StateHash(m);
+  ASSERT_TRUE(debugger.Recorded.StepBack(m));
+  EXPECT_EQ(m.PC, 0x306);  // the RET
+  ASSERT_TRUE(debugger.Recorded.FrameBack(m));
+  EXPECT_EQ(m.PC, 0x100);
+  EXPECT_EQ(debugger.Recorded.Position(), debugger.Recorded.Oldest());
+  EXPECT_EQ(StateHash(m), before);
+  ASSERT_TRUE(debugger.Recorded.FrameForward(m));
+  EXPECT_EQ(StateHash(m), after);
+}
+
+}  // namespace
+}  // namespace tandra::debug
