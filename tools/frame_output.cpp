@@ -57,6 +57,30 @@ std::string FrameLogLine(const Machine& m, int64_t frame, bool drawn, const Fram
   return line + ScreenSha1(screen);
 }
 
+std::string StateLine(const Machine& m) {
+  QByteArray ram;
+  ram.reserve(RamSize * 4);
+  for (int32_t value : m.Ram) {
+    const auto bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) ram.append(static_cast<char>((bits >> shift) & 0xFF));
+  }
+  char breakText[8] = "none";
+  if (m.BreakAddress >= 0 && m.BreakAddress <= 0xFFFF) {
+    std::snprintf(breakText, sizeof breakText, "%04x", static_cast<unsigned>(m.BreakAddress));
+  }
+  char line[300];
+  std::snprintf(line, sizeof line,
+                "a=%02x f=%02x b=%02x c=%02x d=%02x e=%02x h=%02x l=%02x zf=%d cf=%d ime=%d pc=%04x sp=%04x "
+                "opcode=%02x bank=%02x break=%s directions=%02x buttons=%02x ram=",
+                static_cast<unsigned>(m.A), static_cast<unsigned>(FlagsByte(m)), static_cast<unsigned>(m.B),
+                static_cast<unsigned>(m.C), static_cast<unsigned>(m.D), static_cast<unsigned>(m.E),
+                static_cast<unsigned>(m.H), static_cast<unsigned>(m.L), m.FlagZ ? 1 : 0, m.FlagC ? 1 : 0,
+                m.IME ? 1 : 0, static_cast<unsigned>(m.PC), static_cast<unsigned>(m.SP),
+                static_cast<unsigned>(m.Opcode), static_cast<unsigned>(m.RomBank & 0xFFFF), breakText,
+                static_cast<unsigned>(m.JoyDirections), static_cast<unsigned>(m.JoyButtons));
+  return line + QCryptographicHash::hash(ram, QCryptographicHash::Sha1).toHex().toStdString();
+}
+
 void TraceWriter::operator()(const Machine& m) const {
   static constexpr char Hex[] = "0123456789ABCDEF";
   char line[80];

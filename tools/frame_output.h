@@ -18,6 +18,11 @@ std::string ScreenSha1(const FrameBuffer& screen);
 // One frame-log line (without the newline).
 std::string FrameLogLine(const Machine& m, int64_t frame, bool drawn, const FrameBuffer& screen);
 
+// The whole machine state in one line (without the newline), in the frame log's style: every
+// register, the flags, IME, PC, SP, the opcode, the ROM bank, the breakpoint ("none" outside
+// 0..0xFFFF), the joypad, and the SHA-1 of Ram's entries as 4-byte little-endian values.
+std::string StateLine(const Machine& m);
+
 // The register trace before an instruction, in the common CPU-log format of Game Boy debugging.
 class TraceWriter {
  public:

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/break_address.h"
+#include "debug/address_text.h"
 #include "tools/escaped.h"
 
 namespace tandra::headless {
@@ -19,6 +19,8 @@ constexpr FileOption FileOptions[] = {
     {"--trace", &Options::TraceFile},
     {"--screenshot", &Options::ScreenshotFile},
     {"--frame-log", &Options::FrameLogFile},
+    {"--sym", &Options::SymbolFile},
+    {"--state", &Options::StateFile},
 };
 
 const FileOption* FindFileOption(const std::string& name) {
@@ -41,16 +43,65 @@ std::optional<std::string> ReadFrames(const std::string& value, Options& options
 std::optional<std::string> ReadBreak(const std::string& value, Options& options) {
   if (value == "none") {
     options.BreakAddress.reset();
+    options.BreakLabel.clear();
     return std::nullopt;
   }
   // Addresses past 0xFFFF would never match PC, so the breakpoint would silently never fire.
-  std::optional<int32_t> address = ParseBreakAddress(value);
-  if (!address || *address < 0 || *address > 0xFFFF) {
+  // A label is looked up once the symbol file, which may come later, is read.
+  const std::optional<int32_t> address = debug::ParseAddress(value, {});
+  if (!address && !debug::LooksLikeLabel(value)) {
     return "--break needs an address from 0 to 0xFFFF, decimal or 0x-hex, or 'none', not '" +
            Escaped(value) + "'";
   }
-  options.BreakAddress = address;
+  options.BreakAddress = address.value_or(0);
+  options.BreakLabel = address ? std::string() : value;
   return std::nullopt;
+}
+
+std::optional<std::string> ReadBack(const std::string& value, Options& options) {
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.Back);
+  if (error != std::errc() || end != value.data() + value.size() || options.Back < 0) {
+    return "--back needs a whole number of instructions, not '" + Escaped(value) + "'";
+  }
+  return std::nullopt;
+}
+
+// ADDR[:COUNT]: the address is checked for its form here and read once the labels are there.
+std::optional<std::string> ReadDisassemble(const std::string& value, Options& options) {
+  const size_t colon = value.find(':');
+  const std::string at = value.substr(0, colon);
+  if (colon != std::string::npos) {
+    const std::string count = value.substr(colon + 1);
+    auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), options.DisassembleCount);
+    if (error != std::errc() || end != count.data() + count.size() || options.DisassembleCount < 1 ||
+        options.DisassembleCount > 0x10000) {
+      return "--disassemble needs a count from 1 to 65536 after the colon, not '" + Escaped(value) + "'";
+    }
+  }
+  if (!debug::ParseAddress(at, {}) && !debug::LooksLikeLabel(at)) {
+    return "--disassemble needs an address from 0 to 0xFFFF or a label, not '" + Escaped(value) + "'";
+  }
+  options.DisassembleAt = at;
+  return std::nullopt;
+}
+
+struct ValueOption {
+  const char* Name;
+  std::optional<std::string> (*Read)(const std::string&, Options&);
+};
+
+constexpr ValueOption ValueOptions[] = {
+    {"--frames", ReadFrames},
+    {"--break", ReadBreak},
+    {"--back", ReadBack},
+    {"--disassemble", ReadDisassemble},
+};
+
+const ValueOption* FindValueOption(const std::string& name) {
+  for (const ValueOption& option : ValueOptions) {
+    if (name == option.Name) return &option;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -68,13 +119,14 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
       continue;
     }
     const FileOption* file = FindFileOption(arg);
-    if (!file && arg != "--frames" && arg != "--break") return "unknown option " + Escaped(arg);
+    const ValueOption* valued = FindValueOption(arg);
+    if (!file && !valued) return "unknown option " + Escaped(arg);
     if (i + 1 >= args.size()) return "option " + arg + " needs a value";
     const std::string& value = args[++i];
     if (file) {
       if (value.empty()) return "option " + arg + " needs a file name";
       options.*(file->Field) = value;
-    } else if (auto error = arg == "--frames" ? ReadFrames(value, options) : ReadBreak(value, options)) {
+    } else if (auto error = valued->Read(value, options)) {
       return error;
     }
   }

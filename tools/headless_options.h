@@ -13,24 +13,39 @@ struct Options {
   std::string Cartridge;
   int64_t Frames = 60;
   std::optional<int32_t> BreakAddress = 0;  // empty: no breakpoint
+  std::string BreakLabel;                   // --break named a label: found in the --sym file
   std::string InputFile;
   std::string TraceFile;
   std::string ScreenshotFile;
   std::string FrameLogFile;
+  std::string SymbolFile;
+  std::string DisassembleAt;  // the address or label of --disassemble; empty: no listing
+  int32_t DisassembleCount = 16;
+  int64_t Back = 0;  // instructions to go back after the run
+  std::string StateFile;
 };
 
 constexpr const char* HelpText =
     "usage: tandra-headless CARTRIDGE [--frames N] [--break ADDR|none] [--input FILE]\n"
     "                       [--trace FILE] [--screenshot FILE.png] [--frame-log FILE]\n"
+    "                       [--sym FILE] [--disassemble ADDR[:COUNT]] [--back N] [--state FILE]\n"
     "Runs a cartridge without a window. The output files are written only when the whole run\n"
     "succeeds; on an error one line goes to standard error and the exit status is 2.\n"
     "  --frames N         frames to run (60)\n"
-    "  --break ADDR|none  stop before the instruction at ADDR, 0 to 0xFFFF, decimal or 0x-hex (0)\n"
+    "  --break ADDR|none  stop before the instruction at ADDR, 0 to 0xFFFF, decimal or 0x-hex (0);\n"
+    "                     also $-hex, a trailing h, or a label of the --sym file\n"
     "  --input FILE       joypad script: lines \"FRAME KEY ...\" hold those keys from that frame on;\n"
     "                     keys are right left up down a b select start, or - for none\n"
     "  --trace FILE       the registers before each instruction, one line each\n"
     "  --screenshot FILE  the screen after the last frame, as a PNG\n"
     "  --frame-log FILE   the registers and a screen checksum after each frame, one line each\n"
+    "  --sym FILE         labels, lines \"BB:AAAA Label\", for --break, --disassemble and listings\n"
+    "  --back N           after the run, go back N instructions through the recorded history\n"
+    "  --disassemble ADDR[:COUNT]\n"
+    "                     then list COUNT instructions (16) from ADDR on standard output\n"
+    "  --state FILE       last, the machine state in one line: registers, flags, IME, PC, SP,\n"
+    "                     opcode, ROM bank, breakpoint, joypad and the SHA-1 of Ram (its 32768\n"
+    "                     entries as 4-byte little-endian values)\n"
     "  -h, --help         show this help\n";
 
 // Fills options from argv, or returns an error message. --help ends the reading: what follows

@@ -12,6 +12,10 @@
 #include <map>
 #include <sstream>
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
+#include "core/machine.h"
 #include "tools/headless_options.h"
 #include "tools/input_script.h"
 
@@ -393,6 +397,135 @@ TEST_F(HeadlessProgram, ScreenshotBeforeAnyFrameIsBlack) {
   // SHA-1 of 160 * 144 * 3 zero bytes: the LCD was never on, so nothing was drawn.
   EXPECT_NE(Read(Path("log.txt")).find("drawn=0 screen=c9a3861227a26e7fa5876996acc1fee1ad7342f3"), std::string::npos)
       << Read(Path("log.txt"));
+}
+
+TEST(HeadlessOptions, ReadsTheDebuggerOptions) {
+  Options o;
+  EXPECT_FALSE(ParseOptions({"g.gb", "--sym", "g.sym", "--break", "Main", "--disassemble", "$150:4", "--back", "7",
+                             "--state", "s.txt"}, o));
+  EXPECT_EQ(o.SymbolFile, "g.sym");
+  EXPECT_EQ(o.BreakLabel, "Main");
+  EXPECT_EQ(o.DisassembleAt, "$150");
+  EXPECT_EQ(o.DisassembleCount, 4);
+  EXPECT_EQ(o.Back, 7);
+  EXPECT_EQ(o.StateFile, "s.txt");
+
+  Options hex;
+  EXPECT_FALSE(ParseOptions({"g.gb", "--break", "$150", "--disassemble", "Loop"}, hex));
+  EXPECT_EQ(hex.BreakAddress, 0x150);
+  EXPECT_EQ(hex.BreakLabel, "");
+  EXPECT_EQ(hex.DisassembleAt, "Loop");
+  EXPECT_EQ(hex.DisassembleCount, 16);
+
+  struct Case { std::vector<std::string> args; std::string message; } cases[] = {
+      {{"g.gb", "--back", "-1"}, "--back needs a whole number of instructions, not '-1'"},
+      {{"g.gb", "--back", "x"}, "--back needs a whole number of instructions, not 'x'"},
+      {{"g.gb", "--disassemble", "0x150:0"}, "--disassemble needs a count from 1 to 65536 after the colon"},
+      {{"g.gb", "--disassemble", "0x150:"}, "--disassemble needs a count from 1 to 65536 after the colon"},
+      {{"g.gb", "--disassemble", "12z"}, "--disassemble needs an address from 0 to 0xFFFF or a label, not '12z'"},
+      {{"g.gb", "--disassemble", "0x10000:2"}, "--disassemble needs an address from 0 to 0xFFFF or a label"},
+      {{"g.gb", "--sym", ""}, "option --sym needs a file name"},
+      {{"g.gb", "--state"}, "option --state needs a value"},
+  };
+  for (const auto& k : cases) {
+    Options b;
+    auto error = ParseOptions(k.args, b);
+    ASSERT_TRUE(error.has_value()) << ::testing::PrintToString(k.args);
+    EXPECT_EQ(error->rfind(k.message, 0), 0u) << *error;
+  }
+}
+
+TEST_F(HeadlessProgram, LabelsNameTheBreakpointAndTheListing) {
+  Cartridge({0x00, 0x00, 0xC3, 0x50, 0x01, 0x27});  // NOP; NOP; JP Target; DAA
+  std::ofstream(Path("cart.sym")) << "; labels\n00:0100 Entry\n00:0150 Target\n";
+  std::string out, err;
+  ASSERT_EQ(Run("cart.gb --frames 5 --sym cart.sym --break Target --disassemble Entry:4", out, err), 0) << err;
+  EXPECT_EQ(out,
+            "Break at: 150\n"
+            "Entry:\n"
+            "0100  00        NOP\n"
+            "0101  00        NOP\n"
+            "0102  C3 50 01  JP Target\n"
+            "0105  27        NOP  ; DAA: does nothing here\n");
+}
+
+TEST_F(HeadlessProgram, DebuggerOptionsNameWhatIsWrong) {
+  Cartridge({0x18, 0xFE});
+  std::ofstream(Path("cart.sym")) << "00:0100 Entry\n";
+  struct Case { std::string args, message; } cases[] = {
+      {"--break Entry", "--break names the label 'Entry', but no --sym file was given\n"},
+      {"--sym cart.sym --break Exit", "--break: there is no label 'Exit' in the symbol file 'cart.sym'\n"},
+      {"--sym cart.sym --disassemble Exit:2", "--disassemble: there is no label 'Exit' in the symbol file"},
+      {"--sym missing.sym", "cannot read the symbol file 'missing.sym' (No such file or directory)\n"},
+      {"--frames 1 --back 8681", "--back 8681 goes past the start of the history, which holds 8680 instructions\n"},
+      {"--sym cart.sym --state cart.sym", "the state file 'cart.sym' is the symbol file 'cart.sym'"},
+  };
+  const auto before = Files();
+  for (const auto& k : cases) {
+    std::string out, err;
+    EXPECT_EQ(Run("cart.gb --break none --trace t.txt --state s.txt " + k.args, out, err), 2) << k.args;
+    ExpectOneLine(err, k.message);
+    EXPECT_EQ(Files(), before) << k.args;
+  }
+}
+
+// The fields of a --state line, by name.
+std::map<std::string, std::string> StateFields(const std::string& line) {
+  std::map<std::string, std::string> fields;
+  std::istringstream words(line);
+  for (std::string word; words >> word;) {
+    const size_t equals = word.find('=');
+    fields[word.substr(0, equals)] = word.substr(equals + 1);
+  }
+  return fields;
+}
+
+// After going back, the registers are those the trace showed before that instruction, and Ram
+// is as it was: going back a whole frame gives the state a shorter run ended with.
+TEST_F(HeadlessProgram, GoingBackGivesTheStateTheRunWasInThen) {
+  // A loop that changes registers and memory: INC A; LD (HL+),A; ADD A,L; PUSH AF; POP BC; JR back
+  Cartridge({0x21, 0x00, 0xC0, 0x3C, 0x22, 0x85, 0xF5, 0xC1, 0x18, 0xF9});
+  std::string out, err;
+  ASSERT_EQ(Run("cart.gb --frames 3 --break none --trace t.txt --back 12345 --state back.txt", out, err), 0) << err;
+  std::vector<std::string> trace;
+  std::istringstream traceText(Read(Path("t.txt")));
+  for (std::string line; std::getline(traceText, line);) trace.push_back(line);
+  ASSERT_EQ(trace.size(), 3u * 8680u);
+  const std::string then = trace[trace.size() - 12345];  // "A:01 F:08 B:00 ... SP:FFFE PC:0100 PCMEM:..."
+  auto state = StateFields(Read(Path("back.txt")));
+  for (auto [name, field] : std::vector<std::pair<std::string, std::string>>{
+           {"a", "A"}, {"f", "F"}, {"b", "B"}, {"c", "C"}, {"d", "D"}, {"e", "E"}, {"h", "H"}, {"l", "L"},
+           {"sp", "SP"}, {"pc", "PC"}}) {
+    const size_t at = then.find(field + ":") + field.size() + 1;
+    std::string value = then.substr(at, then.find(' ', at) - at);
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(state[name], value) << name << " in " << then;
+  }
+
+  ASSERT_EQ(Run("cart.gb --frames 2 --break none --state two.txt", out, err), 0) << err;
+  ASSERT_EQ(Run("cart.gb --frames 3 --break none --back 8680 --state back-one.txt", out, err), 0) << err;
+  EXPECT_EQ(Read(Path("back-one.txt")), Read(Path("two.txt")));
+  EXPECT_NE(Read(Path("back.txt")), Read(Path("two.txt")));
+}
+
+TEST_F(HeadlessProgram, StateLineHoldsEveryField) {
+  Cartridge({0x3E, 0x42, 0x18, 0xFE});  // LD A,0x42; JR -2
+  std::string out, err;
+  ASSERT_EQ(Run("cart.gb --frames 1 --input in.txt --state s.txt", out, err), 2);  // no input file yet
+  std::ofstream(Path("in.txt")) << "0 up a start\n";
+  ASSERT_EQ(Run("cart.gb --frames 1 --break 0x1234 --input in.txt --state s.txt", out, err), 0) << err;
+  const std::string line = Read(Path("s.txt"));
+  const std::string head =
+      "a=42 f=08 b=00 c=13 d=00 e=d8 h=01 l=4d zf=1 cf=0 ime=1 pc=0102 sp=fffe opcode=18 bank=01 break=1234 "
+      "directions=04 buttons=09 ram=";
+  ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+  // After one frame of this code only DIV (0xFF04, 155 counts down from 0) and STAT (0xFF41, the
+  // coincidence with LYC 0 at the frame's end) are not zero.
+  QByteArray ram(RamSize * 4, '\0');
+  ram[(0xFF04 - 0x8000) * 4] = static_cast<char>(101);
+  ram[(0xFF41 - 0x8000) * 4] = static_cast<char>(4);
+  EXPECT_EQ(line.substr(head.size()),
+            QCryptographicHash::hash(ram, QCryptographicHash::Sha1).toHex().toStdString() + "\n");
 }
 
 }  // namespace
