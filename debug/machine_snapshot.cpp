@@ -35,13 +35,15 @@ MachineFields FieldsOf(const Machine& m) {
 
 void TakeSnapshot(const Machine& m, MachineSnapshot& snapshot) {
   CopyFields(snapshot.Fields, m);
-  // Narrowed first and checked after, in one pass that the compiler can vectorise.
+  // Narrowed first and checked after, in one pass.
+  // Through restrict pointers: a byte store may alias anything, which would stop the vectoriser.
   snapshot.RamBytes.resize(RamSize);
+  const int32_t* __restrict from = m.Ram.data();
+  uint8_t* __restrict to = snapshot.RamBytes.data();
   int32_t outside = 0;
   for (int32_t i = 0; i < RamSize; ++i) {
-    const int32_t value = m.Ram[i];
-    outside |= value & ~0xFF;
-    snapshot.RamBytes[i] = static_cast<uint8_t>(value);
+    outside |= from[i] & ~0xFF;
+    to[i] = static_cast<uint8_t>(from[i]);
   }
   if (outside == 0) {
     snapshot.RamWide.clear();

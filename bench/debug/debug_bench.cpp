@@ -1,0 +1,64 @@
+// What the debugger costs a frame: the busy frame of the core's benchmark run plainly, through
+// the debugger with nothing set, with breakpoints and a watch to look at, and recorded into the
+// history. Recording is measured on the demo cartridge's own frames too, which are mostly HALT.
+
+#include <benchmark/benchmark.h>
+
+#include "bench/core/busy_frame.h"
+#include "core/cartridge.h"
+#include "core/frame_loop.h"
+#include "debug/debugger.h"
+
+namespace tandra {
+namespace {
+
+void BM_BusyFramePlain(benchmark::State& state) {
+  Machine m;
+  bench::LoadBusyFrame(m);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RunCpu(m, false));
+    benchmark::DoNotOptimize(m.A);
+  }
+  state.SetItemsProcessed(state.iterations() * bench::BusyFrameInstructions);
+}
+BENCHMARK(BM_BusyFramePlain);
+
+// Arg 0: nothing set; 1: three breakpoints never reached and a watch on a byte never written;
+// 2: recording into the history; 3: both.
+void BM_BusyFrameDebugger(benchmark::State& state) {
+  Machine m;
+  bench::LoadBusyFrame(m);
+  debug::Debugger debugger;
+  if (state.range(0) & 1) {
+    for (int32_t address : {0x0200, 0x4000, 0x1234}) debug::AddBreakpoint(debugger.Stops, address);
+    debug::SetWatch(debugger.Stops, 0xD000);
+  }
+  debugger.Recording = (state.range(0) & 2) != 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(debug::RunFrame(debugger, m));
+    benchmark::DoNotOptimize(m.A);
+  }
+  state.SetItemsProcessed(state.iterations() * bench::BusyFrameInstructions);
+  state.counters["history_MiB"] = static_cast<double>(debugger.Recorded.MemoryBytes()) / (1 << 20);
+}
+BENCHMARK(BM_BusyFrameDebugger)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+
+// The demo, frame after frame, plainly (0) and recorded (1).
+void BM_DemoFrame(benchmark::State& state) {
+  Machine m;
+  if (!LoadCartridge(m, TANDRA_DEMO_CARTRIDGE).Ok) {
+    state.SkipWithError("the demo cartridge cannot be loaded");
+    return;
+  }
+  m.BreakAddress = -1;
+  debug::Debugger debugger;
+  debugger.Recording = state.range(0) != 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(debug::RunFrame(debugger, m));
+  }
+  state.counters["history_MiB"] = static_cast<double>(debugger.Recorded.MemoryBytes()) / (1 << 20);
+}
+BENCHMARK(BM_DemoFrame)->Arg(0)->Arg(1);
+
+}  // namespace
+}  // namespace tandra
