@@ -22,7 +22,9 @@
 // them set, frames run on the plain frame loop, at its full speed.
 //
 // Recording. With Recording on, every call goes through the History, so that StepBack and the
-// other moves of the History work; with it off, nothing is recorded and nothing is paid.
+// other moves of the History work; with it off, nothing is recorded and nothing is paid. Calls
+// run while it was off are not in the history: clear it when turning recording back on, or the
+// first step back over the gap jumps to the state before it.
 
 #include <cstdint>
 #include <optional>

@@ -2,6 +2,9 @@
 
 namespace tandra::debug {
 
+// The memory figure in history.h counts records at this size.
+static_assert(sizeof(CallRecord) <= 32, "a call record grew: update the memory figure");
+
 namespace {
 
 void ApplyInput(const CallRecord& call, Machine& m) {

@@ -19,10 +19,12 @@
 // in keeps the instructions before the point), so that the history is always one line of time.
 //
 // Memory: snapshots take 32 KiB when every Ram entry is in 0..255 (any run of real code) and
-// 128 KiB otherwise, and are held to HistoryLimits::SnapshotBytes (48 MiB); records take
-// sizeof(CallRecord) (40 bytes) each, at most FrameCalls + StepCalls + 1 of them (10.5 MiB); two
-// more snapshots hold the newest state and the last step's end. The whole stays under 64 MiB;
-// 300 frame calls of real code take about 9.5 MiB.
+// 128 KiB otherwise, and are held to HistoryLimits::SnapshotBytes (48 MiB, one more while a call
+// is being added); records take 32 bytes each, at most FrameCalls + StepCalls of them (8.0 MiB);
+// two more snapshots hold the newest state and the last step's end (at most 256 KiB). The whole
+// stays under 57 MiB; 300 frame calls of real code take about 9.5 MiB. Only a history whose steps
+// keep being changed from outside (each then needs a snapshot) reaches the snapshot bound, and
+// then keeps fewer than FrameCalls frame calls.
 
 #include <cstddef>
 #include <cstdint>

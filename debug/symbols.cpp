@@ -1,11 +1,8 @@
 #include "debug/symbols.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
+
+#include "core/text_file.h"
 
 namespace tandra::debug {
 
@@ -68,24 +65,10 @@ void ParseSymbols(std::string_view text, SymbolTable& table) {
 }
 
 std::optional<std::string> LoadSymbols(const std::string& path, SymbolTable& table) {
-  const std::string named = "the symbol file '" + path + "'";
-  auto failed = [&](int error) { return "cannot read " + named + " (" + std::strerror(error) + ")"; };
-  // Looked at before opening, since opening a named pipe would wait for a writer.
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return failed(errno);
-  if (S_ISDIR(status.st_mode)) return named + " is a folder";
-  if (!S_ISREG(status.st_mode)) return named + " is not an ordinary file";
-  const auto size = static_cast<std::uintmax_t>(status.st_size);
-  if (size > MaxSymbolFileBytes) return named + " is larger than a symbol file may be (16 MiB)";
-
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return failed(errno);
-  std::string text(static_cast<size_t>(size), '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), file));
-  const bool readFailed = std::ferror(file) != 0;
-  const int readError = errno;
-  std::fclose(file);
-  if (readFailed) return failed(readError);
+  std::string text;
+  if (auto error = ReadSmallTextFile(path, "the symbol file '" + path + "'", "a symbol file", MaxSymbolFileBytes, text)) {
+    return error;
+  }
   ParseSymbols(text, table);
   return std::nullopt;
 }

@@ -1,14 +1,10 @@
 #include "tools/input_script.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <sstream>
 
 #include "core/machine.h"
+#include "core/text_file.h"
 #include "tools/escaped.h"
 
 namespace tandra::headless {
@@ -76,26 +72,10 @@ std::optional<std::string> ParseInputScript(const std::string& text, const std::
 }
 
 std::optional<std::string> LoadInputScript(const std::string& path, std::vector<InputChange>& changes) {
-  const std::string named = "the input file '" + path + "'";
-  auto failed = [&](int error) { return "cannot read " + named + " (" + std::strerror(error) + ")"; };
-  // Looked at before opening, since opening a named pipe would wait for a writer.
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return failed(errno);
-  if (S_ISDIR(status.st_mode)) return named + " is a folder";
-  if (!S_ISREG(status.st_mode)) return named + " is not an ordinary file";
-  const auto size = static_cast<std::uintmax_t>(status.st_size);
-  if (size > MaxInputScriptBytes) return named + " is larger than an input script may be (16 MiB)";
-
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return failed(errno);
-  // One byte more than the size taken above, to notice a file that grew meanwhile.
-  std::string text(static_cast<size_t>(size) + 1, '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), file));
-  const bool readFailed = std::ferror(file) != 0;
-  const int readError = errno;
-  std::fclose(file);
-  if (readFailed) return failed(readError);
-  if (text.size() > size) return named + " changed while it was being read";
+  std::string text;
+  if (auto error = ReadSmallTextFile(path, "the input file '" + path + "'", "an input script", MaxInputScriptBytes, text)) {
+    return error;
+  }
   return ParseInputScript(text, path, changes);
 }
 

@@ -3,6 +3,8 @@
 // instructions in a loop with no HALT, so every one of the 8680 slots runs a real instruction.
 // The core's and the debugger's benchmarks run the same frame, so their figures compare.
 
+#include <benchmark/benchmark.h>
+
 #include <iterator>
 
 #include "core/machine.h"
@@ -39,6 +41,16 @@ inline void LoadBusyFrame(Machine& m) {
   m.RomBank = 1;
   m.BreakAddress = -1;
   m.Ram[AddrLCDC - 0x8000] = 0x91;
+}
+
+// Runs the busy frame once an iteration with runFrame(m), counting instructions as items.
+template <class RunFrame>
+void MeasureBusyFrames(benchmark::State& state, Machine& m, RunFrame&& runFrame) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(runFrame(m));
+    benchmark::DoNotOptimize(m.A);
+  }
+  state.SetItemsProcessed(state.iterations() * BusyFrameInstructions);
 }
 
 }  // namespace tandra::bench

@@ -11,11 +11,7 @@ namespace {
 void BM_BusyFrame(benchmark::State& state) {
   Machine m;
   bench::LoadBusyFrame(m);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(RunCpu(m, false));
-    benchmark::DoNotOptimize(m.A);
-  }
-  state.SetItemsProcessed(state.iterations() * bench::BusyFrameInstructions);
+  bench::MeasureBusyFrames(state, m, [](Machine& machine) { return RunCpu(machine, false); });
 }
 BENCHMARK(BM_BusyFrame);
 

@@ -15,11 +15,7 @@ namespace {
 void BM_BusyFramePlain(benchmark::State& state) {
   Machine m;
   bench::LoadBusyFrame(m);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(RunCpu(m, false));
-    benchmark::DoNotOptimize(m.A);
-  }
-  state.SetItemsProcessed(state.iterations() * bench::BusyFrameInstructions);
+  bench::MeasureBusyFrames(state, m, [](Machine& machine) { return RunCpu(machine, false); });
 }
 BENCHMARK(BM_BusyFramePlain);
 
@@ -34,11 +30,7 @@ void BM_BusyFrameDebugger(benchmark::State& state) {
     debug::SetWatch(debugger.Stops, 0xD000);
   }
   debugger.Recording = (state.range(0) & 2) != 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(debug::RunFrame(debugger, m));
-    benchmark::DoNotOptimize(m.A);
-  }
-  state.SetItemsProcessed(state.iterations() * bench::BusyFrameInstructions);
+  bench::MeasureBusyFrames(state, m, [&](Machine& machine) { return debug::RunFrame(debugger, machine); });
   state.counters["history_MiB"] = static_cast<double>(debugger.Recorded.MemoryBytes()) / (1 << 20);
 }
 BENCHMARK(BM_BusyFrameDebugger)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
