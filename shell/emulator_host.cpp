@@ -6,6 +6,8 @@
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
 #include "core/memory_bus.h"
+#include "debug/address_text.h"
+#include "debug/stop_report.h"
 #include "shell/dialogs.h"
 #include "shell/frame_pacer.h"
 #include "shell/screen_view.h"
@@ -61,8 +63,13 @@ void EmulatorHost::DeleteFrameAndTables() {
 }
 
 EmulatorHost::LoadOutcome EmulatorHost::LoadCartridge(const QString& fileName) {
-  const LoadResult result = tandra::LoadCartridge(Machine_, QFile::encodeName(fileName).toStdString());
-  return {result.Ok, QString::fromStdString(result.Message)};
+  const std::string path = QFile::encodeName(fileName).toStdString();
+  const LoadResult result = tandra::LoadCartridge(Machine_, path);
+  if (!result.Ok) return {false, QString::fromStdString(result.Message)};
+  // A label file that cannot be read costs the labels, not the game.
+  const std::optional<std::string> labels = debug::CartridgeLoaded(Debugger_, path);
+  if (DebuggerShown && Changed) Changed(true);
+  return {true, labels ? QString::fromStdString(*labels) : QString()};
 }
 
 bool EmulatorHost::TitleFirstByteNonZero() const { return ReadMem(Machine_, TitleFirstByte) != 0; }
@@ -71,6 +78,16 @@ void EmulatorHost::ResetCpu() { tandra::ResetCpu(Machine_); }
 
 bool EmulatorHost::RunFrame() {
   if (BreakReportOpen) return false;
+  if (DebuggerShown) {
+    const debug::DebugResult result = debug::RunFrame(Debugger_, Machine_);
+    if (result.Reason != debug::StopReason::FrameEnded) Timer.SetEnabled(false);
+    if (result.LcdOn) RedrawScreen();
+    if (result.Reason != debug::StopReason::FrameEnded && Stopped) {
+      Stopped(QString::fromStdString(debug::DescribeStop(result, Debugger_, Machine_)));
+    }
+    if (Changed) Changed(false);
+    return true;
+  }
   const FrameResult result = RunCpu(Machine_, false);
   if (result.Stop == FrameStop::Breakpoint) {
     ShowBreakReport(result.PC);
@@ -83,7 +100,67 @@ bool EmulatorHost::RunFrame() {
 void EmulatorHost::SingleStep() {
   if (BreakReportOpen) return;
   Timer.SetEnabled(false);
+  if (DebuggerShown) {
+    Finish(debug::StepInto(Debugger_, Machine_));
+    return;
+  }
   RunCpu(Machine_, true);
+}
+
+void EmulatorHost::SetDebuggerOpen(bool open) {
+  if (open && !DebuggerShown) Debugger_.Recorded.Clear();
+  DebuggerShown = open;
+  Debugger_.Recording = open;
+}
+
+void EmulatorHost::StepOver() {
+  if (BreakReportOpen) return;
+  Timer.SetEnabled(false);
+  Finish(debug::StepOver(Debugger_, Machine_));
+}
+
+void EmulatorHost::StepOut() {
+  if (BreakReportOpen) return;
+  Timer.SetEnabled(false);
+  Finish(debug::StepOut(Debugger_, Machine_));
+}
+
+void EmulatorHost::RunTo(int32_t address) {
+  if (BreakReportOpen) return;
+  Timer.SetEnabled(false);
+  Finish(debug::RunTo(Debugger_, Machine_, address));
+}
+
+bool EmulatorHost::StepBack() {
+  Timer.SetEnabled(false);
+  const bool moved = Debugger_.Recorded.StepBack(Machine_);
+  Finish(moved);
+  return moved;
+}
+
+bool EmulatorHost::FrameBack() {
+  Timer.SetEnabled(false);
+  const bool moved = Debugger_.Recorded.FrameBack(Machine_);
+  Finish(moved);
+  return moved;
+}
+
+bool EmulatorHost::FrameForward() {
+  Timer.SetEnabled(false);
+  const bool moved = Debugger_.Recorded.FrameForward(Machine_);
+  Finish(moved);
+  return moved;
+}
+
+void EmulatorHost::Finish(const debug::DebugResult& result) {
+  RedrawScreen();
+  if (Stopped) Stopped(QString::fromStdString(debug::DescribeStop(result, Debugger_, Machine_)));
+  if (Changed) Changed(true);
+}
+
+void EmulatorHost::Finish(bool moved) {
+  if (moved) RedrawScreen();
+  if (Changed) Changed(true);
 }
 
 void EmulatorHost::Press(JoypadInput input) {
@@ -97,7 +174,11 @@ void EmulatorHost::Release(JoypadInput input) {
 }
 
 bool EmulatorHost::SetBreakAddress(const QString& text) {
-  const std::optional<int32_t> address = ParseBreakAddress(text.toStdString());
+  // Today's forms first, read exactly as ever (out-of-range numbers such as -1 included, which
+  // simply never stop a run); then the debugger's other hex forms and the cartridge's labels.
+  const std::string typed = text.toStdString();
+  std::optional<int32_t> address = ParseBreakAddress(typed);
+  if (!address) address = debug::ParseAddress(typed, Debugger_.Symbols);
   if (!address) return false;
   Machine_.BreakAddress = *address;
   return true;

@@ -2,13 +2,18 @@
 // The one place where the window meets the emulated machine and the renderer. It owns the
 // machine record, the tile-row tables and the frame buffer, runs frames for the frame timer and
 // acts on what each call of the machine reports: the break report, stopping the timer and
-// showing the frame.
+// showing the frame. It also owns the debugger beside the machine: while the debugger window is
+// open, frames and steps go through it (with history recording) and stops are handed to the
+// window instead of the break report box; with it closed, the machine runs exactly as it always
+// has, on the plain frame loop.
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/machine.h"
+#include "debug/debugger.h"
 #include "shell/joypad_keys.h"
 
 namespace tandra {
@@ -33,7 +38,9 @@ class EmulatorHost final {
 
   struct LoadOutcome {
     bool Ok = false;
-    QString Message;  // names the file and the reason when it failed
+    // Names the file and the reason when it failed; after a load, the reason a label file beside
+    // it could not be read, or empty.
+    QString Message;
   };
   // Loads the file into the machine and resets the CPU on it (ROM bank 1). On failure the
   // machine and the previous cartridge stay as they were.
@@ -54,8 +61,34 @@ class EmulatorHost final {
   void Release(JoypadInput input);
 
   int32_t BreakAddress() const { return Machine_.BreakAddress; }
-  // Decimal or 0x-prefixed hex; anything else leaves the address as it was (returns false).
+  // Decimal or 0x-prefixed hex as always, or what else debug::ParseAddress reads ($150, 150h, a
+  // label of the cartridge's .sym file); anything else leaves the address as it was (false).
   bool SetBreakAddress(const QString& text);
+
+  // --- The debugger -----------------------------------------------------------------------
+  // Opening turns history recording on (from an empty history, so that no step back jumps over
+  // the time it was closed) and routes frames, steps and stops through the debugger; closing
+  // turns it off. The listed breakpoints and the watch only stop runs while it is open.
+  void SetDebuggerOpen(bool open);
+  bool DebuggerOpen() const { return DebuggerShown; }
+  debug::Debugger& Debugger() { return Debugger_; }
+  const debug::Debugger& Debugger() const { return Debugger_; }
+
+  // The debugger window's commands. Each stops the frame timer, acts, shows the frame composed
+  // from video memory as it stands and tells Changed (and Stopped, with the words for it).
+  void StepOver();
+  void StepOut();
+  void RunTo(int32_t address);
+  // History moves; false when there is nowhere to go.
+  bool StepBack();
+  bool FrameBack();
+  bool FrameForward();
+
+  // Called after every frame (false), and after a load, a step or a move (true: the code shown
+  // may have changed too), while the debugger is open.
+  std::function<void(bool)> Changed;
+  // Called with the words for a stop (a breakpoint, the watch, a finished step) while it is open.
+  std::function<void(const QString&)> Stopped;
 
   Machine& State() { return Machine_; }
   const Machine& State() const { return Machine_; }
@@ -64,6 +97,9 @@ class EmulatorHost final {
 
  private:
   void ShowBreakReport(int32_t pc);
+  // Stops the timer, shows the picture and tells the window about a debugger command's result.
+  void Finish(const debug::DebugResult& result);
+  void Finish(bool moved);
   // Composes the frame from video memory and shows it in the screen area.
   void RedrawScreen();
 
@@ -74,6 +110,8 @@ class EmulatorHost final {
   std::unique_ptr<TileRowTables> Tables_;
   std::unique_ptr<FrameBuffer> Frame_;
   bool BreakReportOpen = false;
+  debug::Debugger Debugger_;
+  bool DebuggerShown = false;
 };
 
 }  // namespace tandra
