@@ -23,6 +23,7 @@
 #include "shell/about_box.h"
 #include "shell/artwork.h"
 #include "shell/cartridge_list.h"
+#include "shell/debugger_window.h"
 #include "shell/dialogs.h"
 #include "shell/emulator_host.h"
 #include "shell/fonts.h"
@@ -87,6 +88,8 @@ MainWindow::MainWindow(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::Fra
 MainWindow::~MainWindow() {
   frameTimer.SetEnabled(false);
   delete aboutBox;
+  // It works on the emulator, which goes before the children do.
+  delete debuggerWindow;
 }
 
 // Every control at its pixel place over the skin, created from back to front.
@@ -174,6 +177,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   frameTimer.SetEnabled(false);
   emulator->DeleteFrameAndTables();
   if (aboutBox) aboutBox->close();
+  if (debuggerWindow) debuggerWindow->hide();
   event->accept();
   // Closing the main window ends the program, whatever other box is open.
   QCoreApplication::quit();
@@ -444,6 +448,7 @@ void MainWindow::CharacterKey(QChar character) {
     case 'l':
     case 'L': ToggleCartridgeList(); break;
     case 'B': BreakpointEntry(); break;
+    case 'D': ToggleDebugger(); break;
     case 'F': speedLabel->show(); break;
     default: break;
   }
@@ -454,6 +459,17 @@ void MainWindow::BreakpointEntry() {
       boxes->AskText(QStringLiteral("Enter Break Address"), QStringLiteral("Set Break"),
                      QString::number(emulator->BreakAddress()));
   if (text) emulator->SetBreakAddress(*text);
+}
+
+// The window is made at the first Shift+D and afterwards only hidden and shown again, so that it
+// keeps its place and its pages for the session.
+void MainWindow::ToggleDebugger() {
+  if (!debuggerWindow) debuggerWindow = new DebuggerWindow(*emulator, frameTimer, this);
+  if (debuggerWindow->isVisible()) {
+    debuggerWindow->hide();
+  } else {
+    debuggerWindow->Open();
+  }
 }
 
 // --- Key routing -----------------------------------------------------------------------------

@@ -22,6 +22,7 @@ class QMenu;
 namespace tandra {
 
 class CartridgeList;
+class DebuggerWindow;
 class Dialogs;
 class EmulatorHost;
 class HotArea;
@@ -50,6 +51,8 @@ class MainWindow final : public QWidget {
   const FramePacer& FrameTimer() const { return frameTimer; }
   // The About box once it has been opened; null before.
   AboutBox* About() const { return aboutBox; }
+  // The debugger window once Shift+D has first opened it; null before.
+  DebuggerWindow* Debugger() const { return debuggerWindow; }
 
   // Opens a path named on the command line as if the program had been started there: a folder
   // becomes the current one, and a cartridge file's folder does, its cartridge then started as a
@@ -90,6 +93,7 @@ class MainWindow final : public QWidget {
   void JoypadKeyUp(int qtKey);
   void CharacterKey(QChar character);
   void BreakpointEntry();
+  void ToggleDebugger();
   OverlayImage* OverlayFor(JoypadInput input) const;
   void PressInput(JoypadInput input);
   void ReleaseInput(JoypadInput input);
@@ -104,6 +108,7 @@ class MainWindow final : public QWidget {
   QPixmap skin;
   QFont speedFont;
   AboutBox* aboutBox = nullptr;
+  DebuggerWindow* debuggerWindow = nullptr;
 
   // Controls, from back to front.
   ScreenView* screenView;

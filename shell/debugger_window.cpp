@@ -1,0 +1,216 @@
+#include "shell/debugger_window.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "debug/address_text.h"
+#include "debug/stop_set.h"
+#include "shell/disassembly_view.h"
+#include "shell/emulator_host.h"
+#include "shell/frame_pacer.h"
+#include "shell/memory_view.h"
+#include "shell/register_view.h"
+#include "shell/stack_view.h"
+#include "shell/video_memory_view.h"
+
+namespace tandra {
+
+namespace {
+
+QLabel* Heading(const QString& text) {
+  auto* heading = new QLabel(text);
+  QFont font = heading->font();
+  font.setBold(true);
+  heading->setFont(font);
+  return heading;
+}
+
+}  // namespace
+
+DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, QWidget* owner)
+    : QWidget(owner, Qt::Window), host(emulator), timer(frameTimer), mainWindow(owner) {
+  setObjectName(QStringLiteral("debuggerWindow"));
+  setWindowTitle(QStringLiteral("Tandra Debugger"));
+
+  commandBar = new QWidget(this);
+  auto* commands = new QHBoxLayout(commandBar);
+  commands->setContentsMargins(0, 0, 0, 0);
+  AddCommand(QStringLiteral("Run"), Qt::Key_F5, "runAction", &DebuggerWindow::Run);
+  AddCommand(QStringLiteral("Pause"), Qt::Key_F6, "pauseAction", &DebuggerWindow::Pause);
+  AddCommand(QStringLiteral("Step Into"), Qt::Key_F11, "stepIntoAction", &DebuggerWindow::StepInto);
+  AddCommand(QStringLiteral("Step Over"), Qt::Key_F10, "stepOverAction", &DebuggerWindow::StepOver);
+  AddCommand(QStringLiteral("Step Out"), QKeySequence(Qt::SHIFT | Qt::Key_F11), "stepOutAction", &DebuggerWindow::StepOut);
+  AddCommand(QStringLiteral("Run To Line"), Qt::Key_F4, "runToAction", &DebuggerWindow::RunToSelected);
+  AddCommand(QStringLiteral("Step Back"), QKeySequence(Qt::SHIFT | Qt::Key_F7), "stepBackAction", &DebuggerWindow::StepBack);
+  AddCommand(QStringLiteral("Frame Back"), Qt::Key_PageUp, "frameBackAction", &DebuggerWindow::FrameBack);
+  AddCommand(QStringLiteral("Frame Forward"), Qt::Key_PageDown, "frameForwardAction", &DebuggerWindow::FrameForward);
+  commands->addStretch();
+
+  status = new QLabel(this);
+  status->setObjectName(QStringLiteral("statusLine"));
+  status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  watchEntry = new QLineEdit(this);
+  watchEntry->setObjectName(QStringLiteral("watchEntry"));
+  watchEntry->setPlaceholderText(QStringLiteral("Watch: address or label"));
+  watchEntry->setMaximumWidth(watchEntry->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
+  connect(watchEntry, &QLineEdit::returnPressed, this, &DebuggerWindow::WatchEntered);
+
+  registers = new RegisterView(this);
+  registers->setObjectName(QStringLiteral("registerView"));
+  stack = new StackView(this);
+  stack->setObjectName(QStringLiteral("stackView"));
+  listing = new DisassemblyView(this);
+  listing->setObjectName(QStringLiteral("disassemblyView"));
+  listing->MarginClicked = [this](int32_t address) { ToggleBreakpoint(address); };
+
+  lowerPages = new QTabWidget(this);
+  lowerPages->setObjectName(QStringLiteral("lowerPages"));
+  memory = new MemoryView(nullptr);
+  memory->setObjectName(QStringLiteral("memoryView"));
+  videoMemory = new VideoMemoryView(nullptr);
+  videoMemory->setObjectName(QStringLiteral("videoMemoryView"));
+  lowerPages->addTab(memory, QStringLiteral("Memory"));
+  lowerPages->addTab(videoMemory, QStringLiteral("Video Memory"));
+  connect(lowerPages, &QTabWidget::currentChanged, this, [this] { Refresh(false); });
+
+  auto* statusRow = new QHBoxLayout;
+  statusRow->addWidget(status, 1);
+  statusRow->addWidget(watchEntry);
+
+  auto* side = new QVBoxLayout;
+  side->addWidget(Heading(QStringLiteral("Registers")));
+  side->addWidget(registers);
+  side->addWidget(Heading(QStringLiteral("Stack")));
+  side->addWidget(stack);
+  side->addStretch();
+
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(listing, 1);
+  middle->addLayout(side);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(commandBar);
+  layout->addLayout(statusRow);
+  layout->addLayout(middle, 3);
+  layout->addWidget(lowerPages, 2);
+
+  host.Changed = [this](bool everything) { Refresh(everything); };
+  host.Stopped = [this](const QString& words) { status->setText(words); };
+}
+
+QAction* DebuggerWindow::AddCommand(const QString& text, const QKeySequence& key, const char* name,
+                                    void (DebuggerWindow::*command)()) {
+  auto* action = new QAction(text, this);
+  action->setObjectName(QLatin1String(name));
+  action->setShortcut(key);
+  // The window's own keys work wherever its focus is, the address boxes included.
+  action->setShortcutContext(Qt::WindowShortcut);
+  action->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
+  connect(action, &QAction::triggered, this, command);
+  addAction(action);
+  auto* button = new QToolButton(commandBar);
+  button->setDefaultAction(action);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  commandBar->layout()->addWidget(button);
+  return action;
+}
+
+void DebuggerWindow::Open() {
+  if (place) {
+    move(*place);
+  } else if (mainWindow) {
+    move(mainWindow->frameGeometry().topRight() + QPoint(12, 0));
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void DebuggerWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous()) return;
+  host.SetDebuggerOpen(true);
+  Refresh(true);
+}
+
+void DebuggerWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Minimising is not closing: the debugger goes on working for the window to come back to.
+  if (event->spontaneous()) return;
+  place = pos();
+  host.SetDebuggerOpen(false);
+}
+
+void DebuggerWindow::Refresh(bool everything) {
+  if (!isVisible()) return;
+  const Machine& m = host.State();
+  registers->Show(m);
+  stack->Show(m);
+  listing->Show(m, host.Debugger(), everything);
+  memory->Show(m, host.Debugger());
+  videoMemory->Show(m);
+}
+
+void DebuggerWindow::Run() {
+  status->clear();
+  timer.SetEnabled(true);
+}
+
+void DebuggerWindow::Pause() {
+  timer.SetEnabled(false);
+  status->setText(QString());
+  Refresh(true);
+}
+
+void DebuggerWindow::StepInto() { host.SingleStep(); }
+void DebuggerWindow::StepOver() { host.StepOver(); }
+void DebuggerWindow::StepOut() { host.StepOut(); }
+
+void DebuggerWindow::RunToSelected() {
+  if (listing->Selected() >= 0) host.RunTo(listing->Selected());
+}
+
+void DebuggerWindow::StepBack() {
+  if (!host.StepBack()) status->setText(QStringLiteral("Nothing recorded before this point"));
+}
+
+void DebuggerWindow::FrameBack() {
+  if (!host.FrameBack()) status->setText(QStringLiteral("Nothing recorded before this point"));
+}
+
+void DebuggerWindow::FrameForward() {
+  if (!host.FrameForward()) status->setText(QStringLiteral("Already at the newest point"));
+}
+
+void DebuggerWindow::ToggleBreakpoint(int32_t address) {
+  debug::StopSet& stops = host.Debugger().Stops;
+  if (!debug::RemoveBreakpoint(stops, address)) debug::AddBreakpoint(stops, address);
+  listing->update();
+}
+
+// An empty box clears the watch; a text that is no address leaves it as it was and says so.
+void DebuggerWindow::WatchEntered() {
+  debug::StopSet& stops = host.Debugger().Stops;
+  const QString text = watchEntry->text().trimmed();
+  if (text.isEmpty()) {
+    debug::ClearWatch(stops);
+    status->setText(QStringLiteral("No watch"));
+    return;
+  }
+  if (const std::optional<int32_t> address = debug::ParseAddress(text.toStdString(), host.Debugger().Symbols)) {
+    debug::SetWatch(stops, *address);
+    status->setText(QStringLiteral("Watching ") + QStringLiteral("%1").arg(*address, 4, 16, QLatin1Char('0')).toUpper());
+  } else {
+    status->setText(QStringLiteral("Not an address or label: %1").arg(text));
+  }
+}
+
+}  // namespace tandra

@@ -1,0 +1,78 @@
+#pragma once
+// The debugger window: a modeless window beside the main one, opened and closed with Shift+D
+// there. It shows the machine through its views at every frame call, step and stop, and turns
+// its buttons and keys into the EmulatorHost's debugger commands; what each command does is the
+// debug library's.
+
+#include <QPoint>
+#include <QWidget>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+
+namespace tandra {
+
+class DisassemblyView;
+class EmulatorHost;
+class FramePacer;
+class MemoryView;
+class RegisterView;
+class StackView;
+class VideoMemoryView;
+
+class DebuggerWindow final : public QWidget {
+ public:
+  DebuggerWindow(EmulatorHost& host, FramePacer& timer, QWidget* mainWindow);
+
+  // Shows the window where it was last, or at the right of the main window the first time.
+  void Open();
+
+  // everything: lay the listing out again too (after a load, a step or a move).
+  void Refresh(bool everything);
+
+  RegisterView* Registers() const { return registers; }
+  DisassemblyView* Listing() const { return listing; }
+  StackView* Stack() const { return stack; }
+  MemoryView* Memory() const { return memory; }
+  VideoMemoryView* VideoMemory() const { return videoMemory; }
+  QLabel* Status() const { return status; }
+  QLineEdit* WatchEntry() const { return watchEntry; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  QAction* AddCommand(const QString& text, const QKeySequence& key, const char* name, void (DebuggerWindow::*command)());
+  void Run();
+  void Pause();
+  void StepInto();
+  void StepOver();
+  void StepOut();
+  void RunToSelected();
+  void StepBack();
+  void FrameBack();
+  void FrameForward();
+  void ToggleBreakpoint(int32_t address);
+  void WatchEntered();
+
+  EmulatorHost& host;
+  FramePacer& timer;
+  QWidget* mainWindow;
+  std::optional<QPoint> place;
+
+  QWidget* commandBar;
+  QLabel* status;
+  QLineEdit* watchEntry;
+  RegisterView* registers;
+  StackView* stack;
+  DisassemblyView* listing;
+  QTabWidget* lowerPages;
+  MemoryView* memory;
+  VideoMemoryView* videoMemory;
+};
+
+}  // namespace tandra

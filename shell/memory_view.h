@@ -1,0 +1,35 @@
+#pragma once
+// Memory as hex and characters from an address the user types (hex, decimal or a label), shown
+// as it is at every refresh so that it follows the game's writes.
+
+#include <QWidget>
+#include <cstdint>
+
+class QLabel;
+class QLineEdit;
+
+namespace tandra {
+
+struct Machine;
+namespace debug {
+struct Debugger;
+}
+
+class MemoryView final : public QWidget {
+ public:
+  static constexpr int Rows = 8;
+  static constexpr int BytesPerRow = 16;
+
+  explicit MemoryView(QWidget* parent);
+  // Reads the typed address when it was changed; redraws only while the view is on screen.
+  void Show(const Machine& m, const debug::Debugger& debugger);
+  int32_t Start() const { return start; }
+
+ private:
+  QLineEdit* addressEntry;
+  QLabel* dump;
+  int32_t start = 0xC000;
+  bool entryRead = true;
+};
+
+}  // namespace tandra

@@ -1,0 +1,347 @@
+// The debugger window over the main window: Shift+D, its keys and buttons, the listing's margin,
+// the watch, the history moves and the memory and video memory views.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+#include "core/machine.h"
+#include "debug/machine_snapshot.h"
+#include "shell/debugger_window.h"
+#include "shell/disassembly_view.h"
+#include "shell/emulator_host.h"
+#include "shell/memory_view.h"
+#include "shell/register_view.h"
+#include "shell/video_memory_view.h"
+#include "shell_test_support.h"
+
+using namespace tandra;
+using namespace tandra::testing;
+
+namespace {
+
+// 0100 LD A,5 / 0102 Loop: INC A / 0103 LD (C000),A / 0106 CALL Bump / 0109 JR Loop
+// 010B-010F NOPs / 0110 Bump: INC B / 0111 RET
+QByteArray CountingProgram() {
+  QByteArray code("\x3E\x05\x3C\xEA\x00\xC0\xCD\x10\x01\x18\xF7", 11);
+  code.append(QByteArray(5, '\0'));
+  code.append("\x04\xC9", 2);
+  return code;
+}
+
+constexpr const char* Labels = "; written by hand\n00:0102 Loop\n00:0110 Bump\n00:C000 counter\n";
+
+bool SameMachine(const Machine& a, const Machine& b) {
+  return debug::FieldsOf(a) == debug::FieldsOf(b) && a.Ram == b.Ram;
+}
+
+// A started counting cartridge with its labels, the timer stopped so that only the test runs it.
+struct Running : WindowUnderTest {
+  Running() {
+    WriteCartridge(Folder(), QStringLiteral("count.gb"), CountingProgram());
+    {
+      QFile labels(Folder().filePath(QStringLiteral("count.sym")));
+      if (labels.open(QIODevice::WriteOnly)) labels.write(Labels);
+    }
+    StartFromList(QStringLiteral("count"));
+    Window->FrameTimer().SetEnabled(false);
+  }
+  EmulatorHost& Host() { return Window->Emulator(); }
+  const Machine& State() { return Host().State(); }
+  DebuggerWindow* OpenDebugger() {
+    QTest::keyClick(Window.get(), 'D');
+    DebuggerWindow* debugger = Window->Debugger();
+    if (!debugger) return nullptr;
+    debugger->activateWindow();
+    (void)QTest::qWaitForWindowActive(debugger);
+    // The offscreen platform activates the window without telling the application, whose
+    // active window decides where the window's shortcuts work.
+    QApplication::setActiveWindow(debugger);
+    return debugger;
+  }
+  // A key as typed in the debugger window.
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(Window->Debugger(), key, modifiers);
+  }
+};
+
+QColor Highlight(DisassemblyView* listing, int row) {
+  const QImage shot = listing->grab().toImage();
+  const QRect text = listing->TextOf(row);
+  return shot.pixelColor(text.right() - 2, text.center().y());
+}
+
+}  // namespace
+
+class DebuggerWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ShiftDOpensAndClosesLowerDDoesNothing() {
+    Running t;
+    QTest::keyClick(t.Window.get(), 'd');
+    QVERIFY(!t.Window->Debugger() || !t.Window->Debugger()->isVisible());
+    QVERIFY(!t.Host().DebuggerOpen());
+
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger && debugger->isVisible());
+    QVERIFY(t.Host().DebuggerOpen());
+    QVERIFY(t.Host().Debugger().Recording);
+    QVERIFY(!debugger->isModal());
+    // Beside the main window, not over it.
+    QVERIFY(!debugger->frameGeometry().intersects(t.Window->frameGeometry()));
+
+    debugger->move(debugger->pos() + QPoint(40, 30));
+    const QPoint moved = debugger->pos();
+    QTest::keyClick(t.Window.get(), 'D');
+    QVERIFY(!debugger->isVisible());
+    QVERIFY(!t.Host().Debugger().Recording);
+    QTest::keyClick(t.Window.get(), 'D');
+    QVERIFY(debugger->isVisible());
+    QCOMPARE(debugger->pos(), moved);
+  }
+
+  void StepShowsRegistersAndMarksThePcLine() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    t.Key(Qt::Key_F11);
+    QCOMPARE(t.State().PC, 0x102);
+    QCOMPARE(t.State().A, 5);
+    QVERIFY2(debugger->Registers()->text().contains(QStringLiteral("A 05")), qPrintable(debugger->Registers()->text()));
+    QVERIFY(debugger->Registers()->text().contains(QStringLiteral("PC 0102")));
+    QCOMPARE(debugger->Status()->text(), QStringLiteral("Stopped at 0102 (Loop)"));
+    const int pcRow = debugger->Listing()->RowOf(0x102);
+    const int otherRow = debugger->Listing()->RowOf(0x103);
+    QVERIFY(pcRow >= 0 && otherRow >= 0);
+    QVERIFY(Highlight(debugger->Listing(), pcRow) != Highlight(debugger->Listing(), otherRow));
+    // The label has a line of its own before its instruction.
+    QCOMPARE(debugger->Listing()->Rows()[size_t(pcRow - 1)].Text, QStringLiteral("Loop:"));
+
+    // The main window's S steps through the debugger too while it is open.
+    QTest::keyClick(t.Window.get(), 'S');
+    QCOMPARE(t.State().PC, 0x103);
+    QVERIFY(debugger->Registers()->text().contains(QStringLiteral("A 06")));
+  }
+
+  void StepOverAndOut_data() {
+    QTest::addColumn<int>("stepsFirst");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("pc");
+    QTest::addColumn<int>("b");
+    // From the CALL, step over runs Bump and stops after the CALL; step into enters it.
+    QTest::newRow("over a call") << 3 << int(Qt::Key_F10) << int(Qt::NoModifier) << 0x109 << 1;
+    QTest::newRow("into a call") << 3 << int(Qt::Key_F11) << int(Qt::NoModifier) << 0x110 << 0;
+    QTest::newRow("over a plain one") << 1 << int(Qt::Key_F10) << int(Qt::NoModifier) << 0x103 << 0;
+    QTest::newRow("out of Bump") << 4 << int(Qt::Key_F11) << int(Qt::ShiftModifier) << 0x109 << 1;
+  }
+  void StepOverAndOut() {
+    QFETCH(int, stepsFirst);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, pc);
+    QFETCH(int, b);
+    Running t;
+    QVERIFY(t.OpenDebugger());
+    for (int i = 0; i < stepsFirst; ++i) t.Key(Qt::Key_F11);
+    t.Key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(t.State().PC, pc);
+    QCOMPARE(t.State().B, b);
+    QVERIFY(t.Boxes.Messages.empty());
+  }
+
+  void StepBackRestoresTheMachineExactly() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    for (int i = 0; i < 4; ++i) t.Key(Qt::Key_F11);
+    const Machine before = t.State();
+    t.Key(Qt::Key_F11);
+    t.Key(Qt::Key_F11);
+    QVERIFY(!SameMachine(t.State(), before));
+    t.Key(Qt::Key_F7, Qt::ShiftModifier);
+    t.Key(Qt::Key_F7, Qt::ShiftModifier);
+    QVERIFY(SameMachine(t.State(), before));
+    QCOMPARE(before.PC, 0x110);
+    QVERIFY(debugger->Registers()->text().contains(QStringLiteral("PC 0110")));
+  }
+
+  void FrameBackAndForward() {
+    Running t;
+    QVERIFY(t.OpenDebugger());
+    std::vector<Machine> starts;
+    for (int i = 0; i < 3; ++i) {
+      starts.push_back(t.State());
+      t.Window->FrameTimer().Tick();
+    }
+    const Machine newest = t.State();
+    t.Key(Qt::Key_PageUp);
+    QVERIFY(SameMachine(t.State(), starts[2]));
+    t.Key(Qt::Key_PageUp);
+    QVERIFY(SameMachine(t.State(), starts[1]));
+    t.Key(Qt::Key_PageDown);
+    QVERIFY(SameMachine(t.State(), starts[2]));
+    t.Key(Qt::Key_PageDown);
+    QVERIFY(SameMachine(t.State(), newest));
+    QVERIFY(!t.Window->FrameTimer().Enabled());
+  }
+
+  void MarginClickSetsABreakpointTheRunStopsAt() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    DisassemblyView* listing = debugger->Listing();
+    const int row = listing->RowOf(0x110);
+    QVERIFY(row >= 0);
+    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(row).center());
+    QCOMPARE(t.Host().Debugger().Stops.Breakpoints, std::vector<int32_t>{0x110});
+    // The dot is drawn in the margin.
+    const QImage shot = listing->grab().toImage();
+    QCOMPARE(shot.pixelColor(listing->MarginOf(row).center()), QColor(200, 30, 30));
+
+    t.Key(Qt::Key_F5);
+    QVERIFY(t.Window->FrameTimer().Enabled());
+    t.Window->FrameTimer().Tick();
+    QCOMPARE(t.State().PC, 0x110);
+    QVERIFY(!t.Window->FrameTimer().Enabled());
+    QCOMPARE(debugger->Status()->text(), QStringLiteral("Breakpoint at 0110 (Bump)"));
+    QVERIFY(t.Boxes.Messages.empty());
+
+    // A second click clears it.
+    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(listing->RowOf(0x110)).center());
+    QVERIFY(t.Host().Debugger().Stops.Breakpoints.empty());
+  }
+
+  void RunToTheSelectedLine() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    DisassemblyView* listing = debugger->Listing();
+    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(listing->RowOf(0x109)).center());
+    QCOMPARE(listing->Selected(), 0x109);
+    t.Key(Qt::Key_F4);
+    QCOMPARE(t.State().PC, 0x109);
+    QCOMPARE(t.State().B, 1);
+    QVERIFY(t.Host().Debugger().Stops.Breakpoints.empty());
+  }
+
+  // The machine's own breakpoint (the Shift+B box, which takes labels now) is reported in the
+  // window while it is open, and in the box as always once it is closed.
+  void ShiftBTakesALabelAndItsStopIsReportedWhereTheUserLooks() {
+    Running t;
+    t.Boxes.Answers.push_back(QStringLiteral("Bump"));
+    QTest::keyClick(t.Window.get(), 'B');
+    QCOMPARE(t.Host().BreakAddress(), 0x110);
+    QCOMPARE(t.Boxes.Asked.size(), size_t(1));
+    QCOMPARE(t.Boxes.Asked[0].Prompt, QStringLiteral("Enter Break Address"));
+    QCOMPARE(t.Boxes.Asked[0].Title, QStringLiteral("Set Break"));
+
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    t.Window->FrameTimer().Tick();
+    QCOMPARE(t.State().PC, 0x110);
+    QCOMPARE(debugger->Status()->text(), QStringLiteral("Break at: 110 (Bump)"));
+    QVERIFY(t.Boxes.Messages.empty());
+
+    QTest::keyClick(t.Window.get(), 'D');
+    t.Window->FrameTimer().Tick();
+    QCOMPARE(t.Boxes.Messages.size(), size_t(1));
+    QCOMPARE(t.Boxes.Messages[0].Text, QStringLiteral("Break at: 110"));
+  }
+
+  void WatchStopsTheRunWhenTheByteChanges() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    QTest::keyClicks(debugger->WatchEntry(), QStringLiteral("counter"));
+    QTest::keyClick(debugger->WatchEntry(), Qt::Key_Return);
+    QCOMPARE(t.Host().Debugger().Stops.Watch, std::optional<int32_t>(0xC000));
+    t.Key(Qt::Key_F5);
+    t.Window->FrameTimer().Tick();
+    // The store at 0103 is the first change: 00 to 06, seen before the CALL.
+    QCOMPARE(t.State().PC, 0x106);
+    QVERIFY(!t.Window->FrameTimer().Enabled());
+    QCOMPARE(debugger->Status()->text(),
+             QStringLiteral("Watched byte C000 (counter) changed from 00 to 06; PC at 0106"));
+    QVERIFY(t.Boxes.Messages.empty());
+  }
+
+  void MemoryViewFollowsTheTypedAddress_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("label") << "counter";
+    QTest::newRow("hex with h") << "0C000h";
+    QTest::newRow("hex with 0x") << "0xC000";
+    QTest::newRow("decimal") << "49152";
+  }
+  void MemoryViewFollowsTheTypedAddress() {
+    QFETCH(QString, typed);
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    auto* entry = debugger->Memory()->findChild<QLineEdit*>(QStringLiteral("memoryAddress"));
+    auto* dump = debugger->Memory()->findChild<QLabel*>(QStringLiteral("memoryDump"));
+    QVERIFY(entry && dump);
+    entry->clear();
+    QTest::keyClicks(entry, QStringLiteral("0x9000"));
+    t.Key(Qt::Key_F11);
+    QCOMPARE(debugger->Memory()->Start(), 0x9000);
+    entry->clear();
+    QTest::keyClicks(entry, typed);
+    for (int i = 0; i < 2; ++i) t.Key(Qt::Key_F11);
+    QCOMPARE(debugger->Memory()->Start(), 0xC000);
+    QVERIFY2(dump->text().startsWith(QStringLiteral("C000  06 00")), qPrintable(dump->text()));
+    // Round the loop once more: the view shows the new count without being asked.
+    for (int i = 0; i < 6; ++i) t.Key(Qt::Key_F11);
+    QVERIFY2(dump->text().startsWith(QStringLiteral("C000  07 00")), qPrintable(dump->text()));
+  }
+
+  void KeysInTheDebuggerPressNoJoypadInput() {
+    Running t;
+    QVERIFY(t.OpenDebugger());
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Up, Qt::Key_Z, Qt::Key_X, Qt::Key_Return, Qt::Key_Space}) {
+      QTest::keyPress(t.Window->Debugger(), key);
+      QCOMPARE(t.State().JoyDirections, 0);
+      QCOMPARE(t.State().JoyButtons, 0);
+      QTest::keyRelease(t.Window->Debugger(), key);
+    }
+  }
+
+  // With the debugger closed, S is today's single step: nothing is recorded.
+  void ClosedDebuggerRecordsNothing() {
+    Running t;
+    QVERIFY(t.OpenDebugger());
+    QTest::keyClick(t.Window.get(), 'D');
+    QTest::keyClick(t.Window.get(), 'S');
+    t.Window->FrameTimer().Tick();
+    QCOMPARE(t.State().PC == 0x100, false);
+    QCOMPARE(t.Host().Debugger().Recorded.InstructionsKept(), uint64_t(0));
+  }
+
+  void VideoMemoryPictures() {
+    Machine m;
+    // Tile 1, top row: colours 0 1 2 3 0 1 2 3 from the two bit planes.
+    m.Ram[0x8010 - 0x8000] = 0x55;
+    m.Ram[0x8011 - 0x8000] = 0x33;
+    const QImage tiles = TilePicture(m);
+    QCOMPARE(tiles.size(), QSize(128, 192));
+    const QRgb expected[8] = {0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000, 0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000};
+    for (int x = 0; x < 8; ++x) QCOMPARE(tiles.pixel(8 + x, 0) & 0xFFFFFF, expected[x]);
+
+    m.Ram[AddrSCX - 0x8000] = 250;
+    m.Ram[AddrSCY - 0x8000] = 120;
+    const QImage map = BackgroundPicture(m);
+    QCOMPARE(map.size(), QSize(256, 256));
+    const QRgb outline = map.pixel(250, 120);
+    QVERIFY((outline & 0xFFFFFF) != 0xFFFFFF);
+    // The frame wraps round the map's right and bottom edges.
+    QCOMPARE(map.pixel((250 + 159) & 255, 120), outline);
+    QCOMPARE(map.pixel(250, (120 + 143) & 255), outline);
+    QCOMPARE(map.pixel(100, 100) & 0xFFFFFF, 0xFFFFFFu);
+  }
+};
+
+QTEST_MAIN(DebuggerWindowTest)
+#include "debugger_window_test.moc"
