@@ -60,7 +60,7 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   watchEntry = new QLineEdit(this);
   watchEntry->setObjectName(QStringLiteral("watchEntry"));
   watchEntry->setPlaceholderText(QStringLiteral("Watch: address or label"));
-  watchEntry->setMaximumWidth(watchEntry->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
+  watchEntry->setMinimumWidth(watchEntry->fontMetrics().horizontalAdvance(watchEntry->placeholderText()) + 24);
   connect(watchEntry, &QLineEdit::returnPressed, this, &DebuggerWindow::WatchEntered);
 
   registers = new RegisterView(this);
@@ -85,16 +85,20 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   statusRow->addWidget(status, 1);
   statusRow->addWidget(watchEntry);
 
-  auto* side = new QVBoxLayout;
-  side->addWidget(Heading(QStringLiteral("Registers")));
-  side->addWidget(registers);
-  side->addWidget(Heading(QStringLiteral("Stack")));
-  side->addWidget(stack);
-  side->addStretch();
+  auto* registerColumn = new QVBoxLayout;
+  registerColumn->addWidget(Heading(QStringLiteral("Registers")));
+  registerColumn->addWidget(registers);
+  registerColumn->addStretch();
+  auto* stackColumn = new QVBoxLayout;
+  stackColumn->addWidget(Heading(QStringLiteral("Stack")));
+  stackColumn->addWidget(stack);
+  stackColumn->addStretch();
 
   auto* middle = new QHBoxLayout;
   middle->addWidget(listing, 1);
-  middle->addLayout(side);
+  middle->addLayout(registerColumn);
+  middle->addSpacing(12);
+  middle->addLayout(stackColumn);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(commandBar);

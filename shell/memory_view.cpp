@@ -12,7 +12,7 @@
 namespace tandra {
 
 MemoryView::MemoryView(QWidget* parent) : QWidget(parent) {
-  addressEntry = new QLineEdit(QStringLiteral("C000h"), this);
+  addressEntry = new QLineEdit(QStringLiteral("$C000"), this);
   addressEntry->setObjectName(QStringLiteral("memoryAddress"));
   addressEntry->setPlaceholderText(QStringLiteral("Address or label"));
   dump = new QLabel(this);
