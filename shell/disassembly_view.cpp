@@ -7,7 +7,7 @@
 #include "core/machine.h"
 #include "debug/debugger.h"
 #include "debug/disassembler.h"
-#include "shell/monospace.h"
+#include "shell/readout_style.h"
 
 namespace tandra {
 
@@ -117,6 +117,12 @@ void DisassemblyView::mousePressEvent(QMouseEvent* event) {
     selected = address;
   }
   update();
+}
+
+// A taller view lists more lines at once, from the same first one.
+void DisassemblyView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (machine && debugger && !rows.empty()) Layout(*machine, *debugger, rows.front().Address);
 }
 
 // Up and down move the selection among the instructions shown.

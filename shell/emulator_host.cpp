@@ -68,13 +68,17 @@ EmulatorHost::LoadOutcome EmulatorHost::LoadCartridge(const QString& fileName) {
   if (!result.Ok) return {false, QString::fromStdString(result.Message)};
   // A label file that cannot be read costs the labels, not the game.
   const std::optional<std::string> labels = debug::CartridgeLoaded(Debugger_, path);
+  if (DebuggerShown && labels && Stopped) Stopped(QString::fromStdString(*labels));
   if (DebuggerShown && Changed) Changed(true);
   return {true, labels ? QString::fromStdString(*labels) : QString()};
 }
 
 bool EmulatorHost::TitleFirstByteNonZero() const { return ReadMem(Machine_, TitleFirstByte) != 0; }
 
-void EmulatorHost::ResetCpu() { tandra::ResetCpu(Machine_); }
+void EmulatorHost::ResetCpu() {
+  tandra::ResetCpu(Machine_);
+  if (DebuggerShown && Changed) Changed(true);
+}
 
 bool EmulatorHost::RunFrame() {
   if (BreakReportOpen) return false;

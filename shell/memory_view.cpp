@@ -7,7 +7,7 @@
 #include "core/memory_bus.h"
 #include "debug/address_text.h"
 #include "debug/debugger.h"
-#include "shell/monospace.h"
+#include "shell/readout_style.h"
 
 namespace tandra {
 
@@ -17,9 +17,7 @@ MemoryView::MemoryView(QWidget* parent) : QWidget(parent) {
   addressEntry->setPlaceholderText(QStringLiteral("Address or label"));
   dump = new QLabel(this);
   dump->setObjectName(QStringLiteral("memoryDump"));
-  dump->setFont(MonospaceFont());
-  dump->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  dump->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  StyleAsReadout(*dump);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(addressEntry);
   layout->addWidget(dump, 1);

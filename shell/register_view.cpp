@@ -2,7 +2,7 @@
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
-#include "shell/monospace.h"
+#include "shell/readout_style.h"
 
 namespace tandra {
 
@@ -17,9 +17,7 @@ QString Io(const Machine& m, const char* name, int32_t address) {
 }  // namespace
 
 RegisterView::RegisterView(QWidget* parent) : QLabel(parent) {
-  setFont(MonospaceFont());
-  setTextInteractionFlags(Qt::TextSelectableByMouse);
-  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  StyleAsReadout(*this);
 }
 
 void RegisterView::Show(const Machine& m) {

@@ -2,14 +2,12 @@
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
-#include "shell/monospace.h"
+#include "shell/readout_style.h"
 
 namespace tandra {
 
 StackView::StackView(QWidget* parent) : QLabel(parent) {
-  setFont(MonospaceFont());
-  setTextInteractionFlags(Qt::TextSelectableByMouse);
-  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  StyleAsReadout(*this);
 }
 
 void StackView::Show(const Machine& m) {

@@ -6,7 +6,7 @@
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
-#include "shell/monospace.h"
+#include "shell/readout_style.h"
 
 namespace tandra {
 
@@ -111,8 +111,7 @@ VideoMemoryView::VideoMemoryView(QWidget* parent) : QTabWidget(parent) {
   tilePicture = PicturePage(this, QStringLiteral("Tiles"), "tilePicture");
   mapPicture = PicturePage(this, QStringLiteral("Background"), "mapPicture");
   spriteTable = PicturePage(this, QStringLiteral("Sprites"), "spriteTable");
-  spriteTable->setFont(MonospaceFont());
-  spriteTable->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  StyleAsReadout(*spriteTable);
   connect(this, &QTabWidget::currentChanged, this, [this] {
     if (machine) Show(*machine);
   });
