@@ -110,6 +110,13 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   host.Stopped = [this](const QString& words) { status->setText(words); };
 }
 
+// The host may outlive the window and must not call into it afterwards.
+DebuggerWindow::~DebuggerWindow() {
+  host.SetDebuggerOpen(false);
+  host.Changed = nullptr;
+  host.Stopped = nullptr;
+}
+
 QAction* DebuggerWindow::AddCommand(const QString& text, const QKeySequence& key, const char* name,
                                     void (DebuggerWindow::*command)()) {
   auto* action = new QAction(text, this);
