@@ -13,6 +13,7 @@ namespace tandra {
 
 namespace {
 
+// Fewer lines would leave too little of the code around PC to step through.
 constexpr int MinimumRows = 8;
 
 }  // namespace

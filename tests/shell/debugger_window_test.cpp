@@ -14,6 +14,7 @@
 #include "shell/emulator_host.h"
 #include "shell/memory_view.h"
 #include "shell/register_view.h"
+#include "shell/screen_view.h"
 #include "shell/video_memory_view.h"
 #include "shell_test_support.h"
 
@@ -316,8 +317,26 @@ class DebuggerWindowTest : public QObject {
     QTest::keyClick(t.Window.get(), 'D');
     QTest::keyClick(t.Window.get(), 'S');
     t.Window->FrameTimer().Tick();
-    QCOMPARE(t.State().PC == 0x100, false);
+    QVERIFY(t.State().PC != 0x100);
     QCOMPARE(t.Host().Debugger().Recorded.InstructionsKept(), uint64_t(0));
+  }
+
+  // A step with the debugger open shows the frame composed from video memory as it stands; with
+  // it closed, S leaves the screen alone as it always has.
+  void StepRedrawsTheScreenOnlyWithTheDebuggerOpen_data() {
+    QTest::addColumn<bool>("open");
+    QTest::newRow("open") << true;
+    QTest::newRow("closed") << false;
+  }
+  void StepRedrawsTheScreenOnlyWithTheDebuggerOpen() {
+    QFETCH(bool, open);
+    Running t;
+    if (open) QVERIFY(t.OpenDebugger());
+    const QImage before = t.Ui().screenView->Picture();
+    QVERIFY(AllPixels(before, ScreenView::Background));
+    QTest::keyClick(t.Window.get(), 'S');
+    QCOMPARE(t.State().PC, 0x102);
+    QCOMPARE(t.Ui().screenView->Picture() != before, open);
   }
 
   void VideoMemoryPictures() {
