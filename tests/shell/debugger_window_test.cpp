@@ -291,7 +291,8 @@ class DebuggerWindowTest : public QObject {
     QCOMPARE(debugger->Memory()->Start(), 0x9000);
     entry->clear();
     QTest::keyClicks(entry, typed);
-    for (int i = 0; i < 2; ++i) t.Key(Qt::Key_F11);
+    // The window's keys work with the focus in the box too.
+    for (int i = 0; i < 2; ++i) QTest::keyClick(entry, Qt::Key_F11);
     QCOMPARE(debugger->Memory()->Start(), 0xC000);
     QVERIFY2(dump->text().startsWith(QStringLiteral("C000  06 00")), qPrintable(dump->text()));
     // Round the loop once more: the view shows the new count without being asked.
