@@ -24,7 +24,8 @@ std::optional<int32_t> Hex(std::string_view digits) {
 }
 
 std::optional<int32_t> Number(std::string_view text) {
-  // The breakpoint box's own forms first, so that it reads every address it reads today alike.
+  // The breakpoint box's own forms (decimal, 0x hex) first, so that any address in 0..0xFFFF it
+  // takes reads the same here; the range check below refuses the rest.
   if (auto value = ParseBreakAddress(text)) return value;
   if (text.front() == '$') return Hex(text.substr(1));
   if ((text.back() == 'h' || text.back() == 'H') && std::isdigit(static_cast<unsigned char>(text.front()))) {
