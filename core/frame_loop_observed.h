@@ -3,6 +3,7 @@
 // an observer that does nothing and compiles away; the headless runner traces with it, and the
 // debugger stops with it.
 
+#include <algorithm>
 #include <type_traits>
 
 #include "core/frame_loop.h"
@@ -62,6 +63,37 @@ inline void EndLine(Machine& m) {
   }
 }
 
+// The plain loop (no observer) fast-forwards what cannot change before the line ends; an observer
+// sees every instruction, so with one every instruction runs.
+template <class Observer>
+constexpr bool FastForwards = std::is_same_v<std::remove_cvref_t<Observer>, NoObserver>;
+
+// Whole turns of a DEC r / JR NZ delay loop, done at once. The loop stands with PC on the DEC
+// at pc and the JR NZ at pc + 1 jumping back onto it; each turn is those two instructions and
+// only counts r down, leaving Z clear until r reaches 0. So the turns before the one that
+// reaches 0 (and that fit in slotsLeft instructions) can be counted as run; no breakpoint may
+// sit on either instruction. Returns the instructions counted.
+inline int SkipDelayLoopTurns(Machine& m, int32_t pc, int slotsLeft, int32_t breakAddress) {
+  if (breakAddress == pc || breakAddress == ((pc + 1) & 0xFFFF)) return 0;
+  int32_t* counter;
+  switch (ReadMem(m, pc)) {
+    case 0x05: counter = &m.B; break;
+    case 0x0D: counter = &m.C; break;
+    case 0x15: counter = &m.D; break;
+    case 0x1D: counter = &m.E; break;
+    case 0x25: counter = &m.H; break;
+    case 0x2D: counter = &m.L; break;
+    case 0x3D: counter = &m.A; break;
+    default: return 0;  // DEC (HL) writes memory, anything else is no delay loop
+  }
+  const int32_t value = *counter;
+  if (value < 0 || value > 255) return 0;
+  const int32_t turnsBeforeZero = (value == 0 ? 256 : value) - 1;
+  const int32_t turns = std::min(slotsLeft / 2, turnsBeforeZero);
+  *counter = (value - turns) & 0xFF;
+  return 2 * turns;
+}
+
 // An observer either returns nothing, or a bool: true ends the call before that instruction runs,
 // with FrameStop::Debugger. Only the second kind pays for the test, so the plain loop is unchanged.
 template <class Observer>
@@ -97,10 +129,24 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
       } else {
         observe(static_cast<const Machine&>(m));
       }
+      [[maybe_unused]] const int32_t before = pc;
       pc = ExecuteInstructionAt(m, pc);
       if (pc == breakAddress) {
         broke = true;
         break;
+      }
+      if constexpr (FastForwards<Observer>) {
+        // Only an instruction that moves PC can land on its own address or one byte back.
+        const int32_t back = (before - pc) & 0xFFFF;
+        if (back <= 1) [[unlikely]] {
+          if (back == 0) {
+            // Left where it was, by a jump onto itself or a waiting HALT (IME set, nothing
+            // pending): the same would happen again until the line end, so the line is done.
+            if (OpcodeRepeatsOnItself[m.Opcode] && (m.Opcode != 0x76 || PendingInterrupts(m) == 0)) break;
+          } else if (m.Opcode == 0x20) {
+            i += SkipDelayLoopTurns(m, pc, InstructionsPerLine - 1 - i, breakAddress);
+          }
+        }
       }
     }
     if (broke) break;

@@ -13,13 +13,22 @@ using Handler = void (*)(Machine&);
 
 void ExecuteCB(Machine& m);
 
-// An instruction is a struct with a static Run and one of these two bases. The frame loop keeps
+// An instruction is a struct with a static Run and one of these bases. The frame loop keeps
 // PC in a register across the ones that leave it alone, so every instruction has to choose.
 struct LeavesPC {
   static constexpr bool LeavesPCAlone = true;
+  static constexpr bool RepeatsOnItself = false;
 };
 struct MayMovePC {  // fetches an operand, jumps, calls, returns, restarts, or takes an interrupt
   static constexpr bool LeavesPCAlone = false;
+  static constexpr bool RepeatsOnItself = false;
+};
+// A jump, or HALT, that leaves PC on its own address has changed nothing else, so it would do
+// the same again until a line end acts: the frame loop may count the rest of the line as run.
+// (HALT taking a request at a vector that is its own address pushed; the loop checks for that.)
+struct MayRepeatOnItself {
+  static constexpr bool LeavesPCAlone = false;
+  static constexpr bool RepeatsOnItself = true;
 };
 
 struct Nop : LeavesPC {
@@ -157,7 +166,7 @@ struct RotateA : LeavesPC {
 
 // The offset byte is read only when the jump is taken; otherwise it is skipped unread.
 template <int Cond>
-struct JumpRelative : MayMovePC {
+struct JumpRelative : MayRepeatOnItself {
   static void Run(Machine& m) {
     if (ConditionHolds<Cond>(m)) {
       int32_t e = ReadMem(m, m.PC);
@@ -170,7 +179,7 @@ struct JumpRelative : MayMovePC {
 };
 
 template <int Cond>
-struct Jump : MayMovePC {
+struct Jump : MayRepeatOnItself {
   static void Run(Machine& m) {
     int32_t target = FetchWord(m);
     if (ConditionHolds<Cond>(m)) m.PC = target;

@@ -49,7 +49,7 @@ struct Ccf : LeavesPC {  // Clears the carry on this machine; it does not flip i
 };
 
 // HALT waits by stepping back onto itself; with IME set it takes a pending request itself.
-struct Halt : MayMovePC {
+struct Halt : MayRepeatOnItself {
   static void Run(Machine& m) {
     if (!m.IME) return;
     int32_t pending = PendingInterrupts(m);
@@ -81,7 +81,7 @@ struct Reti : MayMovePC {
   }
 };
 
-struct JumpHL : MayMovePC {
+struct JumpHL : MayRepeatOnItself {
   static void Run(Machine& m) { m.PC = RegHL(m); }
 };
 struct LoadSPFromHL : LeavesPC {
@@ -132,6 +132,7 @@ struct InstructionMap {
   static_assert(sizeof...(Instructions) == 256, "one instruction per opcode");
   static constexpr std::array<Handler, 256> Handlers{&Instructions::Run...};
   static constexpr std::array<bool, 256> LeavesPCAlone{Instructions::LeavesPCAlone...};
+  static constexpr std::array<bool, 256> RepeatsOnItself{Instructions::RepeatsOnItself...};
 };
 
 // Laid out as the opcode map, one row of sixteen per line pair.
@@ -189,5 +190,6 @@ using OpcodeMap = InstructionMap<
 
 const std::array<Handler, 256> OpcodeTable = OpcodeMap::Handlers;
 const std::array<bool, 256> OpcodeLeavesPCAlone = OpcodeMap::LeavesPCAlone;
+const std::array<bool, 256> OpcodeRepeatsOnItself = OpcodeMap::RepeatsOnItself;
 
 }  // namespace tandra

@@ -12,4 +12,8 @@ extern const std::array<Handler, 256> CbTable;
 // interrupt. The frame loop keeps PC in a register across those instead of reading it back.
 extern const std::array<bool, 256> OpcodeLeavesPCAlone;
 
+// True for the jumps and HALT (instructions deriving from MayRepeatOnItself): left on their own
+// address, they do the same again until the line ends.
+extern const std::array<bool, 256> OpcodeRepeatsOnItself;
+
 }  // namespace tandra

@@ -7,6 +7,7 @@
 #include "core/opcode_table.h"
 
 #include "tests/core/core_fixture.h"
+#include "tests/core/reference_frame_loop.h"
 
 namespace tandra::testing {
 namespace {
@@ -345,6 +346,42 @@ TEST(OpcodeTable, UnmarkedOpcodesMovePCInSomeState) {
 TEST(OpcodeTable, InstructionsThatMovePCAreNotMarked) {
   for (int32_t opcode : {0x01, 0x06, 0x08, 0x18, 0x20, 0x36, 0x76, 0xC3, 0xC9, 0xCB, 0xCD, 0xD9, 0xE0, 0xE9, 0xEA, 0xFB, 0xFE, 0xFF}) {
     EXPECT_FALSE(OpcodeLeavesPCAlone[opcode]) << opcode;
+  }
+}
+
+// The frame loop counts the rest of a line as run when one of these lands on its own address;
+// that is only right if the instruction then changed nothing but the opcode seen, whatever the
+// registers, flags and interrupt state (a HALT that took a request is told apart by the
+// request, which stays pending).
+TEST(OpcodeTable, OpcodesMarkedAsRepeatingChangeNothingWhenLeftOnThemselves) {
+  std::mt19937 random(91011);
+  int landed = 0;
+  for (int32_t opcode = 0; opcode < 256; ++opcode) {
+    if (!OpcodeRepeatsOnItself[opcode]) continue;
+    for (int trial = 0; trial < 300; ++trial) {
+      Machine m = RandomMachineWithOpcodeAtD000(opcode, random);
+      if (trial % 2) {  // operands that aim the jump at itself
+        m.Ram[0xD001 - 0x8000] = (opcode & 0xC7) == 0xC2 || opcode == 0xC3 ? 0x00 : 0xFE;
+        m.Ram[0xD002 - 0x8000] = 0xD0;
+        m.H = 0xD0, m.L = 0x00;
+      }
+      Machine before = m;
+      ExecuteInstruction(m);
+      if (m.PC != 0xD000 || (opcode == 0x76 && PendingInterrupts(m) != 0)) continue;
+      ++landed;
+      before.Opcode = m.Opcode;
+      EXPECT_EQ(MachineDifference(m, before), "") << "opcode " << opcode;
+    }
+  }
+  EXPECT_GT(landed, 1000);
+}
+
+// These land on their own address with a push, a pop or an interrupt taken, so they never
+// count as waiting.
+TEST(OpcodeTable, CallsReturnsRestartsAndEIAreNotMarkedAsRepeating) {
+  for (int32_t opcode : {0xC4, 0xCC, 0xCD, 0xD4, 0xDC, 0xC0, 0xC8, 0xC9, 0xD0, 0xD8, 0xD9, 0xFB,
+                         0xC7, 0xCF, 0xD7, 0xDF, 0xE7, 0xEF, 0xF7, 0xFF}) {
+    EXPECT_FALSE(OpcodeRepeatsOnItself[opcode]) << opcode;
   }
 }
 

@@ -4,11 +4,10 @@
 // snapshot code it checks), and generated cartridges to run.
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "core/cartridge.h"
-#include "tests/core/core_fixture.h"
+#include "tests/core/generated_cartridges.h"
 
 namespace tandra::testing {
 
@@ -35,24 +34,6 @@ inline uint64_t StateHash(const Machine& m) {
   }
   for (uint64_t lane : lanes) mix(static_cast<int64_t>(lane));
   return h;
-}
-
-// A 32 KiB cartridge of random bytes and random memory: every instruction, bank switch, DMA and
-// joypad write comes up sooner or later. (Values outside 0..255 are left to the tests that put
-// them where no instruction runs or reads them: the CPU would index its tables with them.)
-inline Machine RandomMachine(uint32_t seed) {
-  std::mt19937 random(seed);
-  Machine m;
-  m.RomBankCount = 3;
-  m.RomBanks.assign(3 * BankStride, 0);
-  for (int32_t bank = 0; bank < 2; ++bank) {
-    for (int32_t i = 0; i < BankSize; ++i) m.RomBanks[bank * BankStride + i] = static_cast<int32_t>(random() & 0xFF);
-  }
-  for (int32_t i = 0; i < RamSize; ++i) m.Ram[i] = static_cast<int32_t>(random() & 0xFF);
-  ResetCpu(m);
-  m.RomBank = 1;
-  m.BreakAddress = -1;
-  return m;
 }
 
 // A screen that scrolls: the LCD on, a V-blank handler that moves SCX by one and latches the
