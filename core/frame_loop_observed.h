@@ -19,7 +19,7 @@ struct NoObserver {
 // One instruction: fetch the opcode at pc, run its handler, and return PC afterwards. Reading
 // PC back waits for the handler's store, so it is skipped where the handler cannot move PC.
 inline int32_t ExecuteInstructionAt(Machine& m, int32_t pc) {
-  const int32_t opcode = ReadMem(m, pc);
+  const int32_t opcode = ReadOpcode(m, pc);
   m.Opcode = opcode;
   pc = (pc + 1) & 0xFFFF;
   m.PC = pc;
@@ -94,6 +94,18 @@ inline int SkipDelayLoopTurns(Machine& m, int32_t pc, int slotsLeft, int32_t bre
   return 2 * turns;
 }
 
+// The instructions that can be counted as run after the one at before left PC at pc, on its own
+// address or one byte back: the rest of the line (slotsLeft) when it waits in a jump onto itself
+// or in HALT (IME set, nothing pending), the whole turns of a delay loop, otherwise none. Kept
+// out of line so that the frame loop's registers stay its own.
+[[gnu::noinline]] inline int IdleInstructions(Machine& m, int32_t before, int slotsLeft, int32_t breakAddress) {
+  if (before == m.PC) {
+    const bool waits = OpcodeRepeatsOnItself[m.Opcode] && (m.Opcode != 0x76 || PendingInterrupts(m) == 0);
+    return waits ? slotsLeft : 0;
+  }
+  return m.Opcode == 0x20 ? SkipDelayLoopTurns(m, m.PC, slotsLeft, breakAddress) : 0;
+}
+
 // An observer either returns nothing, or a bool: true ends the call before that instruction runs,
 // with FrameStop::Debugger. Only the second kind pays for the test, so the plain loop is unchanged.
 template <class Observer>
@@ -137,15 +149,8 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
       }
       if constexpr (FastForwards<Observer>) {
         // Only an instruction that moves PC can land on its own address or one byte back.
-        const int32_t back = (before - pc) & 0xFFFF;
-        if (back <= 1) [[unlikely]] {
-          if (back == 0) {
-            // Left where it was, by a jump onto itself or a waiting HALT (IME set, nothing
-            // pending): the same would happen again until the line end, so the line is done.
-            if (OpcodeRepeatsOnItself[m.Opcode] && (m.Opcode != 0x76 || PendingInterrupts(m) == 0)) break;
-          } else if (m.Opcode == 0x20) {
-            i += SkipDelayLoopTurns(m, pc, InstructionsPerLine - 1 - i, breakAddress);
-          }
+        if (((before - pc) & 0xFFFF) <= 1) [[unlikely]] {
+          i += IdleInstructions(m, before, InstructionsPerLine - 1 - i, breakAddress);
         }
       }
     }
