@@ -94,12 +94,38 @@ inline int SkipDelayLoopTurns(Machine& m, int32_t pc, int slotsLeft, int32_t bre
   return 2 * turns;
 }
 
+// A restart standing on its own vector (RST 38 at 0x38, where a program run astray ends up)
+// pushes the same return address once per instruction: the rest of the line's pushes are done at
+// once when every byte they write lands in one kind of memory: plain RAM (0x8000-0xFEFF, below
+// the joypad and DMA registers), ignored cartridge space, or the bank select, where only the last
+// write counts. Otherwise they run one by one. Returns the instructions counted.
+inline int RepeatRestartPushes(Machine& m, int slotsLeft) {
+  const int32_t top = m.SP;
+  const int32_t bottom = top - 2 * slotsLeft;  // the pushes write bottom .. top - 1
+  const int32_t low = (m.PC + 1) & 0xFF, high = (m.PC + 1) >> 8;
+  if (bottom < 0) return 0;
+  if (bottom >= 0x8000 && top <= 0xFF00) {
+    for (int32_t a = bottom - 0x8000; a < top - 0x8000; a += 2) {
+      m.Ram[a] = low;
+      m.Ram[a + 1] = high;
+    }
+  } else if (bottom >= 0x2000 && top <= 0x4000) {
+    SelectBank(m, high);
+  } else if (top > 0x2000 && !(bottom >= 0x4000 && top <= 0x8000)) {
+    return 0;
+  }
+  m.SP = bottom;
+  return slotsLeft;
+}
+
 // The instructions that can be counted as run after the one at before left PC at pc, on its own
 // address or one byte back: the rest of the line (slotsLeft) when it waits in a jump onto itself
-// or in HALT (IME set, nothing pending), the whole turns of a delay loop, otherwise none. Kept
-// out of line so that the frame loop's registers stay its own.
+// or in HALT (IME set, nothing pending), the pushes of a restart onto itself, the whole turns
+// of a delay loop, otherwise none. Kept out of line so that the frame loop's registers stay its
+// own.
 [[gnu::noinline]] inline int IdleInstructions(Machine& m, int32_t before, int slotsLeft, int32_t breakAddress) {
   if (before == m.PC) {
+    if ((m.Opcode & 0xC7) == 0xC7) return RepeatRestartPushes(m, slotsLeft);
     const bool waits = OpcodeRepeatsOnItself[m.Opcode] && (m.Opcode != 0x76 || PendingInterrupts(m) == 0);
     return waits ? slotsLeft : 0;
   }

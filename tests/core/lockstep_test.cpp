@@ -83,6 +83,13 @@ TEST(Lockstep, WaitsWithSideEffectsOrStopsRunEveryInstruction) {
     int32_t spAfterOneFrame;  // -1: not checked
   } cases[] = {
       {"RST 38 onto itself", {0xFF}, 0x38, [](Machine& m) { m.SP = 0xE000; }, (0xE000 - 2 * 8680) & 0xFFFF},
+      // The stack sweeps down through every kind of memory in five frames: I/O (LY among it,
+      // which moves the frame's end), DMA and the joypad, plain RAM, ignored cartridge space,
+      // the bank select, and round past 0.
+      {"RST 38 onto itself from the top of memory", {0xFF}, 0x38, [](Machine& m) { m.SP = 0xFFFE; }, -1},
+      {"RST 38 onto itself ending the frame in the bank select", {0xFF}, 0x38, [](Machine& m) { m.SP = 0x7000; }, 0x7000 - 2 * 8680},
+      {"RST 38 onto itself through the bank select", {0xFF}, 0x38, [](Machine& m) { m.SP = 0x4100; }, -1},
+      {"RST 00 onto itself from an odd address", {0xC7}, 0x00, [](Machine& m) { m.SP = 0x2041; }, -1},
       {"CALL onto itself", {0xCD, 0x00, 0x01}, 0x100, [](Machine& m) { m.SP = 0xE000; }, (0xE000 - 2 * 8680) & 0xFFFF},
       {"RET onto itself", {0xC9}, 0x0000, [](Machine& m) { m.SP = 0xC000; }, -1},
       {"RETI onto itself", {0xD9}, 0x0000, [](Machine& m) { m.SP = 0xC000; }, -1},
