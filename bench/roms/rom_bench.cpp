@@ -109,13 +109,13 @@ int Compare(int argc, char** argv) {
     } else if (arg == "--reps" && i + 1 < argc) {
       reps = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--also" && i + 1 < argc) {
-      const std::string spec = argv[++i];
-      const size_t eq = spec.find('=');
+      const std::string core = argv[++i];
+      const size_t eq = core.find('=');
       if (eq == std::string::npos) {
         std::fprintf(stderr, "tandra_rom_bench: --also takes NAME=PROGRAM\n");
         return 2;
       }
-      cores.push_back({spec.substr(0, eq), spec.substr(eq + 1)});
+      cores.push_back({core.substr(0, eq), core.substr(eq + 1)});
     } else if (!arg.empty() && arg[0] == '-') {
       std::fprintf(stderr, "usage: tandra_rom_bench [--frames N] [--reps N] [--also NAME=PROGRAM]... [CARTRIDGE | FOLDER]...\n");
       return 2;
