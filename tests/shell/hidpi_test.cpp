@@ -44,7 +44,6 @@ class HiDpiTest : public QObject {
   void SkinIsDrawnAtTheDisplayResolution() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
-    const Controls c(w);
     const qreal ratio = w.devicePixelRatioF();
     QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
     if (!WholeRatio(ratio)) QSKIP("the comparison with the art needs a whole ratio");
@@ -102,7 +101,6 @@ class HiDpiTest : public QObject {
   void ScreenShowsTheFourGreysOnly() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
-    const Controls c(w);
     Machine& m = w.Emulator().State();
     WriteCartridge(t.Folder(), "lcd.gb", LcdOnProgram());
     t.StartFromList("lcd");

@@ -244,7 +244,6 @@ class InputTest : public QObject {
   void BreakpointEntry() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
-    const Controls c(w);
     const Machine& m = w.Emulator().State();
     const struct {
       std::optional<QString> Answer;
@@ -271,7 +270,6 @@ class InputTest : public QObject {
   void BreakReport() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
-    const Controls c(w);
     const Machine& m = w.Emulator().State();
     WriteCartridge(t.Folder(), "loop.gb", LoopProgram());
     t.Boxes.Answers.push_back(QString("258"));
