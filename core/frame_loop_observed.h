@@ -125,9 +125,11 @@ inline int RepeatRestartPushes(Machine& m, int slotsLeft) {
 // own.
 [[gnu::noinline]] inline int IdleInstructions(Machine& m, int32_t before, int slotsLeft, int32_t breakAddress) {
   if (before == m.PC) {
-    if ((m.Opcode & 0xC7) == 0xC7) return RepeatRestartPushes(m, slotsLeft);
-    const bool waits = OpcodeRepeatsOnItself[m.Opcode] && (m.Opcode != 0x76 || PendingInterrupts(m) == 0);
-    return waits ? slotsLeft : 0;
+    switch (OpcodeOnItself[m.Opcode]) {
+      case OnItself::Waits: return m.Opcode != 0x76 || PendingInterrupts(m) == 0 ? slotsLeft : 0;
+      case OnItself::PushesReturn: return RepeatRestartPushes(m, slotsLeft);
+      case OnItself::Acts: return 0;
+    }
   }
   return m.Opcode == 0x20 ? SkipDelayLoopTurns(m, m.PC, slotsLeft, breakAddress) : 0;
 }

@@ -13,22 +13,35 @@ using Handler = void (*)(Machine&);
 
 void ExecuteCB(Machine& m);
 
+// What an instruction that leaves PC on its own address did besides, which tells the frame loop
+// how the rest of the line can be done at once.
+enum class OnItself : uint8_t {
+  Acts,          // anything else: every further instruction runs
+  Waits,         // nothing: the rest of the line can be counted as run
+  PushesReturn,  // one push of the same return address each time
+};
+
 // An instruction is a struct with a static Run and one of these bases. The frame loop keeps
 // PC in a register across the ones that leave it alone, so every instruction has to choose.
 struct LeavesPC {
   static constexpr bool LeavesPCAlone = true;
-  static constexpr bool RepeatsOnItself = false;
+  static constexpr OnItself LandingOnItself = OnItself::Acts;
 };
-struct MayMovePC {  // fetches an operand, jumps, calls, returns, restarts, or takes an interrupt
+struct MayMovePC {  // fetches an operand, jumps, calls, returns, or takes an interrupt
   static constexpr bool LeavesPCAlone = false;
-  static constexpr bool RepeatsOnItself = false;
+  static constexpr OnItself LandingOnItself = OnItself::Acts;
 };
 // A jump, or HALT, that leaves PC on its own address has changed nothing else, so it would do
 // the same again until a line end acts: the frame loop may count the rest of the line as run.
 // (HALT taking a request at a vector that is its own address pushed; the loop checks for that.)
 struct MayRepeatOnItself {
   static constexpr bool LeavesPCAlone = false;
-  static constexpr bool RepeatsOnItself = true;
+  static constexpr OnItself LandingOnItself = OnItself::Waits;
+};
+// A restart standing on its own vector pushes the same return address each time it runs.
+struct MayPushOnItself {
+  static constexpr bool LeavesPCAlone = false;
+  static constexpr OnItself LandingOnItself = OnItself::PushesReturn;
 };
 
 struct Nop : LeavesPC {
@@ -205,7 +218,7 @@ struct Return : MayMovePC {
 };
 
 template <int Vector>
-struct Restart : MayMovePC {
+struct Restart : MayPushOnItself {
   static void Run(Machine& m) {
     PushWord(m, m.PC);
     m.PC = Vector;

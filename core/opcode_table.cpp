@@ -132,7 +132,7 @@ struct InstructionMap {
   static_assert(sizeof...(Instructions) == 256, "one instruction per opcode");
   static constexpr std::array<Handler, 256> Handlers{&Instructions::Run...};
   static constexpr std::array<bool, 256> LeavesPCAlone{Instructions::LeavesPCAlone...};
-  static constexpr std::array<bool, 256> RepeatsOnItself{Instructions::RepeatsOnItself...};
+  static constexpr std::array<OnItself, 256> LandingOnItself{Instructions::LandingOnItself...};
 };
 
 // Laid out as the opcode map, one row of sixteen per line pair.
@@ -190,6 +190,6 @@ using OpcodeMap = InstructionMap<
 
 const std::array<Handler, 256> OpcodeTable = OpcodeMap::Handlers;
 const std::array<bool, 256> OpcodeLeavesPCAlone = OpcodeMap::LeavesPCAlone;
-const std::array<bool, 256> OpcodeRepeatsOnItself = OpcodeMap::RepeatsOnItself;
+const std::array<OnItself, 256> OpcodeOnItself = OpcodeMap::LandingOnItself;
 
 }  // namespace tandra

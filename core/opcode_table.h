@@ -14,6 +14,6 @@ extern const std::array<bool, 256> OpcodeLeavesPCAlone;
 
 // True for the jumps and HALT (instructions deriving from MayRepeatOnItself): left on their own
 // address, they do the same again until the line ends.
-extern const std::array<bool, 256> OpcodeRepeatsOnItself;
+extern const std::array<OnItself, 256> OpcodeOnItself;
 
 }  // namespace tandra

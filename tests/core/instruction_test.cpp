@@ -357,7 +357,7 @@ TEST(OpcodeTable, OpcodesMarkedAsRepeatingChangeNothingWhenLeftOnThemselves) {
   std::mt19937 random(91011);
   int landed = 0;
   for (int32_t opcode = 0; opcode < 256; ++opcode) {
-    if (!OpcodeRepeatsOnItself[opcode]) continue;
+    if (OpcodeOnItself[opcode] != OnItself::Waits) continue;
     for (int trial = 0; trial < 300; ++trial) {
       Machine m = RandomMachineWithOpcodeAtD000(opcode, random);
       if (trial % 2) {  // operands that aim the jump at itself
@@ -381,7 +381,10 @@ TEST(OpcodeTable, OpcodesMarkedAsRepeatingChangeNothingWhenLeftOnThemselves) {
 TEST(OpcodeTable, CallsReturnsRestartsAndEIAreNotMarkedAsRepeating) {
   for (int32_t opcode : {0xC4, 0xCC, 0xCD, 0xD4, 0xDC, 0xC0, 0xC8, 0xC9, 0xD0, 0xD8, 0xD9, 0xFB,
                          0xC7, 0xCF, 0xD7, 0xDF, 0xE7, 0xEF, 0xF7, 0xFF}) {
-    EXPECT_FALSE(OpcodeRepeatsOnItself[opcode]) << opcode;
+    EXPECT_NE(OpcodeOnItself[opcode], OnItself::Waits) << opcode;
+  }
+  for (int32_t restart : {0xC7, 0xCF, 0xD7, 0xDF, 0xE7, 0xEF, 0xF7, 0xFF}) {
+    EXPECT_EQ(OpcodeOnItself[restart], OnItself::PushesReturn) << restart;
   }
 }
 
