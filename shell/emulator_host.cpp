@@ -117,53 +117,36 @@ void EmulatorHost::SetDebuggerOpen(bool open) {
   Debugger_.Recording = open;
 }
 
-void EmulatorHost::StepOver() {
-  if (BreakReportOpen) return;
-  Timer.SetEnabled(false);
-  Finish(debug::StepOver(Debugger_, Machine_));
-}
-
-void EmulatorHost::StepOut() {
-  if (BreakReportOpen) return;
-  Timer.SetEnabled(false);
-  Finish(debug::StepOut(Debugger_, Machine_));
-}
-
+void EmulatorHost::StepOver() { Run(debug::StepOver); }
+void EmulatorHost::StepOut() { Run(debug::StepOut); }
 void EmulatorHost::RunTo(int32_t address) {
+  Run([address](debug::Debugger& d, Machine& m) { return debug::RunTo(d, m, address); });
+}
+
+bool EmulatorHost::StepBack() { return Move(&debug::History::StepBack); }
+bool EmulatorHost::FrameBack() { return Move(&debug::History::FrameBack); }
+bool EmulatorHost::FrameForward() { return Move(&debug::History::FrameForward); }
+
+// A debugger command runs with the timer stopped and shows where it ended; none starts while a
+// break report is open.
+template <class Command>
+void EmulatorHost::Run(Command command) {
   if (BreakReportOpen) return;
   Timer.SetEnabled(false);
-  Finish(debug::RunTo(Debugger_, Machine_, address));
+  Finish(command(Debugger_, Machine_));
 }
 
-bool EmulatorHost::StepBack() {
+bool EmulatorHost::Move(bool (debug::History::*move)(Machine&)) {
   Timer.SetEnabled(false);
-  const bool moved = Debugger_.Recorded.StepBack(Machine_);
-  Finish(moved);
-  return moved;
-}
-
-bool EmulatorHost::FrameBack() {
-  Timer.SetEnabled(false);
-  const bool moved = Debugger_.Recorded.FrameBack(Machine_);
-  Finish(moved);
-  return moved;
-}
-
-bool EmulatorHost::FrameForward() {
-  Timer.SetEnabled(false);
-  const bool moved = Debugger_.Recorded.FrameForward(Machine_);
-  Finish(moved);
+  const bool moved = (Debugger_.Recorded.*move)(Machine_);
+  if (moved) RedrawScreen();
+  if (Changed) Changed(true);
   return moved;
 }
 
 void EmulatorHost::Finish(const debug::DebugResult& result) {
   RedrawScreen();
   if (Stopped) Stopped(QString::fromStdString(debug::DescribeStop(result, Debugger_, Machine_)));
-  if (Changed) Changed(true);
-}
-
-void EmulatorHost::Finish(bool moved) {
-  if (moved) RedrawScreen();
   if (Changed) Changed(true);
 }
 
@@ -178,8 +161,8 @@ void EmulatorHost::Release(JoypadInput input) {
 }
 
 bool EmulatorHost::SetBreakAddress(const QString& text) {
-  // Today's forms first, read exactly as ever (out-of-range numbers such as -1 included, which
-  // simply never stop a run); then the debugger's other hex forms and the cartridge's labels.
+  // Decimal and 0x hex first, out-of-range numbers such as -1 included (they never stop a run,
+  // and the box has always taken them); then the debugger's other hex forms and the labels.
   const std::string typed = text.toStdString();
   std::optional<int32_t> address = ParseBreakAddress(typed);
   if (!address) address = debug::ParseAddress(typed, Debugger_.Symbols);

@@ -98,8 +98,10 @@ class EmulatorHost final {
  private:
   void ShowBreakReport(int32_t pc);
   // Stops the timer, shows the picture and tells the window about a debugger command's result.
+  template <class Command>
+  void Run(Command command);
+  bool Move(bool (debug::History::*move)(Machine&));
   void Finish(const debug::DebugResult& result);
-  void Finish(bool moved);
   // Composes the frame from video memory and shows it in the screen area.
   void RedrawScreen();
 
