@@ -1,5 +1,5 @@
 #pragma once
-// The frame loop as it was before any fast-forward: every instruction of every line is fetched
+// The frame loop with nothing skipped: every instruction of every line is fetched
 // and run one by one. The lockstep tests hold the program's loop to it.
 
 #include <string>

@@ -21,7 +21,7 @@ TEST(ParseAddress, TakesNumbersInEveryCommonFormAndLabels) {
   for (const auto& k : cases) EXPECT_EQ(ParseAddress(k.text, symbols), k.address) << "'" << k.text << "'";
 }
 
-// The breakpoint box reads decimal and 0x-hex today; every address it reads, this reads alike.
+// The breakpoint box takes decimal and 0x hex; every address in 0..0xFFFF it takes, this reads alike.
 TEST(ParseAddress, ReadsWhatTheBreakpointBoxReadsAlike) {
   const SymbolTable none;
   for (const char* text : {"0", "65535", "0xffff", "0x0", " 12 ", "+7", "0x00FF", "\t0X10\t"}) {

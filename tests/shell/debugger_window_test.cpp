@@ -311,7 +311,7 @@ class DebuggerWindowTest : public QObject {
     }
   }
 
-  // With the debugger closed, S is today's single step: nothing is recorded.
+  // With the debugger closed, S is the plain single step: nothing is recorded.
   void ClosedDebuggerRecordsNothing() {
     Running t;
     QVERIFY(t.OpenDebugger());
