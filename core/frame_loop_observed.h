@@ -16,17 +16,15 @@ struct NoObserver {
   void operator()(const Machine&) const {}
 };
 
-// One instruction: fetch the opcode at pc, run its handler, and return PC afterwards. Reading
-// PC back waits for the handler's store, so it is skipped where the handler cannot move PC.
-inline int32_t ExecuteInstructionAt(Machine& m, int32_t pc) {
+// One instruction: fetch the opcode at pc, run its handler, and return PC afterwards. m.PC is
+// left as it was unless the instruction reads it; the caller stores the result where needed.
+inline int32_t StepInstructionAt(Machine& m, int32_t pc) {
   const int32_t opcode = ReadOpcode(m, pc);
   m.Opcode = opcode;
-  pc = (pc + 1) & 0xFFFF;
-  m.PC = pc;
-  OpcodeTable[opcode](m);
-  if (!OpcodeLeavesPCAlone[opcode]) pc = m.PC;
-  return pc;
+  return OpcodeSteps[opcode](m, (pc + 1) & 0xFFFF);
 }
+
+inline void ExecuteInstructionAt(Machine& m, int32_t pc) { m.PC = StepInstructionAt(m, pc); }
 
 // The divider, the line counter, the coincidence and the V-blank request, once per line.
 // Every register is read and written through the bus at its step, so values the game stored
@@ -157,10 +155,12 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
   [[maybe_unused]] bool observerStopped = false;
   for (int lines = 0; lines < MaxLinesPerCall; ++lines) {
     WriteMem(m, AddrSTAT, ReadMem(m, AddrSTAT) & 0xFC);
-    // Every instruction is followed by the breakpoint test.
+    // Every instruction is followed by the breakpoint test. PC lives in pc during the line and
+    // goes back to m.PC whenever anything else may look at it.
     bool broke = false;
     int32_t pc = m.PC;
     for (int i = 0; i < InstructionsPerLine; ++i) {
+      if constexpr (!FastForwards<Observer>) m.PC = pc;
       if constexpr (MayStop) {
         if (observe(static_cast<const Machine&>(m))) {
           observerStopped = broke = true;
@@ -170,7 +170,7 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
         observe(static_cast<const Machine&>(m));
       }
       [[maybe_unused]] const int32_t before = pc;
-      pc = ExecuteInstructionAt(m, pc);
+      pc = StepInstructionAt(m, pc);
       if (pc == breakAddress) {
         broke = true;
         break;
@@ -178,10 +178,12 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
       if constexpr (FastForwards<Observer>) {
         // Only an instruction that moves PC can land on its own address or one byte back.
         if (((before - pc) & 0xFFFF) <= 1) [[unlikely]] {
+          m.PC = pc;
           i += IdleInstructions(m, before, InstructionsPerLine - 1 - i, breakAddress);
         }
       }
     }
+    m.PC = pc;
     if (broke) break;
     EndLine(m);
     if (ReadMem(m, AddrLY) == 0) break;

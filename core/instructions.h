@@ -11,7 +11,14 @@ namespace tandra {
 
 using Handler = void (*)(Machine&);
 
+// The frame loop's form of an instruction: pc is the address past the opcode byte and the result
+// is PC afterwards. Inside the frame loop m.PC is brought up to date only where something reads
+// it, so an instruction written as a Step takes PC from pc, never from m.PC. Instructions that
+// fetch operands or jump are written as a Step; the others as Run, on m.PC.
+using Stepper = int32_t (*)(Machine&, int32_t pc);
+
 void ExecuteCB(Machine& m);
+int32_t StepCB(Machine& m, int32_t pc);
 
 // What an instruction that leaves PC on its own address did besides, which tells the frame loop
 // how the rest of the line can be done at once.
@@ -57,9 +64,9 @@ struct Ld : LeavesPC {
 
 template <int R>
 struct LdImmediate : MayMovePC {
-  static void Run(Machine& m) {
-    int32_t n = FetchByte(m);
-    SetOperand<R>(m, n);
+  static int32_t Step(Machine& m, int32_t pc) {
+    SetOperand<R>(m, ReadMem(m, pc));
+    return Wrap16(pc + 1);
   }
 };
 
@@ -106,7 +113,10 @@ struct LoadAFromHLThenStep : LeavesPC {
 
 template <int P>
 struct LdPairImmediate : MayMovePC {
-  static void Run(Machine& m) { SetPair<P>(m, FetchWord(m)); }
+  static int32_t Step(Machine& m, int32_t pc) {
+    SetPair<P>(m, WordAt(m, pc));
+    return Wrap16(pc + 2);
+  }
 };
 
 template <int P>
@@ -162,7 +172,10 @@ struct Alu : LeavesPC {
 
 template <int Op>
 struct AluImmediate : MayMovePC {
-  static void Run(Machine& m) { ApplyToA<Op>(m, FetchByte(m)); }
+  static int32_t Step(Machine& m, int32_t pc) {
+    ApplyToA<Op>(m, ReadMem(m, pc));
+    return Wrap16(pc + 1);
+  }
 };
 
 // ---- rotates of A: FlagZ always ends false -----------------------------------------------------
@@ -180,48 +193,42 @@ struct RotateA : LeavesPC {
 // The offset byte is read only when the jump is taken; otherwise it is skipped unread.
 template <int Cond>
 struct JumpRelative : MayRepeatOnItself {
-  static void Run(Machine& m) {
-    if (ConditionHolds<Cond>(m)) {
-      int32_t e = ReadMem(m, m.PC);
-      int32_t offset = e < 128 ? e : e - 256;
-      m.PC = (m.PC + 1 + offset) & 0xFFFF;
-    } else {
-      m.PC = (m.PC + 1) & 0xFFFF;
-    }
+  static int32_t Step(Machine& m, int32_t pc) {
+    if (!ConditionHolds<Cond>(m)) return Wrap16(pc + 1);
+    int32_t e = ReadMem(m, pc);
+    int32_t offset = e < 128 ? e : e - 256;
+    return Wrap16(pc + 1 + offset);
   }
 };
 
 template <int Cond>
 struct Jump : MayRepeatOnItself {
-  static void Run(Machine& m) {
-    int32_t target = FetchWord(m);
-    if (ConditionHolds<Cond>(m)) m.PC = target;
+  static int32_t Step(Machine& m, int32_t pc) {
+    return ConditionHolds<Cond>(m) ? WordAt(m, pc) : Wrap16(pc + 2);
   }
 };
 
 template <int Cond>
 struct Call : MayMovePC {
-  static void Run(Machine& m) {
-    int32_t target = FetchWord(m);
-    if (ConditionHolds<Cond>(m)) {
-      PushWord(m, m.PC);
-      m.PC = target;
-    }
+  static int32_t Step(Machine& m, int32_t pc) {
+    const int32_t next = Wrap16(pc + 2);
+    if (!ConditionHolds<Cond>(m)) return next;
+    const int32_t target = WordAt(m, pc);
+    PushWord(m, next);
+    return target;
   }
 };
 
 template <int Cond>
 struct Return : MayMovePC {
-  static void Run(Machine& m) {
-    if (ConditionHolds<Cond>(m)) m.PC = PopWord(m);
-  }
+  static int32_t Step(Machine& m, int32_t pc) { return ConditionHolds<Cond>(m) ? PopWord(m) : pc; }
 };
 
 template <int Vector>
 struct Restart : MayPushOnItself {
-  static void Run(Machine& m) {
-    PushWord(m, m.PC);
-    m.PC = Vector;
+  static int32_t Step(Machine& m, int32_t pc) {
+    PushWord(m, pc);
+    return Vector;
   }
 };
 
@@ -236,5 +243,36 @@ template <int P>
 struct Pop : LeavesPC {
   static void Run(Machine& m) { SetPair<P>(m, PopWord(m)); }
 };
+
+// ---- the two forms of every instruction --------------------------------------------------------
+
+template <class I>
+concept WrittenAsStep = requires(Machine& m) { I::Step(m, 0); };
+
+// An instruction run on m.PC, as a single step and the tests run it.
+template <class I>
+void RunInstruction(Machine& m) {
+  if constexpr (WrittenAsStep<I>) {
+    m.PC = I::Step(m, m.PC);
+  } else {
+    I::Run(m);
+  }
+}
+
+// An instruction run on pc, as the frame loop runs it. One written as Run that may move PC reads
+// it from m.PC, so pc is stored first.
+template <class I>
+int32_t StepInstruction(Machine& m, int32_t pc) {
+  if constexpr (WrittenAsStep<I>) {
+    return I::Step(m, pc);
+  } else if constexpr (I::LeavesPCAlone) {
+    I::Run(m);
+    return pc;
+  } else {
+    m.PC = pc;
+    I::Run(m);
+    return m.PC;
+  }
+}
 
 }  // namespace tandra

@@ -1,5 +1,7 @@
 #include "core/memory_bus.h"
 
+#include <cstring>
+
 namespace tandra {
 
 // Any write to 0x2000-0x3FFF picks the bank seen at 0x4000-0x7FFF. The value is not masked to
@@ -23,10 +25,20 @@ void WriteJoypadRegister(Machine& m, int32_t value) {
 }
 
 // The whole 160-byte copy to sprite memory happens at once; the written value is not stored.
+// Sources in RAM and in bank 0 are copied as blocks (a game may start one many times a frame);
+// a source in the switched bank is read byte by byte as the bus reads it.
 void RunSpriteDma(Machine& m, int32_t value) {
-  int32_t source = value * 256;
-  for (int32_t i = 0; i < 160; ++i) {
-    m.Ram[0xFE00 - 0x8000 + i] = ReadMem(m, source + i);
+  constexpr int32_t Length = 160;
+  int32_t* oam = &m.Ram[0xFE00 - 0x8000];
+  // The source is a whole page, so its 160 bytes never wrap past 0xFFFF.
+  const int32_t source = static_cast<int32_t>((static_cast<uint32_t>(value) << 8) & 0xFF00);
+  if (source >= 0x8000) {
+    // From 0xFE00 itself the copy leaves every byte where it is, which memmove also does.
+    std::memmove(oam, &m.Ram[source - 0x8000], Length * sizeof(int32_t));
+  } else if (source < 0x4000) {
+    std::memcpy(oam, &m.RomBanks[source], Length * sizeof(int32_t));
+  } else {
+    for (int32_t i = 0; i < Length; ++i) oam[i] = ReadMem(m, source + i);
   }
 }
 

@@ -75,14 +75,15 @@ struct Ei : MayMovePC {
 };
 
 struct Reti : MayMovePC {
-  static void Run(Machine& m) {
-    m.PC = PopWord(m);
+  static int32_t Step(Machine& m, int32_t) {
+    const int32_t pc = PopWord(m);
     m.IME = true;
+    return pc;
   }
 };
 
 struct JumpHL : MayRepeatOnItself {
-  static void Run(Machine& m) { m.PC = RegHL(m); }
+  static int32_t Step(Machine& m, int32_t) { return RegHL(m); }
 };
 struct LoadSPFromHL : LeavesPC {
   static void Run(Machine& m) { m.SP = RegHL(m); }
@@ -90,22 +91,29 @@ struct LoadSPFromHL : LeavesPC {
 
 // A call to 0xFFB6, where games keep their sprite DMA routine, is done as the DMA itself.
 struct CallOrSpriteDma : MayMovePC {
-  static void Run(Machine& m) {
-    int32_t target = FetchWord(m);
+  static int32_t Step(Machine& m, int32_t pc) {
+    const int32_t target = WordAt(m, pc);
+    const int32_t next = Wrap16(pc + 2);
     if (target == 0xFFB6) {
       WriteMem(m, AddrDMA, 0xC0);
-      return;
+      return next;
     }
-    PushWord(m, m.PC);
-    m.PC = target;
+    PushWord(m, next);
+    return target;
   }
 };
 
 struct StoreHigh : MayMovePC {
-  static void Run(Machine& m) { WriteMem(m, 0xFF00 + FetchByte(m), m.A); }
+  static int32_t Step(Machine& m, int32_t pc) {
+    WriteMem(m, 0xFF00 + ReadMem(m, pc), m.A);
+    return Wrap16(pc + 1);
+  }
 };
 struct LoadHigh : MayMovePC {
-  static void Run(Machine& m) { m.A = ReadMem(m, 0xFF00 + FetchByte(m)); }
+  static int32_t Step(Machine& m, int32_t pc) {
+    m.A = ReadMem(m, 0xFF00 + ReadMem(m, pc));
+    return Wrap16(pc + 1);
+  }
 };
 struct StoreHighC : LeavesPC {
   static void Run(Machine& m) { WriteMem(m, 0xFF00 + m.C, m.A); }
@@ -114,14 +122,20 @@ struct LoadHighC : LeavesPC {
   static void Run(Machine& m) { m.A = ReadMem(m, 0xFF00 + m.C); }
 };
 struct StoreAAbsolute : MayMovePC {
-  static void Run(Machine& m) { WriteMem(m, FetchWord(m), m.A); }
+  static int32_t Step(Machine& m, int32_t pc) {
+    WriteMem(m, WordAt(m, pc), m.A);
+    return Wrap16(pc + 2);
+  }
 };
 struct LoadAAbsolute : MayMovePC {
-  static void Run(Machine& m) { m.A = ReadMem(m, FetchWord(m)); }
+  static int32_t Step(Machine& m, int32_t pc) {
+    m.A = ReadMem(m, WordAt(m, pc));
+    return Wrap16(pc + 2);
+  }
 };
 
 struct PrefixCB : MayMovePC {  // fetches the second byte
-  static void Run(Machine& m) { ExecuteCB(m); }
+  static int32_t Step(Machine& m, int32_t pc) { return StepCB(m, pc); }
 };
 
 constexpr int B = OpB, C = OpC, D = OpD, E = OpE, H = OpH, L = OpL, M = OpAtHL, A = OpA;
@@ -130,7 +144,8 @@ constexpr int B = OpB, C = OpC, D = OpD, E = OpE, H = OpH, L = OpL, M = OpAtHL, 
 template <class... Instructions>
 struct InstructionMap {
   static_assert(sizeof...(Instructions) == 256, "one instruction per opcode");
-  static constexpr std::array<Handler, 256> Handlers{&Instructions::Run...};
+  static constexpr std::array<Handler, 256> Handlers{&RunInstruction<Instructions>...};
+  static constexpr std::array<Stepper, 256> Steppers{&StepInstruction<Instructions>...};
   static constexpr std::array<bool, 256> LeavesPCAlone{Instructions::LeavesPCAlone...};
   static constexpr std::array<OnItself, 256> LandingOnItself{Instructions::LandingOnItself...};
 };
@@ -189,6 +204,7 @@ using OpcodeMap = InstructionMap<
 }  // namespace
 
 const std::array<Handler, 256> OpcodeTable = OpcodeMap::Handlers;
+const std::array<Stepper, 256> OpcodeSteps = OpcodeMap::Steppers;
 const std::array<bool, 256> OpcodeLeavesPCAlone = OpcodeMap::LeavesPCAlone;
 const std::array<OnItself, 256> OpcodeOnItself = OpcodeMap::LandingOnItself;
 

@@ -6,6 +6,8 @@
 namespace tandra {
 
 extern const std::array<Handler, 256> OpcodeTable;
+// The same instructions in the frame loop's form, taking and returning PC.
+extern const std::array<Stepper, 256> OpcodeSteps;
 extern const std::array<Handler, 256> CbTable;
 
 // True for the opcodes whose instruction derives from LeavesPC: no operand, no jump, no

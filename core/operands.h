@@ -8,6 +8,9 @@ namespace tandra {
 
 inline int32_t Wrap16(int32_t value) { return value & 0xFFFF; }
 
+// The operand word at pc, low byte first.
+inline int32_t WordAt(const Machine& m, int32_t pc) { return ReadMem(m, pc) + 256 * ReadMem(m, pc + 1); }
+
 inline int32_t FetchByte(Machine& m) {
   int32_t b = ReadMem(m, m.PC);
   m.PC = Wrap16(m.PC + 1);
@@ -15,10 +18,9 @@ inline int32_t FetchByte(Machine& m) {
 }
 
 inline int32_t FetchWord(Machine& m) {
-  int32_t lo = ReadMem(m, m.PC);
-  int32_t hi = ReadMem(m, m.PC + 1);
+  int32_t w = WordAt(m, m.PC);
   m.PC = Wrap16(m.PC + 2);
-  return lo + 256 * hi;
+  return w;
 }
 
 // SP moves first; the low byte is written before the high byte, which matters when one of the

@@ -313,8 +313,27 @@ Machine RandomMachineWithOpcodeAtD000(int32_t opcode, std::mt19937& random) {
   return m;
 }
 
-// The frame loop trusts this table to skip reading PC back; every opcode it marks must leave PC
-// just past itself, whatever the registers, flags and interrupt state.
+// The frame loop runs each instruction in its Step form, with PC passed in and m.PC out of date;
+// the tests and the single step run the Run form on m.PC. Every opcode, from random states with
+// m.PC holding a stale address, must give the same machine and the same PC both ways.
+TEST(OpcodeTable, StepFormMatchesRunFormWithStalePC) {
+  std::mt19937 random(4321);
+  for (int32_t opcode = 0; opcode < 256; ++opcode) {
+    for (int trial = 0; trial < 50; ++trial) {
+      Machine run = RandomMachineWithOpcodeAtD000(opcode, random);
+      Machine step = run;
+      ExecuteInstruction(run);
+      step.PC = 0x1234 + trial;
+      step.Opcode = opcode;
+      step.PC = OpcodeSteps[opcode](step, 0xD001);
+      ASSERT_EQ(MachineDifference(run, step), "") << "opcode " << opcode << " trial " << trial;
+    }
+  }
+}
+
+// A Run-form instruction marked by this table gets no store of PC in the frame loop; every
+// opcode it marks must leave PC just past itself, whatever the registers, flags and interrupt
+// state.
 TEST(OpcodeTable, OpcodesMarkedAsLeavingPCAloneDoSo) {
   std::mt19937 random(1234);
   for (int32_t opcode = 0; opcode < 256; ++opcode) {

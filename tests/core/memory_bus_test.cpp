@@ -110,5 +110,26 @@ TEST(SpriteDma, CopiesOneHundredSixtyBytesAtOnce) {
   for (int i = 0; i < 0xA0; ++i) ASSERT_EQ(ReadMem(m, 0xFE00 + i), (32 + i) & 0xFF);
 }
 
+// Whatever page the value names (bank 0, the switched bank, a missing bank, RAM, sprite memory
+// itself, the top page, values beyond a byte), sprite memory ends up as the bus reads the source.
+TEST(SpriteDma, CopiesWhatTheBusReadsFromEveryPage) {
+  const int32_t values[] = {0x00, 0x01, 0x3F, 0x40, 0x7F, 0x80, 0xC2, 0xFD, 0xFE, 0xFF, 0x1C2, -2};
+  for (const int32_t bank : {1, 2, 7}) {
+    for (const int32_t value : values) {
+      Machine m = MachineWithBanks(3);
+      m.RomBank = static_cast<int16_t>(bank);
+      for (int32_t a = 0; a < RamSize; ++a) m.Ram[a] = (a * 7 + 3) & 0xFF;
+      int32_t expected[0xA0];
+      const int32_t page = (value & 0xFF) * 256;
+      for (int i = 0; i < 0xA0; ++i) expected[i] = ReadMem(m, page + i);
+      WriteMem(m, 0xFF46, value);
+      for (int i = 0; i < 0xA0; ++i) {
+        ASSERT_EQ(ReadMem(m, 0xFE00 + i), expected[i]) << "value " << value << " bank " << bank << " byte " << i;
+      }
+      EXPECT_EQ(ReadMem(m, 0xFEA0), (0x7EA0 * 7 + 3) & 0xFF);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tandra::testing
