@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/memory_bus.h"
 #include "video/flip_table.h"
 
 namespace tandra {
@@ -15,9 +14,11 @@ constexpr int32_t OamLastEntry = 0xFE9C;
 constexpr int32_t SpriteTileBase = 0x8000;
 constexpr int TileSize = 8;
 
-// The bus stores whatever it is given; masking keeps a value outside 0..255 from addressing
-// beyond the tile-row tables or the flip table.
-inline int ByteAt(const Machine& m, int32_t address) { return ReadMem(m, address) & 0xFF; }
+// ReadMem of an address in 0x8000-0xFFFF, where the bus reads the RAM word and nothing else;
+// every address the renderer reads (video memory, the sprite table, the LCD registers) lies
+// there. The bus stores whatever it is given; masking keeps a value outside 0..255 from
+// addressing beyond the tables.
+inline int ByteAt(const Machine& m, int32_t address) { return m.Ram[address - 0x8000] & 0xFF; }
 
 // The 8x1 block of row (lo, hi) in the pattern or mask table.
 inline const uint32_t* TileRowBlock(const uint32_t* table, int lo, int hi) {

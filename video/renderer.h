@@ -8,7 +8,8 @@
 
 namespace tandra {
 
-// Reads the machine only through ReadMem and composes the frame onto frame.
+// Reads video memory, the sprite table and the LCD registers as ReadMem gives them, straight from
+// the RAM behind 0x8000-0xFFFF, and composes the frame onto frame.
 void DrawScreen(const Machine& m, const TileRowTables& tables, FrameBuffer& frame);
 
 }  // namespace tandra
