@@ -33,4 +33,26 @@ constexpr uint32_t MaskPixel(int lo, int hi, int k) { return ColourNumber(lo, hi
 
 void BuildTileRowTables(TileRowTables& tables);
 
+// The same rows from two small tables that stay in the first-level cache. LowPlaneRow[lo] is the
+// row of (lo, 0); a set bit of the high plane makes its pixel 0xAAAAAA darker, which is what
+// HighPlaneShade[hi] holds, so the pattern row of (lo, hi) is LowPlaneRow[lo] - HighPlaneShade[hi]
+// pixel by pixel. The mask row is white where a bit of lo | hi is set, where the shade of lo | hi
+// is 0xAAAAAA: it is HighPlaneShade[lo | hi] OR'd with itself shifted right by one.
+using TileRowPart = std::array<std::array<uint32_t, 8>, 256>;
+// Aligned to a row, so no row straddles two cache lines.
+alignas(32) inline constexpr TileRowPart LowPlaneRow = [] {
+  TileRowPart table{};
+  for (int lo = 0; lo < 256; ++lo) {
+    for (int k = 0; k < 8; ++k) table[lo][k] = PatternPixel(lo, 0, k);
+  }
+  return table;
+}();
+alignas(32) inline constexpr TileRowPart HighPlaneShade = [] {
+  TileRowPart table{};
+  for (int hi = 0; hi < 256; ++hi) {
+    for (int k = 0; k < 8; ++k) table[hi][k] = PatternPixel(0, 0, k) - PatternPixel(0, hi, k);
+  }
+  return table;
+}();
+
 }  // namespace tandra
