@@ -28,7 +28,7 @@ inline int ByteAt(const Machine& m, int32_t address) { return ByteOf(*RamAt(m, a
 // fear that out overlaps the tables and can work on several pixels at once.
 inline void ComposeRow(int lo, int hi, uint32_t* out) {
   uint32_t row[TileSize];
-  for (int k = 0; k < TileSize; ++k) row[k] = LowPlaneRow[lo][k] - HighPlaneShade[hi][k];
+  for (int k = 0; k < TileSize; ++k) row[k] = PatternPixelOfParts(lo, hi, k);
   std::memcpy(out, row, sizeof row);
 }
 
@@ -85,10 +85,9 @@ void DrawBackground(const Machine& m, FrameBuffer& frame) {
 // Done in one pass per pixel, which gives the same pixels as the two operations one after the
 // other.
 inline void PaintSpriteRow(uint32_t* line, int x, int lo, int hi, Span columns) {
-  const int opaque = lo | hi;
   uint32_t pattern[TileSize], mask[TileSize];
   ComposeRow(lo, hi, pattern);
-  for (int k = 0; k < TileSize; ++k) mask[k] = HighPlaneShade[opaque][k] | HighPlaneShade[opaque][k] >> 1;
+  for (int k = 0; k < TileSize; ++k) mask[k] = MaskPixelOfParts(lo, hi, k);
   if (columns.Whole()) {
     // Through a local copy, so the compiler need not fear that the frame overlaps the rows and
     // can combine several pixels at once.

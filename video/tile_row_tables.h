@@ -55,4 +55,11 @@ alignas(32) inline constexpr TileRowPart HighPlaneShade = [] {
   return table;
 }();
 
+// PatternPixel and MaskPixel as the renderer makes them from the two small tables.
+constexpr uint32_t PatternPixelOfParts(int lo, int hi, int k) { return LowPlaneRow[lo][k] - HighPlaneShade[hi][k]; }
+constexpr uint32_t MaskPixelOfParts(int lo, int hi, int k) {
+  const uint32_t shade = HighPlaneShade[lo | hi][k];
+  return shade | shade >> 1;
+}
+
 }  // namespace tandra

@@ -59,16 +59,22 @@ TEST_F(WholeFrame, ComposesTheSameFrameAndLeavesTheMachineAlone) {
   EXPECT_EQ(Render().Pixels, first);
 }
 
-// The bus stores values unmasked, so video memory may hold numbers outside 0..255; the frame
-// must still be drawn without reading outside the tables.
-TEST_F(WholeFrame, OutOfRangeBytesStayInsideTheTables) {
+// The bus stores values unmasked, so video memory, the sprite table and the registers may hold
+// numbers outside 0..255; the renderer uses their low bytes, so the frame is the one of the
+// masked values, drawn without reading outside the tables.
+TEST_F(WholeFrame, OutOfRangeBytesDrawAsTheirLowBytes) {
   FillScene(8, 0x95);
-  for (int32_t a : {0x8000, 0x8001, 0x9800, 0xFE00, 0xFE01, 0xFE02, 0xFE03}) Write(a, 0x12345);
-  Write(0x9801, -3);
-  Write(AddrSCX, 0x1FF);
-  Write(AddrSCY, -1);
-  const FrameBuffer& frame = Render();
-  for (uint32_t p : frame.Pixels) EXPECT_TRUE(p == White || p == LightGrey || p == DarkGrey || p == Black);
+  const struct {
+    int32_t Address;
+    int32_t Value;
+  } outOfRange[] = {{0x8000, 0x12345}, {0x8001, 0x12345}, {0x8FF0, -1},   {0x9800, 0x12345}, {0x9801, -3},
+                    {0xFE00, 0x12345}, {0xFE01, 0x12345}, {0xFE02, -255}, {0xFE03, 0x7FFFFF60},
+                    {AddrLCDC, 0x1F95}, {AddrSCX, 0x1FF}, {AddrSCY, -1}};
+  for (const auto& o : outOfRange) Write(o.Address, o.Value);
+  const auto frame = Render().Pixels;
+  for (const auto& o : outOfRange) Write(o.Address, o.Value & 0xFF);
+  EXPECT_EQ(frame, Render().Pixels);
+  for (uint32_t p : frame) EXPECT_TRUE(p == White || p == LightGrey || p == DarkGrey || p == Black);
 }
 
 }  // namespace

@@ -52,8 +52,9 @@ TEST(TileRowTables, KnownRows) {
   }
 }
 
-// Every one of the 2 x 524,288 pixels, against the rule and against the other description of
-// the mask: white exactly where the bit of (lo OR hi) is set.
+// Every one of the 2 x 524,288 pixels, against the rule, against the other description of the
+// mask (white exactly where the bit of (lo OR hi) is set) and against the two small tables the
+// renderer makes its rows from.
 TEST(TileRowTables, WholeTablesFollowTheRule) {
   const TileRowTables& tables = BuiltTables();
   int wrong = 0;
@@ -63,7 +64,8 @@ TEST(TileRowTables, WholeTablesFollowTheRule) {
         const uint32_t pattern = TablePixel(tables.Pattern, 8 * lo + k, hi);
         const uint32_t mask = TablePixel(tables.Mask, 8 * lo + k, hi);
         const bool opaque = ((lo | hi) >> (7 - k)) & 1;
-        if (pattern != PatternPixel(lo, hi, k) || mask != MaskPixel(lo, hi, k) || mask != (opaque ? W : K)) {
+        if (pattern != PatternPixel(lo, hi, k) || mask != MaskPixel(lo, hi, k) || mask != (opaque ? W : K) ||
+            pattern != PatternPixelOfParts(lo, hi, k) || mask != MaskPixelOfParts(lo, hi, k)) {
           if (++wrong <= 10) ADD_FAILURE() << "row " << lo << "," << hi << " pixel " << k;
         }
       }
