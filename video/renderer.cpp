@@ -48,8 +48,9 @@ inline Span VisiblePart(int start, int length, int limit) {
 }
 
 // 19 rows of 21 tiles, enough to cover the screen at any fine scroll. The first and the last
-// tile of a line are the only ones the screen edges clip, so the 19 between them are written
-// whole without a test.
+// tile of a line are the only ones the screen edges clip; each is composed together with its
+// neighbour, and 8 pixels of the pair copied, so that no tile needs a test or a copy of variable
+// length.
 void DrawBackground(const Machine& m, FrameBuffer& frame) {
   const int lcdc = ByteAt(m, AddrLCDC);
   const int32_t mapBase = (lcdc & 0x08) != 0 ? 0x9C00 : 0x9800;
@@ -59,6 +60,7 @@ void DrawBackground(const Machine& m, FrameBuffer& frame) {
   const int scx = ByteAt(m, AddrSCX);
   const int scy = ByteAt(m, AddrSCY);
   const int fineX = scx % 8;
+  constexpr size_t TileRowBytes = TileSize * sizeof(uint32_t);
 
   for (int ty = 0; ty < 19; ++ty) {
     const int top = 8 * ty - scy % 8;
@@ -71,33 +73,29 @@ void DrawBackground(const Machine& m, FrameBuffer& frame) {
 
     for (int r = rows.First; r < rows.Last; ++r) {
       uint32_t* line = frame.Line(top + r);
-      uint32_t edge[TileSize];
-      ComposeTileRow(tileRows[0] + 2 * r, edge);
-      std::memcpy(line, edge + fineX, static_cast<size_t>(TileSize - fineX) * sizeof(uint32_t));
-      for (int tx = 1; tx < 20; ++tx) ComposeTileRow(tileRows[tx] + 2 * r, line + TileSize * tx - fineX);
-      ComposeTileRow(tileRows[20] + 2 * r, edge);
-      std::memcpy(line + (ScreenWidth - fineX), edge, static_cast<size_t>(fineX) * sizeof(uint32_t));
+      uint32_t pair[2 * TileSize];
+      ComposeTileRow(tileRows[0] + 2 * r, pair);
+      ComposeTileRow(tileRows[1] + 2 * r, pair + TileSize);
+      std::memcpy(line, pair + fineX, TileRowBytes);
+      std::memcpy(line + (TileSize - fineX), pair + TileSize, TileRowBytes);
+      ComposeTileRow(tileRows[19] + 2 * r, pair);
+      ComposeTileRow(tileRows[20] + 2 * r, pair + TileSize);
+      std::memcpy(line + (ScreenWidth - TileSize - fineX), pair, TileRowBytes);
+      std::memcpy(line + (ScreenWidth - TileSize), pair + fineX, TileRowBytes);
+    }
+    for (int tx = 2; tx < 19; ++tx) {
+      for (int r = rows.First; r < rows.Last; ++r) {
+        ComposeTileRow(tileRows[tx] + 2 * r, frame.Line(top + r) + (TileSize * tx - fineX));
+      }
     }
   }
 }
 
-// One sprite row at column x of a frame line: OR of the mask row, then AND of the pattern row.
+// One sprite row over the 8 pixels of row: OR of the mask row, then AND of the pattern row.
 // Done in one pass per pixel, which gives the same pixels as the two operations one after the
 // other.
-inline void PaintSpriteRow(uint32_t* line, int x, int lo, int hi, Span columns) {
-  uint32_t pattern[TileSize], mask[TileSize];
-  ComposeRow(lo, hi, pattern);
-  for (int k = 0; k < TileSize; ++k) mask[k] = MaskPixelOfParts(lo, hi, k);
-  if (columns.Whole()) {
-    // Through a local copy, so the compiler need not fear that the frame overlaps the rows and
-    // can combine several pixels at once.
-    uint32_t row[TileSize];
-    std::memcpy(row, line + x, sizeof row);
-    for (int k = 0; k < TileSize; ++k) row[k] = (row[k] | mask[k]) & pattern[k];
-    std::memcpy(line + x, row, sizeof row);
-  } else {
-    for (int k = columns.First; k < columns.Last; ++k) line[x + k] = (line[x + k] | mask[k]) & pattern[k];
-  }
+inline void PaintSpriteRow(uint32_t* row, int lo, int hi) {
+  for (int k = 0; k < TileSize; ++k) row[k] = (row[k] | MaskPixelOfParts(lo, hi, k)) & PatternPixelOfParts(lo, hi, k);
 }
 
 // Entries from the last to the first, so a lower entry ends up on top where sprites overlap.
@@ -119,16 +117,31 @@ void DrawSprites(const Machine& m, FrameBuffer& frame) {
     const Span columns = VisiblePart(sx, TileSize, ScreenWidth);
     if (columns.Empty()) continue;
     // In 8x16 mode the tile number keeps bit 0, so the rows come from tiles n and n + 1.
-    const int32_t tileRows = SpriteTileBase + 16 * tile;
+    const int32_t* tileRows = RamAt(m, SpriteTileBase + 16 * tile);
+    const size_t visibleBytes = static_cast<size_t>(columns.Last - columns.First) * sizeof(uint32_t);
     for (int j = lines.First; j < lines.Last; ++j) {
-      const int row = flipVertically ? height - 1 - j : j;
-      int lo = ByteAt(m, tileRows + 2 * row);
-      int hi = ByteAt(m, tileRows + 2 * row + 1);
+      const int32_t* bytes = tileRows + 2 * (flipVertically ? height - 1 - j : j);
+      int lo = ByteOf(bytes[0]);
+      int hi = ByteOf(bytes[1]);
       if (flipHorizontally) {
         lo = FlipTable[lo];
         hi = FlipTable[hi];
       }
-      PaintSpriteRow(frame.Line(sy + j), sx, lo, hi, columns);
+      // Through a local copy, so the compiler need not fear that the frame overlaps the tables
+      // and can combine several pixels at once. Only sprites at the screen edges copy less than
+      // the whole row.
+      uint32_t* at = frame.Line(sy + j) + (sx + columns.First);
+      if (columns.Whole()) {
+        uint32_t row[TileSize];
+        std::memcpy(row, at, sizeof row);
+        PaintSpriteRow(row, lo, hi);
+        std::memcpy(at, row, sizeof row);
+      } else {
+        uint32_t row[TileSize] = {};
+        std::memcpy(row + columns.First, at, visibleBytes);
+        PaintSpriteRow(row, lo, hi);
+        std::memcpy(at, row + columns.First, visibleBytes);
+      }
     }
   }
 }
