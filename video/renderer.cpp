@@ -24,16 +24,10 @@ inline const int32_t* RamAt(const Machine& m, int32_t address) { return m.Ram.da
 inline int ByteOf(int32_t word) { return word & 0xFF; }
 inline int ByteAt(const Machine& m, int32_t address) { return ByteOf(*RamAt(m, address)); }
 
-// The pattern row of (lo, hi) into out. Built in a local array first, so the compiler need not
-// fear that out overlaps the tables and can work on several pixels at once.
-inline void ComposeRow(int lo, int hi, uint32_t* out) {
-  uint32_t row[TileSize];
-  for (int k = 0; k < TileSize; ++k) row[k] = PatternPixelOfParts(lo, hi, k);
-  std::memcpy(out, row, sizeof row);
-}
-
 // The pattern row of the tile row whose low-plane byte is bytes[0] and high-plane byte bytes[1].
-inline void ComposeTileRow(const int32_t* bytes, uint32_t* out) { ComposeRow(ByteOf(bytes[0]), ByteOf(bytes[1]), out); }
+inline void ComposeTileRow(const int32_t* bytes, uint32_t* out) {
+  PatternRowOfParts(ByteOf(bytes[0]), ByteOf(bytes[1]), out);
+}
 
 // The part [First, Last) of a span of the given length starting at start that lies within
 // 0..limit - 1; empty when none of it does.
@@ -47,10 +41,19 @@ inline Span VisiblePart(int start, int length, int limit) {
   return {std::max(0, -start), std::min(length, limit - start)};
 }
 
+// One plane's byte of the 8 pixels that start shift pixels into the tile row left, with the
+// tile row right after it: at a screen edge, what shows of the clipped tile next to the start or
+// the end of its neighbour.
+inline int StraddlingByte(int left, int right, int shift) { return ((left << 8 | right) << shift >> 8) & 0xFF; }
+inline void ComposeStraddlingRow(const int32_t* left, const int32_t* right, int shift, uint32_t* out) {
+  PatternRowOfParts(StraddlingByte(ByteOf(left[0]), ByteOf(right[0]), shift),
+                    StraddlingByte(ByteOf(left[1]), ByteOf(right[1]), shift), out);
+}
+
 // 19 rows of 21 tiles, enough to cover the screen at any fine scroll. The first and the last
-// tile of a line are the only ones the screen edges clip; each is composed together with its
-// neighbour, and 8 pixels of the pair copied, so that no tile needs a test or a copy of variable
-// length.
+// tile of a line are the only ones the screen edges clip; the 8 pixels at each edge are composed
+// from the clipped tile's bytes shifted together with its neighbour's, so that no tile needs a
+// test or a copy of variable length.
 void DrawBackground(const Machine& m, FrameBuffer& frame) {
   const int lcdc = ByteAt(m, AddrLCDC);
   const int32_t mapBase = (lcdc & 0x08) != 0 ? 0x9C00 : 0x9800;
@@ -60,7 +63,6 @@ void DrawBackground(const Machine& m, FrameBuffer& frame) {
   const int scx = ByteAt(m, AddrSCX);
   const int scy = ByteAt(m, AddrSCY);
   const int fineX = scx % 8;
-  constexpr size_t TileRowBytes = TileSize * sizeof(uint32_t);
 
   for (int ty = 0; ty < 19; ++ty) {
     const int top = 8 * ty - scy % 8;
@@ -69,21 +71,16 @@ void DrawBackground(const Machine& m, FrameBuffer& frame) {
     // Rows wrap from the last map row back to the first, columns within the same map row.
     const int32_t mapRow = mapBase + 32 * ((scy / 8 + ty) % 32);
     const int32_t* tileRows[21];
-    for (int tx = 0; tx < 21; ++tx) tileRows[tx] = RamAt(m, tileBase + 16 * (ByteAt(m, mapRow + (scx / 8 + tx) % 32) ^ tileFlip));
+    for (int tx = 0; tx < 21; ++tx) {
+      tileRows[tx] = RamAt(m, tileBase + 16 * (ByteAt(m, mapRow + (scx / 8 + tx) % 32) ^ tileFlip));
+    }
 
     for (int r = rows.First; r < rows.Last; ++r) {
       uint32_t* line = frame.Line(top + r);
-      uint32_t pair[2 * TileSize];
-      ComposeTileRow(tileRows[0] + 2 * r, pair);
-      ComposeTileRow(tileRows[1] + 2 * r, pair + TileSize);
-      std::memcpy(line, pair + fineX, TileRowBytes);
-      std::memcpy(line + (TileSize - fineX), pair + TileSize, TileRowBytes);
-      ComposeTileRow(tileRows[19] + 2 * r, pair);
-      ComposeTileRow(tileRows[20] + 2 * r, pair + TileSize);
-      std::memcpy(line + (ScreenWidth - TileSize - fineX), pair, TileRowBytes);
-      std::memcpy(line + (ScreenWidth - TileSize), pair + fineX, TileRowBytes);
+      ComposeStraddlingRow(tileRows[0] + 2 * r, tileRows[1] + 2 * r, fineX, line);
+      ComposeStraddlingRow(tileRows[19] + 2 * r, tileRows[20] + 2 * r, fineX, line + (ScreenWidth - TileSize));
     }
-    for (int tx = 2; tx < 19; ++tx) {
+    for (int tx = 1; tx < 20; ++tx) {
       for (int r = rows.First; r < rows.Last; ++r) {
         ComposeTileRow(tileRows[tx] + 2 * r, frame.Line(top + r) + (TileSize * tx - fineX));
       }
@@ -95,7 +92,10 @@ void DrawBackground(const Machine& m, FrameBuffer& frame) {
 // Done in one pass per pixel, which gives the same pixels as the two operations one after the
 // other.
 inline void PaintSpriteRow(uint32_t* row, int lo, int hi) {
-  for (int k = 0; k < TileSize; ++k) row[k] = (row[k] | MaskPixelOfParts(lo, hi, k)) & PatternPixelOfParts(lo, hi, k);
+  uint32_t pattern[TileSize], mask[TileSize];
+  PatternRowOfParts(lo, hi, pattern);
+  MaskRowOfParts(lo, hi, mask);
+  for (int k = 0; k < TileSize; ++k) row[k] = (row[k] | mask[k]) & pattern[k];
 }
 
 // Entries from the last to the first, so a lower entry ends up on top where sprites overlap.

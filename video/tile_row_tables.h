@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace tandra {
 
@@ -55,11 +56,19 @@ alignas(32) inline constexpr TileRowPart HighPlaneShade = [] {
   return table;
 }();
 
-// PatternPixel and MaskPixel as the renderer makes them from the two small tables.
-constexpr uint32_t PatternPixelOfParts(int lo, int hi, int k) { return LowPlaneRow[lo][k] - HighPlaneShade[hi][k]; }
-constexpr uint32_t MaskPixelOfParts(int lo, int hi, int k) {
-  const uint32_t shade = HighPlaneShade[lo | hi][k];
-  return shade | shade >> 1;
+// The pattern and mask rows of (lo, hi) as the renderer makes them from the two small tables.
+// Through local copies of the table rows, so the compiler need not fear that out overlaps the
+// tables and can work on several pixels at once.
+inline void PatternRowOfParts(int lo, int hi, uint32_t* out) {
+  uint32_t low[8], shade[8];
+  std::memcpy(low, LowPlaneRow[lo].data(), sizeof low);
+  std::memcpy(shade, HighPlaneShade[hi].data(), sizeof shade);
+  for (int k = 0; k < 8; ++k) out[k] = low[k] - shade[k];
+}
+inline void MaskRowOfParts(int lo, int hi, uint32_t* out) {
+  uint32_t shade[8];
+  std::memcpy(shade, HighPlaneShade[lo | hi].data(), sizeof shade);
+  for (int k = 0; k < 8; ++k) out[k] = shade[k] | shade[k] >> 1;
 }
 
 }  // namespace tandra

@@ -60,12 +60,15 @@ TEST(TileRowTables, WholeTablesFollowTheRule) {
   int wrong = 0;
   for (int hi = 0; hi < 256; ++hi) {
     for (int lo = 0; lo < 256; ++lo) {
+      uint32_t patternOfParts[8], maskOfParts[8];
+      PatternRowOfParts(lo, hi, patternOfParts);
+      MaskRowOfParts(lo, hi, maskOfParts);
       for (int k = 0; k < 8; ++k) {
         const uint32_t pattern = TablePixel(tables.Pattern, 8 * lo + k, hi);
         const uint32_t mask = TablePixel(tables.Mask, 8 * lo + k, hi);
         const bool opaque = ((lo | hi) >> (7 - k)) & 1;
         if (pattern != PatternPixel(lo, hi, k) || mask != MaskPixel(lo, hi, k) || mask != (opaque ? W : K) ||
-            pattern != PatternPixelOfParts(lo, hi, k) || mask != MaskPixelOfParts(lo, hi, k)) {
+            pattern != patternOfParts[k] || mask != maskOfParts[k]) {
           if (++wrong <= 10) ADD_FAILURE() << "row " << lo << "," << hi << " pixel " << k;
         }
       }
