@@ -98,6 +98,10 @@ inline void PaintSpriteRow(uint32_t* row, int lo, int hi) {
   for (int k = 0; k < TileSize; ++k) row[k] = (row[k] | mask[k]) & pattern[k];
 }
 
+// v as the row moved right by offset pixels, or left for a negative offset; the pixels moved in
+// are colour 0.
+inline int ShiftedByte(int v, int offset) { return offset < 0 ? (v << -offset) & 0xFF : v >> offset; }
+
 // Entries from the last to the first, so a lower entry ends up on top where sprites overlap.
 void DrawSprites(const Machine& m, FrameBuffer& frame) {
   const int height = (ByteAt(m, AddrLCDC) & 0x04) != 0 ? 16 : 8;
@@ -111,14 +115,15 @@ void DrawSprites(const Machine& m, FrameBuffer& frame) {
     const bool flipVertically = (attributes & 0x40) != 0;
     const bool flipHorizontally = (attributes & 0x20) != 0;
 
-    // Rows and columns off the screen are clipped; not reading their bytes changes nothing,
-    // since reading memory has no effect.
+    // Rows off the screen are clipped; not reading their bytes changes nothing, since reading
+    // memory has no effect. A sprite partly off the left or right edge is drawn at the edge with
+    // its rows shifted by the part that is off: the pixels shifted in are colour 0, which leaves
+    // the line as it is, so every row is painted whole.
     const Span lines = VisiblePart(sy, height, ScreenHeight);
-    const Span columns = VisiblePart(sx, TileSize, ScreenWidth);
-    if (columns.Empty()) continue;
+    if (sx <= -TileSize || sx >= ScreenWidth) continue;
+    const int x = std::clamp(sx, 0, ScreenWidth - TileSize);
     // In 8x16 mode the tile number keeps bit 0, so the rows come from tiles n and n + 1.
     const int32_t* tileRows = RamAt(m, SpriteTileBase + 16 * tile);
-    const size_t visibleBytes = static_cast<size_t>(columns.Last - columns.First) * sizeof(uint32_t);
     for (int j = lines.First; j < lines.Last; ++j) {
       const int32_t* bytes = tileRows + 2 * (flipVertically ? height - 1 - j : j);
       int lo = ByteOf(bytes[0]);
@@ -127,21 +132,17 @@ void DrawSprites(const Machine& m, FrameBuffer& frame) {
         lo = FlipTable[lo];
         hi = FlipTable[hi];
       }
-      // Through a local copy, so the compiler need not fear that the frame overlaps the tables
-      // and can combine several pixels at once. Only sprites at the screen edges copy less than
-      // the whole row.
-      uint32_t* at = frame.Line(sy + j) + (sx + columns.First);
-      if (columns.Whole()) {
-        uint32_t row[TileSize];
-        std::memcpy(row, at, sizeof row);
-        PaintSpriteRow(row, lo, hi);
-        std::memcpy(at, row, sizeof row);
-      } else {
-        uint32_t row[TileSize] = {};
-        std::memcpy(row + columns.First, at, visibleBytes);
-        PaintSpriteRow(row, lo, hi);
-        std::memcpy(at, row + columns.First, visibleBytes);
+      if (sx != x) {
+        lo = ShiftedByte(lo, sx - x);
+        hi = ShiftedByte(hi, sx - x);
       }
+      // Through a local copy, so the compiler need not fear that the frame overlaps the tables
+      // and can combine several pixels at once.
+      uint32_t* at = frame.Line(sy + j) + x;
+      uint32_t row[TileSize];
+      std::memcpy(row, at, sizeof row);
+      PaintSpriteRow(row, lo, hi);
+      std::memcpy(at, row, sizeof row);
     }
   }
 }
