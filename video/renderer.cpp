@@ -80,9 +80,16 @@ void DrawBackground(const Machine& m, FrameBuffer& frame) {
       ComposeStraddlingRow(tileRows[0] + 2 * r, tileRows[1] + 2 * r, fineX, line);
       ComposeStraddlingRow(tileRows[19] + 2 * r, tileRows[20] + 2 * r, fineX, line + (ScreenWidth - TileSize));
     }
+    // Every band but the top and the bottom one shows all 8 rows; with the count fixed the
+    // compiler unrolls them, which saves the loop's own work on every tile.
     for (int tx = 1; tx < 20; ++tx) {
-      for (int r = rows.First; r < rows.Last; ++r) {
-        ComposeTileRow(tileRows[tx] + 2 * r, frame.Line(top + r) + (TileSize * tx - fineX));
+      const int32_t* bytes = tileRows[tx] + 2 * rows.First;
+      uint32_t* column = frame.Line(top + rows.First) + (TileSize * tx - fineX);
+      if (rows.Whole()) {
+#pragma GCC unroll 8
+        for (int r = 0; r < TileSize; ++r) ComposeTileRow(bytes + 2 * r, column + ScreenWidth * r);
+      } else {
+        for (int r = 0; r < rows.Last - rows.First; ++r) ComposeTileRow(bytes + 2 * r, column + ScreenWidth * r);
       }
     }
   }
