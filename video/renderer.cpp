@@ -126,8 +126,8 @@ void DrawSprites(const Machine& m, FrameBuffer& frame) {
     // memory has no effect. A sprite partly off the left or right edge is drawn at the edge with
     // its rows shifted by the part that is off: the pixels shifted in are colour 0, which leaves
     // the line as it is, so every row is painted whole.
-    const Span lines = VisiblePart(sy, height, ScreenHeight);
     if (sx <= -TileSize || sx >= ScreenWidth) continue;
+    const Span lines = VisiblePart(sy, height, ScreenHeight);
     const int x = std::clamp(sx, 0, ScreenWidth - TileSize);
     // In 8x16 mode the tile number keeps bit 0, so the rows come from tiles n and n + 1.
     const int32_t* tileRows = RamAt(m, SpriteTileBase + 16 * tile);
