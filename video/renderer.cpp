@@ -63,6 +63,8 @@ void DrawBackground(const Machine& m, FrameBuffer& frame) {
   const int scx = ByteAt(m, AddrSCX);
   const int scy = ByteAt(m, AddrSCY);
   const int fineX = scx % 8;
+  // Without a fine scroll nothing is clipped: tile 0 is whole and tile 20 off the screen.
+  const int firstWholeTile = fineX != 0 ? 1 : 0;
 
   for (int ty = 0; ty < 19; ++ty) {
     const int top = 8 * ty - scy % 8;
@@ -75,14 +77,16 @@ void DrawBackground(const Machine& m, FrameBuffer& frame) {
       tileRows[tx] = RamAt(m, tileBase + 16 * (ByteAt(m, mapRow + (scx / 8 + tx) % 32) ^ tileFlip));
     }
 
-    for (int r = rows.First; r < rows.Last; ++r) {
-      uint32_t* line = frame.Line(top + r);
-      ComposeStraddlingRow(tileRows[0] + 2 * r, tileRows[1] + 2 * r, fineX, line);
-      ComposeStraddlingRow(tileRows[19] + 2 * r, tileRows[20] + 2 * r, fineX, line + (ScreenWidth - TileSize));
+    if (fineX != 0) {
+      for (int r = rows.First; r < rows.Last; ++r) {
+        uint32_t* line = frame.Line(top + r);
+        ComposeStraddlingRow(tileRows[0] + 2 * r, tileRows[1] + 2 * r, fineX, line);
+        ComposeStraddlingRow(tileRows[19] + 2 * r, tileRows[20] + 2 * r, fineX, line + (ScreenWidth - TileSize));
+      }
     }
     // Every band but the top and the bottom one shows all 8 rows; with the count fixed the
     // compiler unrolls them, which saves the loop's own work on every tile.
-    for (int tx = 1; tx < 20; ++tx) {
+    for (int tx = firstWholeTile; tx < 20; ++tx) {
       const int32_t* bytes = tileRows[tx] + 2 * rows.First;
       uint32_t* column = frame.Line(top + rows.First) + (TileSize * tx - fineX);
       if (rows.Whole()) {
