@@ -99,14 +99,13 @@ void DrawBackground(const Machine& m, FrameBuffer& frame) {
   }
 }
 
-// One sprite row over the 8 pixels of row: OR of the mask row, then AND of the pattern row.
-// Done in one pass per pixel, which gives the same pixels as the two operations one after the
-// other.
-inline void PaintSpriteRow(uint32_t* row, int lo, int hi) {
+// The sprite row (lo, hi) over 8 pixels: OR of the mask row, then AND of the pattern row. Done
+// in one pass per pixel, which gives the same pixels as the two operations one after the other.
+inline void PaintSpriteRow(uint32_t* pixels, int lo, int hi) {
   uint32_t pattern[TileSize], mask[TileSize];
   PatternRowOfParts(lo, hi, pattern);
   MaskRowOfParts(lo, hi, mask);
-  for (int k = 0; k < TileSize; ++k) row[k] = (row[k] | mask[k]) & pattern[k];
+  for (int k = 0; k < TileSize; ++k) pixels[k] = (pixels[k] | mask[k]) & pattern[k];
 }
 
 // v as the row moved right by offset pixels, or left for a negative offset; the pixels moved in
@@ -135,8 +134,11 @@ void DrawSprites(const Machine& m, FrameBuffer& frame) {
     const int x = std::clamp(sx, 0, ScreenWidth - TileSize);
     // In 8x16 mode the tile number keeps bit 0, so the rows come from tiles n and n + 1.
     const int32_t* tileRows = RamAt(m, SpriteTileBase + 16 * tile);
-    for (int j = lines.First; j < lines.Last; ++j) {
-      const int32_t* bytes = tileRows + 2 * (flipVertically ? height - 1 - j : j);
+    // Line j of the sprite shows its row j, or row height - 1 - j flipped vertically.
+    const int rowStep = flipVertically ? -1 : 1;
+    int row = flipVertically ? height - 1 - lines.First : lines.First;
+    for (int j = lines.First; j < lines.Last; ++j, row += rowStep) {
+      const int32_t* bytes = tileRows + 2 * row;
       int lo = ByteOf(bytes[0]);
       int hi = ByteOf(bytes[1]);
       if (flipHorizontally) {
@@ -150,10 +152,10 @@ void DrawSprites(const Machine& m, FrameBuffer& frame) {
       // Through a local copy, so the compiler need not fear that the frame overlaps the tables
       // and can combine several pixels at once.
       uint32_t* at = frame.Line(sy + j) + x;
-      uint32_t row[TileSize];
-      std::memcpy(row, at, sizeof row);
-      PaintSpriteRow(row, lo, hi);
-      std::memcpy(at, row, sizeof row);
+      uint32_t pixels[TileSize];
+      std::memcpy(pixels, at, sizeof pixels);
+      PaintSpriteRow(pixels, lo, hi);
+      std::memcpy(at, pixels, sizeof pixels);
     }
   }
 }
