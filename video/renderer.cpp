@@ -1,7 +1,6 @@
 #include "video/renderer.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "video/flip_table.h"
 
@@ -101,6 +100,8 @@ void DrawBackground(const Machine& m, FrameBuffer& frame) {
 
 // The sprite row (lo, hi) over 8 pixels: OR of the mask row, then AND of the pattern row. Done
 // in one pass per pixel, which gives the same pixels as the two operations one after the other.
+// The two rows are local arrays, so the compiler need not fear that pixels overlaps them and can
+// combine several pixels at once.
 inline void PaintSpriteRow(uint32_t* pixels, int lo, int hi) {
   uint32_t pattern[TileSize], mask[TileSize];
   PatternRowOfParts(lo, hi, pattern);
@@ -149,13 +150,7 @@ void DrawSprites(const Machine& m, FrameBuffer& frame) {
         lo = ShiftedByte(lo, sx - x);
         hi = ShiftedByte(hi, sx - x);
       }
-      // Through a local copy, so the compiler need not fear that the frame overlaps the tables
-      // and can combine several pixels at once.
-      uint32_t* at = frame.Line(sy + j) + x;
-      uint32_t pixels[TileSize];
-      std::memcpy(pixels, at, sizeof pixels);
-      PaintSpriteRow(pixels, lo, hi);
-      std::memcpy(at, pixels, sizeof pixels);
+      PaintSpriteRow(frame.Line(sy + j) + x, lo, hi);
     }
   }
 }
