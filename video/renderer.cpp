@@ -40,19 +40,20 @@ inline Span VisiblePart(int start, int length, int limit) {
   return {std::max(0, -start), std::min(length, limit - start)};
 }
 
-// One plane's byte of the 8 pixels that start shift pixels into the tile row left, with the
-// tile row right after it: at a screen edge, what shows of the clipped tile next to the start or
-// the end of its neighbour.
-inline int StraddlingByte(int left, int right, int shift) { return ((left << 8 | right) << shift >> 8) & 0xFF; }
-inline void ComposeStraddlingRow(const int32_t* left, const int32_t* right, int shift, uint32_t* out) {
-  PatternRowOfParts(StraddlingByte(ByteOf(left[0]), ByteOf(right[0]), shift),
-                    StraddlingByte(ByteOf(left[1]), ByteOf(right[1]), shift), out);
+// v as the row moved right by offset pixels, or left for a negative offset; the pixels moved in
+// are colour 0.
+inline int ShiftedByte(int v, int offset) { return offset < 0 ? (v << -offset) & 0xFF : v >> offset; }
+
+// The pattern row of the tile row at bytes, moved as ShiftedByte moves it.
+inline void ComposeShiftedRow(const int32_t* bytes, int offset, uint32_t* out) {
+  PatternRowOfParts(ShiftedByte(ByteOf(bytes[0]), offset), ShiftedByte(ByteOf(bytes[1]), offset), out);
 }
 
 // 19 rows of 21 tiles, enough to cover the screen at any fine scroll. The first and the last
-// tile of a line are the only ones the screen edges clip; the 8 pixels at each edge are composed
-// from the clipped tile's bytes shifted together with its neighbour's, so that no tile needs a
-// test or a copy of variable length.
+// tile of a line are the only ones the screen edges clip; each is composed as a whole block at
+// its edge, moved so that what shows of it lies there, so that no tile needs a test or a copy of
+// variable length. The edge blocks go first: the whole tiles next to them then cover the colour-0
+// pixels moved in.
 void DrawBackground(const Machine& m, FrameBuffer& frame) {
   const int lcdc = ByteAt(m, AddrLCDC);
   const int32_t mapBase = (lcdc & 0x08) != 0 ? 0x9C00 : 0x9800;
@@ -79,8 +80,8 @@ void DrawBackground(const Machine& m, FrameBuffer& frame) {
     if (fineX != 0) {
       for (int r = rows.First; r < rows.Last; ++r) {
         uint32_t* line = frame.Line(top + r);
-        ComposeStraddlingRow(tileRows[0] + 2 * r, tileRows[1] + 2 * r, fineX, line);
-        ComposeStraddlingRow(tileRows[19] + 2 * r, tileRows[20] + 2 * r, fineX, line + (ScreenWidth - TileSize));
+        ComposeShiftedRow(tileRows[0] + 2 * r, -fineX, line);
+        ComposeShiftedRow(tileRows[20] + 2 * r, TileSize - fineX, line + (ScreenWidth - TileSize));
       }
     }
     // Every band but the top and the bottom one shows all 8 rows; with the count fixed the
@@ -108,10 +109,6 @@ inline void PaintSpriteRow(uint32_t* pixels, int lo, int hi) {
   MaskRowOfParts(lo, hi, mask);
   for (int k = 0; k < TileSize; ++k) pixels[k] = (pixels[k] | mask[k]) & pattern[k];
 }
-
-// v as the row moved right by offset pixels, or left for a negative offset; the pixels moved in
-// are colour 0.
-inline int ShiftedByte(int v, int offset) { return offset < 0 ? (v << -offset) & 0xFF : v >> offset; }
 
 // Entries from the last to the first, so a lower entry ends up on top where sprites overlap.
 void DrawSprites(const Machine& m, FrameBuffer& frame) {
