@@ -49,12 +49,4 @@ constexpr std::array<Handler, 256> MakeCbTable(std::index_sequence<Codes...>) {
 
 const std::array<Handler, 256> CbTable = MakeCbTable(std::make_index_sequence<256>());
 
-int32_t StepCB(Machine& m, int32_t pc) {
-  m.Opcode = ReadMem(m, pc);
-  CbTable[m.Opcode](m);
-  return Wrap16(pc + 1);
-}
-
-void ExecuteCB(Machine& m) { m.PC = StepCB(m, m.PC); }
-
 }  // namespace tandra

@@ -19,7 +19,7 @@ struct NoObserver {
 // One instruction: fetch the opcode at pc, run its handler, and return PC afterwards. m.PC is
 // left as it was unless the instruction reads it; the caller stores the result where needed.
 inline int32_t StepInstructionAt(Machine& m, int32_t pc) {
-  const int32_t opcode = ReadOpcode(m, pc);
+  const int32_t opcode = ReadCode(m, pc);
   m.Opcode = opcode;
   return OpcodeSteps[opcode](m, (pc + 1) & 0xFFFF);
 }

@@ -17,8 +17,6 @@ using Handler = void (*)(Machine&);
 // fetch operands or jump are written as a Step; the others as Run, on m.PC.
 using Stepper = int32_t (*)(Machine&, int32_t pc);
 
-void ExecuteCB(Machine& m);
-int32_t StepCB(Machine& m, int32_t pc);
 
 // What an instruction that leaves PC on its own address did besides, which tells the frame loop
 // how the rest of the line can be done at once.
@@ -65,7 +63,7 @@ struct Ld : LeavesPC {
 template <int R>
 struct LdImmediate : MayMovePC {
   static int32_t Step(Machine& m, int32_t pc) {
-    SetOperand<R>(m, ReadMem(m, pc));
+    SetOperand<R>(m, ReadCode(m, pc));
     return Wrap16(pc + 1);
   }
 };
@@ -173,7 +171,7 @@ struct Alu : LeavesPC {
 template <int Op>
 struct AluImmediate : MayMovePC {
   static int32_t Step(Machine& m, int32_t pc) {
-    ApplyToA<Op>(m, ReadMem(m, pc));
+    ApplyToA<Op>(m, ReadCode(m, pc));
     return Wrap16(pc + 1);
   }
 };
@@ -195,7 +193,7 @@ template <int Cond>
 struct JumpRelative : MayRepeatOnItself {
   static int32_t Step(Machine& m, int32_t pc) {
     if (!ConditionHolds<Cond>(m)) return Wrap16(pc + 1);
-    int32_t e = ReadMem(m, pc);
+    int32_t e = ReadCode(m, pc);
     int32_t offset = e < 128 ? e : e - 256;
     return Wrap16(pc + 1 + offset);
   }

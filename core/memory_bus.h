@@ -24,9 +24,10 @@ inline int32_t ReadMem(const Machine& m, int32_t address) {
   return m.RomBankCount > 0 ? 0xFF : 0;
 }
 
-// ReadMem for an opcode fetch: PC is always in 0..0xFFFF, and most code runs from bank 0, so
-// that is tested first. The same value as ReadMem(m, pc).
-inline int32_t ReadOpcode(const Machine& m, int32_t pc) {
+// ReadMem for a fetch of code (an opcode or its operands): the address is PC or past it and
+// always in 0..0xFFFF, and most code runs from bank 0, so that is tested first. The same value as
+// ReadMem(m, pc).
+inline int32_t ReadCode(const Machine& m, int32_t pc) {
   if (pc < 0x4000) return m.RomBanks[pc];
   return ReadMem(m, pc);
 }

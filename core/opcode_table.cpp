@@ -50,14 +50,11 @@ struct Ccf : LeavesPC {  // Clears the carry on this machine; it does not flip i
 
 // HALT waits by stepping back onto itself; with IME set it takes a pending request itself.
 struct Halt : MayRepeatOnItself {
-  static void Run(Machine& m) {
-    if (!m.IME) return;
-    int32_t pending = PendingInterrupts(m);
-    if (pending == 0) {
-      m.PC = (m.PC - 1) & 0xFFFF;
-      return;
-    }
-    TakeInterrupt(m, pending);
+  static int32_t Step(Machine& m, int32_t pc) {
+    if (!m.IME) return pc;
+    const int32_t pending = PendingInterrupts(m);
+    if (pending == 0) return Wrap16(pc - 1);
+    return TakeInterrupt(m, pc, pending);
   }
 };
 
@@ -67,10 +64,10 @@ struct Di : LeavesPC {
 
 // EI takes a pending request at once, before the next instruction.
 struct Ei : MayMovePC {
-  static void Run(Machine& m) {
+  static int32_t Step(Machine& m, int32_t pc) {
     m.IME = true;
-    int32_t pending = PendingInterrupts(m);
-    if (pending != 0) TakeInterrupt(m, pending);
+    const int32_t pending = PendingInterrupts(m);
+    return pending != 0 ? TakeInterrupt(m, pc, pending) : pc;
   }
 };
 
@@ -105,13 +102,13 @@ struct CallOrSpriteDma : MayMovePC {
 
 struct StoreHigh : MayMovePC {
   static int32_t Step(Machine& m, int32_t pc) {
-    WriteMem(m, 0xFF00 + ReadMem(m, pc), m.A);
+    WriteMem(m, 0xFF00 + ReadCode(m, pc), m.A);
     return Wrap16(pc + 1);
   }
 };
 struct LoadHigh : MayMovePC {
   static int32_t Step(Machine& m, int32_t pc) {
-    m.A = ReadMem(m, 0xFF00 + ReadMem(m, pc));
+    m.A = ReadMem(m, 0xFF00 + ReadCode(m, pc));
     return Wrap16(pc + 1);
   }
 };
@@ -134,8 +131,13 @@ struct LoadAAbsolute : MayMovePC {
   }
 };
 
-struct PrefixCB : MayMovePC {  // fetches the second byte
-  static int32_t Step(Machine& m, int32_t pc) { return StepCB(m, pc); }
+// Fetches the second byte, which picks the CB instruction; it is the opcode seen afterwards.
+struct PrefixCB : MayMovePC {
+  static int32_t Step(Machine& m, int32_t pc) {
+    m.Opcode = ReadCode(m, pc);
+    CbTable[m.Opcode](m);
+    return Wrap16(pc + 1);
+  }
 };
 
 constexpr int B = OpB, C = OpC, D = OpD, E = OpE, H = OpH, L = OpL, M = OpAtHL, A = OpA;

@@ -8,8 +8,8 @@ namespace tandra {
 
 inline int32_t Wrap16(int32_t value) { return value & 0xFFFF; }
 
-// The operand word at pc, low byte first.
-inline int32_t WordAt(const Machine& m, int32_t pc) { return ReadMem(m, pc) + 256 * ReadMem(m, pc + 1); }
+// The operand word at pc (0..0xFFFF), low byte first; its high byte may lie past 0xFFFF, at 0.
+inline int32_t WordAt(const Machine& m, int32_t pc) { return ReadCode(m, pc) + 256 * ReadCode(m, Wrap16(pc + 1)); }
 
 inline int32_t FetchByte(Machine& m) {
   int32_t b = ReadMem(m, m.PC);
