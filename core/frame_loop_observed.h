@@ -159,7 +159,7 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
     // goes back to m.PC whenever anything else may look at it.
     bool broke = false;
     int32_t pc = m.PC;
-    for (int i = 0; i < InstructionsPerLine; ++i) {
+    for (int left = InstructionsPerLine; left > 0; --left) {
       if constexpr (!FastForwards<Observer>) m.PC = pc;
       if constexpr (MayStop) {
         if (observe(static_cast<const Machine&>(m))) {
@@ -179,7 +179,7 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
         // Only an instruction that moves PC can land on its own address or one byte back.
         if (((before - pc) & 0xFFFF) <= 1) [[unlikely]] {
           m.PC = pc;
-          i += IdleInstructions(m, before, InstructionsPerLine - 1 - i, breakAddress);
+          left -= IdleInstructions(m, before, left - 1, breakAddress);
         }
       }
     }

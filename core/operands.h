@@ -9,7 +9,11 @@ namespace tandra {
 inline int32_t Wrap16(int32_t value) { return value & 0xFFFF; }
 
 // The operand word at pc (0..0xFFFF), low byte first; its high byte may lie past 0xFFFF, at 0.
-inline int32_t WordAt(const Machine& m, int32_t pc) { return ReadCode(m, pc) + 256 * ReadCode(m, Wrap16(pc + 1)); }
+// Both bytes in bank 0 is the common case and needs one test.
+inline int32_t WordAt(const Machine& m, int32_t pc) {
+  if (pc < 0x3FFF) return m.RomBanks[pc] + 256 * m.RomBanks[pc + 1];
+  return ReadMem(m, pc) + 256 * ReadMem(m, pc + 1);
+}
 
 inline int32_t FetchByte(Machine& m) {
   int32_t b = ReadMem(m, m.PC);
