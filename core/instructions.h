@@ -17,7 +17,6 @@ using Handler = void (*)(Machine&);
 // fetch operands or jump are written as a Step; the others as Run, on m.PC.
 using Stepper = int32_t (*)(Machine&, int32_t pc);
 
-
 // What an instruction that leaves PC on its own address did besides, which tells the frame loop
 // how the rest of the line can be done at once.
 enum class OnItself : uint8_t {
