@@ -24,8 +24,6 @@ inline int32_t StepInstructionAt(Machine& m, int32_t pc) {
   return OpcodeSteps[opcode](m, (pc + 1) & 0xFFFF);
 }
 
-inline void ExecuteInstructionAt(Machine& m, int32_t pc) { m.PC = StepInstructionAt(m, pc); }
-
 // The divider, the line counter, the coincidence and the V-blank request, once per line.
 // Every register is read and written through the bus at its step, so values the game stored
 // during the line are where each step starts from.
@@ -146,7 +144,7 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
     } else {
       observe(static_cast<const Machine&>(m));
     }
-    ExecuteInstructionAt(m, m.PC);
+    ExecuteInstruction(m);
     return {FrameStop::Stepped, m.PC, false};
   }
 

@@ -7,10 +7,11 @@ namespace {
 // ---- single instructions -----------------------------------------------------------------------
 
 struct StoreSPAtAddress : MayMovePC {  // LD (nn),SP
-  static void Run(Machine& m) {
-    int32_t a = FetchWord(m);
+  static int32_t Step(Machine& m, int32_t pc) {
+    const int32_t a = WordAt(m, pc);
     WriteMem(m, a, m.SP % 256);
     WriteMem(m, a + 1, m.SP / 256);
+    return Wrap16(pc + 2);
   }
 };
 

@@ -11,11 +11,11 @@ extern const std::array<Stepper, 256> OpcodeSteps;
 extern const std::array<Handler, 256> CbTable;
 
 // True for the opcodes whose instruction derives from LeavesPC: no operand, no jump, no
-// interrupt. The frame loop keeps PC in a register across those instead of reading it back.
+// interrupt. In the frame loop's form these neither get PC stored nor have it read back.
 extern const std::array<bool, 256> OpcodeLeavesPCAlone;
 
-// True for the jumps and HALT (instructions deriving from MayRepeatOnItself): left on their own
-// address, they do the same again until the line ends.
+// What each opcode did besides when it left PC on its own address (see OnItself): the jumps and
+// HALT only wait, a restart pushes, anything else acts.
 extern const std::array<OnItself, 256> OpcodeOnItself;
 
 }  // namespace tandra

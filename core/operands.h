@@ -15,18 +15,6 @@ inline int32_t WordAt(const Machine& m, int32_t pc) {
   return ReadMem(m, pc) + 256 * ReadMem(m, pc + 1);
 }
 
-inline int32_t FetchByte(Machine& m) {
-  int32_t b = ReadMem(m, m.PC);
-  m.PC = Wrap16(m.PC + 1);
-  return b;
-}
-
-inline int32_t FetchWord(Machine& m) {
-  int32_t w = WordAt(m, m.PC);
-  m.PC = Wrap16(m.PC + 2);
-  return w;
-}
-
 // SP moves first; the low byte is written before the high byte, which matters when one of the
 // two writes lands on the joypad register or the DMA register.
 inline void PushWord(Machine& m, int32_t value) {

@@ -94,15 +94,19 @@ TEST(Stack, PushAndPopWrapAroundTheAddressSpace) {
   EXPECT_EQ(m.SP, 0x0001);
 }
 
+// An operand past 0xFFFF is read from 0x0000 on, and PC wraps with it.
 TEST(Fetch, WrapsAtTheEndOfTheAddressSpace) {
   Machine m = MachineWithCode({});
-  Poke(m, 0xFFFF, {0x42});
+  Poke(m, 0xFFFE, {0x3E, 0x42});  // LD A,0x42 ending at the last byte
   Poke(m, 0x0000, {0x24});
-  m.PC = 0xFFFF;
-  EXPECT_EQ(FetchByte(m), 0x42);
+  m.PC = 0xFFFE;
+  ExecuteInstruction(m);
+  EXPECT_EQ(m.A, 0x42);
   EXPECT_EQ(m.PC, 0);
-  m.PC = 0xFFFF;
-  EXPECT_EQ(FetchWord(m), 0x2442);
+  Poke(m, 0xFFFE, {0x21, 0x42});  // LD HL,0x2442 with its high byte at 0x0000
+  m.PC = 0xFFFE;
+  ExecuteInstruction(m);
+  EXPECT_EQ(RegHL(m), 0x2442);
   EXPECT_EQ(m.PC, 1);
 }
 
