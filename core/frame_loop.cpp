@@ -1,8 +1,95 @@
+#include "core/fast_forward.h"
 #include "core/frame_loop_observed.h"
+#include "core/opcode_map.h"
 
 namespace tandra {
 
-FrameResult RunCpu(Machine& m, bool SingleStep) { return RunCpuObserved(m, SingleStep, NoObserver{}); }
+// The plain frame loop (no observer) is threaded: every instruction has a label of its own, with
+// its handler inlined, and ends by fetching the next opcode and jumping to that one's label. So
+// each instruction costs one indirect jump, predicted from the instruction before it, instead of
+// a call through one shared site. The labels are written out by the preprocessor, one per opcode
+// of the opcode map.
+#define TANDRA_SIXTEEN(X, row) \
+  X(row##0) X(row##1) X(row##2) X(row##3) X(row##4) X(row##5) X(row##6) X(row##7) \
+  X(row##8) X(row##9) X(row##A) X(row##B) X(row##C) X(row##D) X(row##E) X(row##F)
+#define TANDRA_EVERY_OPCODE(X) \
+  TANDRA_SIXTEEN(X, 0x0) TANDRA_SIXTEEN(X, 0x1) TANDRA_SIXTEEN(X, 0x2) TANDRA_SIXTEEN(X, 0x3) \
+  TANDRA_SIXTEEN(X, 0x4) TANDRA_SIXTEEN(X, 0x5) TANDRA_SIXTEEN(X, 0x6) TANDRA_SIXTEEN(X, 0x7) \
+  TANDRA_SIXTEEN(X, 0x8) TANDRA_SIXTEEN(X, 0x9) TANDRA_SIXTEEN(X, 0xA) TANDRA_SIXTEEN(X, 0xB) \
+  TANDRA_SIXTEEN(X, 0xC) TANDRA_SIXTEEN(X, 0xD) TANDRA_SIXTEEN(X, 0xE) TANDRA_SIXTEEN(X, 0xF)
+
+FrameResult RunCpu(Machine& m, bool SingleStep) {
+  if (SingleStep) {
+    ExecuteInstruction(m);
+    return {FrameStop::Stepped, m.PC, false};
+  }
+
+#define TANDRA_LABEL_ADDRESS(opcode) &&Opcode##opcode,
+  static const void* const Labels[256] = {TANDRA_EVERY_OPCODE(TANDRA_LABEL_ADDRESS)};
+#undef TANDRA_LABEL_ADDRESS
+
+  // Only the breakpoint key changes the address, and never during a frame. One that PC can never
+  // hold becomes -1, which no PC, marked or not (see LandedOnItself), equals.
+  const int32_t breakAddress = (m.BreakAddress & ~0xFFFF) == 0 ? m.BreakAddress : -1;
+  int lines = 0;
+  int left;  // instructions the line still has room for
+  // PC lives in pc during a line and goes back to m.PC at the line end, at a breakpoint, and
+  // wherever an instruction may read it (StepInstruction stores it for those).
+  int32_t pc, next;
+
+// Fetches the opcode at pc and jumps to its label, with next the address past it; below 0x4000
+// that needs no wrap.
+#define TANDRA_DISPATCH()                                   \
+  {                                                         \
+    const bool bank0 = pc < 0x4000;                         \
+    const int32_t opcode = bank0 ? m.RomBanks[pc] : ReadMem(m, pc); \
+    m.Opcode = opcode;                                      \
+    next = bank0 ? pc + 1 : (pc + 1) & 0xFFFF;              \
+    goto *Labels[opcode];                                   \
+  }
+
+startLine:
+  WriteMem(m, AddrSTAT, ReadMem(m, AddrSTAT) & 0xFC);
+  pc = m.PC;
+  left = InstructionsPerLine;
+  TANDRA_DISPATCH();
+
+// Every instruction is followed by the breakpoint test; a marked PC goes to landed, which sees
+// whether the rest of the line can be counted as run.
+#define TANDRA_INSTRUCTION(opcode)                                  \
+  Opcode##opcode:                                                   \
+  pc = StepInstructionMarked<OpcodeMap::At<opcode>>(m, next);          \
+  if (pc == breakAddress) goto broke;                               \
+  if (pc > 0xFFFF) [[unlikely]] goto landed;                        \
+  if (--left == 0) goto lineEnd;                                    \
+  TANDRA_DISPATCH();
+
+  TANDRA_EVERY_OPCODE(TANDRA_INSTRUCTION)
+#undef TANDRA_INSTRUCTION
+
+landed: {
+  const bool onItself = (pc & LandedOnItself) != 0;
+  pc &= 0xFFFF;
+  if (pc == breakAddress) goto broke;
+  m.PC = pc;
+  left -= 1 + IdleInstructions(m, onItself, left - 1, breakAddress);
+  if (left <= 0) goto lineEnd;
+  TANDRA_DISPATCH();
+}
+
+broke:
+  m.PC = pc;
+  goto done;
+
+lineEnd:
+  m.PC = pc;
+  EndLine(m);
+  if (ReadMem(m, AddrLY) != 0 && ++lines < MaxLinesPerCall) goto startLine;
+
+done:
+  return {m.PC == m.BreakAddress ? FrameStop::Breakpoint : FrameStop::FrameEnded, m.PC, LcdIsOn(m)};
+#undef TANDRA_DISPATCH
+}
 
 // On m.PC through the Run form of each instruction, which the frame loop's Step form must match.
 void ExecuteInstruction(Machine& m) {

@@ -38,7 +38,7 @@ inline bool LcdIsOn(const Machine& m) { return ReadMem(m, AddrLCDC) > 128; }
 // picture; a single step stops the timer before it runs.
 FrameResult RunCpu(Machine& m, bool SingleStep);
 
-// Fetch one opcode and run its handler.
+// Fetch one opcode at m.PC and run its handler.
 void ExecuteInstruction(Machine& m);
 
 }  // namespace tandra

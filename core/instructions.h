@@ -256,6 +256,19 @@ void RunInstruction(Machine& m) {
   }
 }
 
+// What the plain frame loop's form (StepInstructionMarked) returns besides PC (bits 0-15), in bits
+// 16-17, for an instruction that can do the same again from where it landed: that it landed on its
+// own address, or one byte back (the DEC of a DEC r / JR NZ delay loop). The loop then needs one
+// comparison after each instruction to see either.
+constexpr int32_t LandedOnItself = 0x10000;
+constexpr int32_t LandedOneByteBack = 0x20000;
+
+// target, marked as above for the instruction whose opcode is at pc - 1.
+inline int32_t MarkLanding(int32_t pc, int32_t target) {
+  const uint32_t back = static_cast<uint32_t>(pc - 1 - target) & 0xFFFF;
+  return back <= 1 ? target + (LandedOnItself << back) : target;
+}
+
 // An instruction run on pc, as the frame loop runs it. One written as Run that may move PC reads
 // it from m.PC, so pc is stored first.
 template <class I>
@@ -269,6 +282,18 @@ int32_t StepInstruction(Machine& m, int32_t pc) {
     m.PC = pc;
     I::Run(m);
     return m.PC;
+  }
+}
+
+// The same with PC marked as the plain frame loop wants it: only the instructions that can do the
+// same again from where they landed pay for the test.
+template <class I>
+int32_t StepInstructionMarked(Machine& m, int32_t pc) {
+  if constexpr (I::LandingOnItself != OnItself::Acts) {
+    static_assert(WrittenAsStep<I>, "an instruction that can land on itself is written as a Step");
+    return MarkLanding(pc, I::Step(m, pc));
+  } else {
+    return StepInstruction<I>(m, pc);
   }
 }
 

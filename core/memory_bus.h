@@ -49,4 +49,19 @@ inline void WriteMem(Machine& m, int32_t address, int32_t value) {
   // 0x0000-0x1FFF and 0x4000-0x7FFF: writes to the cartridge are ignored.
 }
 
+// ReadMem and WriteMem at 0xFF00 + offset, for the LDH instructions. The offset is a byte in all
+// but hand-made memory, and in that page only the joypad and DMA registers act on a write.
+inline int32_t ReadHighMem(const Machine& m, int32_t offset) {
+  if (static_cast<uint32_t>(offset) < 0x100) return m.Ram[0xFF00 - 0x8000 + offset];
+  return ReadMem(m, 0xFF00 + offset);
+}
+
+inline void WriteHighMem(Machine& m, int32_t offset, int32_t value) {
+  if (static_cast<uint32_t>(offset) < 0x100 && offset != AddrP1 - 0xFF00 && offset != AddrDMA - 0xFF00) {
+    m.Ram[0xFF00 - 0x8000 + offset] = value;
+    return;
+  }
+  WriteMem(m, 0xFF00 + offset, value);
+}
+
 }  // namespace tandra

@@ -16,16 +16,28 @@ inline int32_t WordAt(const Machine& m, int32_t pc) {
 }
 
 // SP moves first; the low byte is written before the high byte, which matters when one of the
-// two writes lands on the joypad register or the DMA register.
+// two writes lands on the joypad register or the DMA register. A stack in plain RAM
+// (0x8000-0xFEFF, below the registers that act) takes both bytes directly, as WriteMem would.
 inline void PushWord(Machine& m, int32_t value) {
   m.SP = Wrap16(m.SP - 2);
+  if (static_cast<uint32_t>(m.SP - 0x8000) < 0xFEFF - 0x8000) {
+    m.Ram[m.SP - 0x8000] = value & 0xFF;
+    m.Ram[m.SP - 0x8000 + 1] = (value >> 8) & 0xFF;
+    return;
+  }
   WriteMem(m, m.SP, value & 0xFF);
   WriteMem(m, Wrap16(m.SP + 1), (value >> 8) & 0xFF);
 }
 
 inline int32_t PopWord(Machine& m) {
-  int32_t lo = ReadMem(m, m.SP);
-  int32_t hi = ReadMem(m, m.SP + 1);
+  int32_t lo, hi;
+  if (static_cast<uint32_t>(m.SP - 0x8000) < 0xFFFF - 0x8000) {
+    lo = m.Ram[m.SP - 0x8000];
+    hi = m.Ram[m.SP - 0x8000 + 1];
+  } else {
+    lo = ReadMem(m, m.SP);
+    hi = ReadMem(m, m.SP + 1);
+  }
   m.SP = Wrap16(m.SP + 2);
   return lo + 256 * hi;
 }

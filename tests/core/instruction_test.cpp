@@ -3,7 +3,9 @@
 
 #include <functional>
 #include <random>
+#include <utility>
 
+#include "core/opcode_map.h"
 #include "core/opcode_table.h"
 
 #include "tests/core/core_fixture.h"
@@ -316,19 +318,47 @@ Machine RandomMachineWithOpcodeAtD000(int32_t opcode, std::mt19937& random) {
 // The frame loop runs each instruction in its Step form, with PC passed in and m.PC out of date;
 // the tests and the single step run the Run form on m.PC. Every opcode, from random states with
 // m.PC holding a stale address, must give the same machine and the same PC both ways.
+// The plain frame loop's form of every opcode, marked (the loop inlines these).
+template <size_t... Opcodes>
+constexpr std::array<Stepper, 256> MarkedSteps(std::index_sequence<Opcodes...>) {
+  return {&StepInstructionMarked<OpcodeMap::At<Opcodes>>...};
+}
+constexpr std::array<Stepper, 256> OpcodeMarkedSteps = MarkedSteps(std::make_index_sequence<256>());
+
 TEST(OpcodeTable, StepFormMatchesRunFormWithStalePC) {
   std::mt19937 random(4321);
+  int marked = 0;
   for (int32_t opcode = 0; opcode < 256; ++opcode) {
-    for (int trial = 0; trial < 50; ++trial) {
+    for (int trial = 0; trial < 60; ++trial) {
       Machine run = RandomMachineWithOpcodeAtD000(opcode, random);
+      // A third of the trials aim the jumps at themselves, a third one byte back.
+      if (trial % 3 != 0) {
+        const bool onItself = trial % 3 == 1;
+        run.Ram[0xD001 - 0x8000] = (opcode & 0xC7) == 0xC2 || opcode == 0xC3 ? (onItself ? 0x00 : 0xFF) : (onItself ? 0xFE : 0xFD);
+        run.Ram[0xD002 - 0x8000] = onItself ? 0xD0 : 0xCF;
+        run.H = onItself ? 0xD0 : 0xCF, run.L = onItself ? 0x00 : 0xFF;
+      }
       Machine step = run;
+      Machine markedStep = run;
       ExecuteInstruction(run);
-      step.PC = 0x1234 + trial;
-      step.Opcode = opcode;
+      step.PC = markedStep.PC = 0x1234 + trial;
+      step.Opcode = markedStep.Opcode = opcode;
       step.PC = OpcodeSteps[opcode](step, 0xD001);
       ASSERT_EQ(MachineDifference(run, step), "") << "opcode " << opcode << " trial " << trial;
+
+      // The marked form does the same, and above PC says whether an instruction that can do the
+      // same again from where it landed landed on itself or one byte back.
+      const int32_t result = OpcodeMarkedSteps[opcode](markedStep, 0xD001);
+      markedStep.PC = result & 0xFFFF;
+      ASSERT_EQ(MachineDifference(run, markedStep), "") << "opcode " << opcode << " trial " << trial;
+      const int32_t back = (0xD000 - run.PC) & 0xFFFF;
+      int32_t mark = 0;
+      if (OpcodeOnItself[opcode] != OnItself::Acts && back <= 1) mark = back == 0 ? LandedOnItself : LandedOneByteBack;
+      ASSERT_EQ(result - run.PC, mark) << "opcode " << opcode << " trial " << trial;
+      marked += mark != 0;
     }
   }
+  EXPECT_GT(marked, 200);
 }
 
 // A Run-form instruction marked by this table gets no store of PC in the frame loop; every

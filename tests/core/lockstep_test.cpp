@@ -14,25 +14,36 @@
 namespace tandra::testing {
 namespace {
 
-// Runs both loops call by call from the same machine, with the same joypad, and stops at the
-// first difference. Returns the number of calls that stopped at the breakpoint.
+// Runs the frame loop, the loop with an observer (which runs every instruction) and the
+// reference call by call from the same machine, with the same joypad, and stops at the first
+// difference. Returns the number of calls that stopped at the breakpoint.
 int RunInLockstep(const Machine& start, int frames, uint32_t inputSeed, const std::string& name) {
   auto fast = std::make_unique<Machine>(start);
+  auto observed = std::make_unique<Machine>(start);
   auto reference = std::make_unique<Machine>(start);
   std::mt19937 random(inputSeed);
   int breaks = 0;
   for (int frame = 0; frame < frames; ++frame) {
     if (inputSeed != 0 && frame % 23 == 0) {
-      fast->JoyDirections = reference->JoyDirections = static_cast<int32_t>(random() & 15);
-      fast->JoyButtons = reference->JoyButtons = static_cast<int32_t>(random() & 15);
+      const auto directions = static_cast<int32_t>(random() & 15), buttons = static_cast<int32_t>(random() & 15);
+      for (Machine* m : {fast.get(), observed.get(), reference.get()}) {
+        m->JoyDirections = directions;
+        m->JoyButtons = buttons;
+      }
     }
     const FrameResult got = RunCpu(*fast, false);
+    int32_t seen = 0;
+    const FrameResult watched = RunCpuObserved(*observed, false, [&](const Machine&) { ++seen; });
     const FrameResult want = ReferenceRunCpu(*reference, false);
     const std::string difference = MachineDifference(*fast, *reference);
+    const std::string observedDifference = MachineDifference(*observed, *reference);
     EXPECT_EQ(difference, "") << name << ", after call " << frame;
+    EXPECT_EQ(observedDifference, "") << name << ", observed, after call " << frame;
     EXPECT_EQ(got.Stop, want.Stop) << name << ", call " << frame;
+    EXPECT_EQ(watched.Stop, want.Stop) << name << ", observed, call " << frame;
     EXPECT_EQ(got.LcdOn, want.LcdOn) << name << ", call " << frame;
-    if (!difference.empty() || got.Stop != want.Stop) return breaks;
+    EXPECT_GT(seen, 0) << name << ", observed, call " << frame;
+    if (!difference.empty() || !observedDifference.empty() || got.Stop != want.Stop) return breaks;
     breaks += got.Stop == FrameStop::Breakpoint;
   }
   return breaks;
@@ -115,6 +126,11 @@ TEST(Lockstep, WaitsWithSideEffectsOrStopsRunEveryInstruction) {
       {"HALT waiting at the breakpoint", {0xFB, 0x76}, 0x100, [](Machine& m) { m.BreakAddress = 0x101; }, -1},
       {"delay loop, breakpoint on the DEC", {0x05, 0x20, 0xFD, 0x18, 0xFB}, 0x100, [](Machine& m) { m.BreakAddress = 0x100; }, -1},
       {"delay loop, breakpoint on the JR", {0x05, 0x20, 0xFD, 0x18, 0xFB}, 0x100, [](Machine& m) { m.BreakAddress = 0x101; }, -1},
+      // Addresses PC cannot hold never stop anything, not even when they equal what the loop
+      // passes around for a jump onto itself or one byte back.
+      {"JR $ with a breakpoint of 0x10100", {0x18, 0xFE}, 0x100, [](Machine& m) { m.BreakAddress = 0x10100; }, -1},
+      {"delay loop with a breakpoint of 0x20100", {0x05, 0x20, 0xFD, 0x18, 0xFB}, 0x100, [](Machine& m) { m.BreakAddress = 0x20100; }, -1},
+      {"JP HL onto itself with a breakpoint of -65277", {0x21, 0x03, 0x01, 0xE9}, 0x100, [](Machine& m) { m.BreakAddress = 0x103 - 0x10000; }, -1},
       {"JR $ with a V-blank request at the line end", {0xFB, 0x18, 0xFE}, 0x100,
        [](Machine& m) {
          m.SP = 0xE000;
