@@ -1,3 +1,6 @@
+#include <type_traits>
+
+#include "core/cb_instructions.h"
 #include "core/fast_forward.h"
 #include "core/frame_loop_observed.h"
 #include "core/opcode_map.h"
@@ -8,7 +11,7 @@ namespace tandra {
 // its handler inlined, and ends by fetching the next opcode and jumping to that one's label. So
 // each instruction costs one indirect jump, predicted from the instruction before it, instead of
 // a call through one shared site. The labels are written out by the preprocessor, one per opcode
-// of the opcode map.
+// of the opcode map and one per instruction behind the CB prefix.
 #define TANDRA_SIXTEEN(X, row) \
   X(row##0) X(row##1) X(row##2) X(row##3) X(row##4) X(row##5) X(row##6) X(row##7) \
   X(row##8) X(row##9) X(row##A) X(row##B) X(row##C) X(row##D) X(row##E) X(row##F)
@@ -18,7 +21,16 @@ namespace tandra {
   TANDRA_SIXTEEN(X, 0x8) TANDRA_SIXTEEN(X, 0x9) TANDRA_SIXTEEN(X, 0xA) TANDRA_SIXTEEN(X, 0xB) \
   TANDRA_SIXTEEN(X, 0xC) TANDRA_SIXTEEN(X, 0xD) TANDRA_SIXTEEN(X, 0xE) TANDRA_SIXTEEN(X, 0xF)
 
-FrameResult RunCpu(Machine& m, bool SingleStep) {
+// g++ stops inlining into a function this large before every handler's helpers are in, and the
+// loop then pays for calls (ReadMem, the stack) it does not need. clang, which builds only the
+// fuzzer, takes minutes to flatten it and is left to itself.
+#if defined(__clang__)
+#define TANDRA_INLINE_EVERYTHING
+#else
+#define TANDRA_INLINE_EVERYTHING [[gnu::flatten]]
+#endif
+
+TANDRA_INLINE_EVERYTHING FrameResult RunCpu(Machine& m, bool SingleStep) {
   if (SingleStep) {
     ExecuteInstruction(m);
     return {FrameStop::Stepped, m.PC, false};
@@ -27,6 +39,9 @@ FrameResult RunCpu(Machine& m, bool SingleStep) {
 #define TANDRA_LABEL_ADDRESS(opcode) &&Opcode##opcode,
   static const void* const Labels[256] = {TANDRA_EVERY_OPCODE(TANDRA_LABEL_ADDRESS)};
 #undef TANDRA_LABEL_ADDRESS
+#define TANDRA_CB_LABEL_ADDRESS(code) &&CbCode##code,
+  static const void* const CbLabels[256] = {TANDRA_EVERY_OPCODE(TANDRA_CB_LABEL_ADDRESS)};
+#undef TANDRA_CB_LABEL_ADDRESS
 
   // Only the breakpoint key changes the address, and never during a frame. One that PC can never
   // hold becomes -1, which no PC, marked or not (see LandedOnItself), equals.
@@ -48,6 +63,16 @@ FrameResult RunCpu(Machine& m, bool SingleStep) {
     goto *Labels[opcode];                                   \
   }
 
+// The second byte of a CB instruction at next; pc is then past it.
+#define TANDRA_DISPATCH_CB()                                \
+  {                                                         \
+    static_assert(std::is_same_v<OpcodeMap::At<0xCB>, PrefixCB>); \
+    const int32_t code = ReadCode(m, next);                 \
+    m.Opcode = code;                                        \
+    pc = (next + 1) & 0xFFFF;                               \
+    goto *CbLabels[code];                                   \
+  }
+
 startLine:
   WriteMem(m, AddrSTAT, ReadMem(m, AddrSTAT) & 0xFC);
   pc = m.PC;
@@ -58,7 +83,8 @@ startLine:
 // whether the rest of the line can be counted as run.
 #define TANDRA_INSTRUCTION(opcode)                                  \
   Opcode##opcode:                                                   \
-  pc = StepInstructionMarked<OpcodeMap::At<opcode>>(m, next);          \
+  if constexpr (opcode == 0xCB) TANDRA_DISPATCH_CB();               \
+  pc = StepInstructionMarked<OpcodeMap::At<opcode>>(m, next);       \
   if (pc == breakAddress) goto broke;                               \
   if (pc > 0xFFFF) [[unlikely]] goto landed;                        \
   if (--left == 0) goto lineEnd;                                    \
@@ -66,6 +92,18 @@ startLine:
 
   TANDRA_EVERY_OPCODE(TANDRA_INSTRUCTION)
 #undef TANDRA_INSTRUCTION
+
+// The CB prefix is dispatched the same way on its second byte, which is the opcode seen
+// afterwards; the instructions behind it never move PC.
+#define TANDRA_CB_INSTRUCTION(code)                                 \
+  CbCode##code:                                                     \
+  CbInstruction<code>(m);                                           \
+  if (pc == breakAddress) goto broke;                               \
+  if (--left == 0) goto lineEnd;                                    \
+  TANDRA_DISPATCH();
+
+  TANDRA_EVERY_OPCODE(TANDRA_CB_INSTRUCTION)
+#undef TANDRA_CB_INSTRUCTION
 
 landed: {
   const bool onItself = (pc & LandedOnItself) != 0;
@@ -89,6 +127,7 @@ lineEnd:
 done:
   return {m.PC == m.BreakAddress ? FrameStop::Breakpoint : FrameStop::FrameEnded, m.PC, LcdIsOn(m)};
 #undef TANDRA_DISPATCH
+#undef TANDRA_DISPATCH_CB
 }
 
 // On m.PC through the Run form of each instruction, which the frame loop's Step form must match.

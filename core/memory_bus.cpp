@@ -42,4 +42,9 @@ void RunSpriteDma(Machine& m, int32_t value) {
   }
 }
 
+void PushWordThroughBus(Machine& m, int32_t value) {
+  WriteMem(m, m.SP, value & 0xFF);
+  WriteMem(m, (m.SP + 1) & 0xFFFF, (value >> 8) & 0xFF);
+}
+
 }  // namespace tandra

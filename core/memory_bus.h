@@ -11,6 +11,9 @@ namespace tandra {
 [[gnu::cold]] void SelectBank(Machine& m, int32_t value);
 [[gnu::cold]] void WriteJoypadRegister(Machine& m, int32_t value);
 [[gnu::cold]] void RunSpriteDma(Machine& m, int32_t value);
+// The two bytes of a push at SP written one by one through WriteMem, low byte first: for a stack
+// that is not all in plain RAM.
+[[gnu::cold]] void PushWordThroughBus(Machine& m, int32_t value);
 
 inline int32_t ReadMem(const Machine& m, int32_t address) {
   address &= 0xFFFF;
@@ -28,7 +31,7 @@ inline int32_t ReadMem(const Machine& m, int32_t address) {
 // always in 0..0xFFFF, and most code runs from bank 0, so that is tested first. The same value as
 // ReadMem(m, pc).
 inline int32_t ReadCode(const Machine& m, int32_t pc) {
-  if (pc < 0x4000) return m.RomBanks[pc];
+  if (pc < 0x4000) [[likely]] return m.RomBanks[pc];
   return ReadMem(m, pc);
 }
 

@@ -11,7 +11,7 @@ inline int32_t Wrap16(int32_t value) { return value & 0xFFFF; }
 // The operand word at pc (0..0xFFFF), low byte first; its high byte may lie past 0xFFFF, at 0.
 // Both bytes in bank 0 is the common case and needs one test.
 inline int32_t WordAt(const Machine& m, int32_t pc) {
-  if (pc < 0x3FFF) return m.RomBanks[pc] + 256 * m.RomBanks[pc + 1];
+  if (pc < 0x3FFF) [[likely]] return m.RomBanks[pc] + 256 * m.RomBanks[pc + 1];
   return ReadMem(m, pc) + 256 * ReadMem(m, pc + 1);
 }
 
@@ -20,18 +20,17 @@ inline int32_t WordAt(const Machine& m, int32_t pc) {
 // (0x8000-0xFEFF, below the registers that act) takes both bytes directly, as WriteMem would.
 inline void PushWord(Machine& m, int32_t value) {
   m.SP = Wrap16(m.SP - 2);
-  if (static_cast<uint32_t>(m.SP - 0x8000) < 0xFEFF - 0x8000) {
+  if (static_cast<uint32_t>(m.SP - 0x8000) < 0xFEFF - 0x8000) [[likely]] {
     m.Ram[m.SP - 0x8000] = value & 0xFF;
     m.Ram[m.SP - 0x8000 + 1] = (value >> 8) & 0xFF;
-    return;
+  } else {
+    PushWordThroughBus(m, value);
   }
-  WriteMem(m, m.SP, value & 0xFF);
-  WriteMem(m, Wrap16(m.SP + 1), (value >> 8) & 0xFF);
 }
 
 inline int32_t PopWord(Machine& m) {
   int32_t lo, hi;
-  if (static_cast<uint32_t>(m.SP - 0x8000) < 0xFFFF - 0x8000) {
+  if (static_cast<uint32_t>(m.SP - 0x8000) < 0xFFFF - 0x8000) [[likely]] {
     lo = m.Ram[m.SP - 0x8000];
     hi = m.Ram[m.SP - 0x8000 + 1];
   } else {

@@ -82,6 +82,36 @@ TEST(Lockstep, BreakpointsInsideTheWaitsStopWhereTheReferenceStops) {
   }
 }
 
+// Breakpoints in random code, on addresses the code reaches: each stops both loops at the same
+// instruction, among them the instruction after a CB one (the loop dispatches those apart).
+TEST(Lockstep, BreakpointsInRandomCodeStopWhereTheReferenceStops) {
+  int afterCbCases = 0;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    const Machine start = RandomMachine(seed);
+    // The PC before instruction 3000, and the first one after a CB instruction (random code
+    // can fall into a loop without one).
+    Machine probe = start;
+    int32_t seen = 0, any = -1, afterCb = -1;
+    bool cbBefore = false;
+    for (int frame = 0; frame < 60 && (any < 0 || afterCb < 0); ++frame) {
+      RunCpuObserved(probe, false, [&](const Machine& m) {
+        if (++seen == 3000) any = m.PC;
+        if (cbBefore && afterCb < 0 && seen > 100) afterCb = m.PC;
+        cbBefore = ReadMem(m, m.PC) == 0xCB;
+      });
+    }
+    ASSERT_GE(any, 0) << seed;
+    afterCbCases += afterCb >= 0;
+    for (int32_t address : {any, afterCb}) {
+      if (address < 0) continue;
+      Machine m = start;
+      m.BreakAddress = address;
+      EXPECT_GT(RunInLockstep(m, 60, seed, "random code " + std::to_string(seed) + ", break at " + std::to_string(address)), 0);
+    }
+  }
+  EXPECT_GE(afterCbCases, 4);
+}
+
 // Waits that change state each time round, or that stand on a stop, run instruction by
 // instruction: a frame's pushes, pops and writes all happen. Each case runs a few frames with
 // the screen off (so no V-blank) unless it says otherwise, and is compared whole.
