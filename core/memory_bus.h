@@ -12,8 +12,9 @@ namespace tandra {
 [[gnu::cold]] void WriteJoypadRegister(Machine& m, int32_t value);
 [[gnu::cold]] void RunSpriteDma(Machine& m, int32_t value);
 // The two bytes of a push at SP written one by one through WriteMem, low byte first: for a stack
-// that is not all in plain RAM.
-[[gnu::cold]] void PushWordThroughBus(Machine& m, int32_t value);
+// that is not all in plain RAM. Not marked cold: a program run astray can push through the
+// registers and the cartridge space with every instruction.
+void PushWordThroughBus(Machine& m, int32_t value);
 
 inline int32_t ReadMem(const Machine& m, int32_t address) {
   address &= 0xFFFF;
