@@ -53,24 +53,30 @@ TANDRA_INLINE_EVERYTHING FrameResult RunCpu(Machine& m, bool SingleStep) {
   int32_t pc, next;
 
 // Fetches the opcode at pc and jumps to its label, with next the address past it; below 0x4000
-// that needs no wrap.
-#define TANDRA_DISPATCH()                                   \
-  {                                                         \
-    const bool bank0 = pc < 0x4000;                         \
-    const int32_t opcode = bank0 ? m.RomBanks[pc] : ReadMem(m, pc); \
-    m.Opcode = opcode;                                      \
-    next = bank0 ? pc + 1 : (pc + 1) & 0xFFFF;              \
-    goto *Labels[opcode];                                   \
+// that needs no wrap. m.Opcode is stored only when the loop leaves a label for anything but the
+// next instruction (no instruction reads it), as the opcode of that label.
+#define TANDRA_DISPATCH()                                                                  \
+  {                                                                                        \
+    const bool bank0 = pc < 0x4000;                                                        \
+    const auto opcode = static_cast<uint32_t>(bank0 ? m.RomBanks[static_cast<uint32_t>(pc)] : ReadMem(m, pc)); \
+    next = bank0 ? pc + 1 : (pc + 1) & 0xFFFF;                                             \
+    goto *Labels[opcode];                                                                  \
   }
 
 // The second byte of a CB instruction at next; pc is then past it.
-#define TANDRA_DISPATCH_CB()                                \
-  {                                                         \
+#define TANDRA_DISPATCH_CB()                                      \
+  {                                                               \
     static_assert(std::is_same_v<OpcodeMap::At<0xCB>, PrefixCB>); \
-    const int32_t code = ReadCode(m, next);                 \
-    m.Opcode = code;                                        \
-    pc = (next + 1) & 0xFFFF;                               \
-    goto *CbLabels[code];                                   \
+    const auto code = static_cast<uint32_t>(ReadCode(m, next));   \
+    pc = (next + 1) & 0xFFFF;                                     \
+    goto *CbLabels[code];                                         \
+  }
+
+// Leaves a label for another part of the loop, with m.Opcode as that label's opcode.
+#define TANDRA_LEAVE(opcode, where) \
+  {                                 \
+    m.Opcode = opcode;              \
+    goto where;                     \
   }
 
 startLine:
@@ -85,9 +91,9 @@ startLine:
   Opcode##opcode:                                                   \
   if constexpr (opcode == 0xCB) TANDRA_DISPATCH_CB();               \
   pc = StepInstructionMarked<OpcodeMap::At<opcode>>(m, next);       \
-  if (pc == breakAddress) goto broke;                               \
-  if (pc > 0xFFFF) [[unlikely]] goto landed;                        \
-  if (--left == 0) goto lineEnd;                                    \
+  if (pc == breakAddress) TANDRA_LEAVE(opcode, broke);              \
+  if (pc > 0xFFFF) [[unlikely]] TANDRA_LEAVE(opcode, landed);       \
+  if (--left == 0) TANDRA_LEAVE(opcode, lineEnd);                   \
   TANDRA_DISPATCH();
 
   TANDRA_EVERY_OPCODE(TANDRA_INSTRUCTION)
@@ -98,8 +104,8 @@ startLine:
 #define TANDRA_CB_INSTRUCTION(code)                                 \
   CbCode##code:                                                     \
   CbInstruction<code>(m);                                           \
-  if (pc == breakAddress) goto broke;                               \
-  if (--left == 0) goto lineEnd;                                    \
+  if (pc == breakAddress) TANDRA_LEAVE(code, broke);                \
+  if (--left == 0) TANDRA_LEAVE(code, lineEnd);                     \
   TANDRA_DISPATCH();
 
   TANDRA_EVERY_OPCODE(TANDRA_CB_INSTRUCTION)
@@ -128,6 +134,7 @@ done:
   return {m.PC == m.BreakAddress ? FrameStop::Breakpoint : FrameStop::FrameEnded, m.PC, LcdIsOn(m)};
 #undef TANDRA_DISPATCH
 #undef TANDRA_DISPATCH_CB
+#undef TANDRA_LEAVE
 }
 
 // On m.PC through the Run form of each instruction, which the frame loop's Step form must match.
