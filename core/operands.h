@@ -16,11 +16,13 @@ inline int32_t WordAt(const Machine& m, int32_t pc) {
 }
 
 // SP moves first; the low byte is written before the high byte, which matters when one of the
-// two writes lands on the joypad register or the DMA register. A stack in plain RAM
-// (0x8000-0xFEFF, below the registers that act) takes both bytes directly, as WriteMem would.
+// two writes lands on the joypad register or the DMA register. A push whose bytes both land in
+// plain memory (0x8000-0xFEFF, or 0xFF47-0xFFFF past the registers that act: the high RAM where
+// most games keep their stack) takes both bytes directly, as WriteMem would.
 inline void PushWord(Machine& m, int32_t value) {
   m.SP = Wrap16(m.SP - 2);
-  if (static_cast<uint32_t>(m.SP - 0x8000) < 0xFEFF - 0x8000) [[likely]] {
+  const auto sp = static_cast<uint32_t>(m.SP);
+  if (sp - 0x8000 < 0xFEFF - 0x8000 || sp - 0xFF47 < 0xFFFF - 0xFF47) [[likely]] {
     m.Ram[m.SP - 0x8000] = value & 0xFF;
     m.Ram[m.SP - 0x8000 + 1] = (value >> 8) & 0xFF;
   } else {

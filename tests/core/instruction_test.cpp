@@ -212,6 +212,34 @@ TEST(Instructions, StackPairs) {
   });
 }
 
+// A push is two writes through the bus, low byte first, wherever SP stands: on the joypad
+// register, on the DMA register (the copy reads the byte just written below it), in high RAM,
+// across the end of memory and into the bank select. Pops read the same two bytes back.
+TEST(Instructions, PushesWriteThroughTheBusWhereverSPStands) {
+  std::mt19937 random(2468);
+  for (int32_t sp : {0x8000, 0x8001, 0x8002, 0xC000, 0xFEFE, 0xFEFF, 0xFF00, 0xFF01, 0xFF02, 0xFF03, 0xFF46, 0xFF47,
+                     0xFF48, 0xFF49, 0xFF82, 0xFFFF, 0x0000, 0x0001, 0x2001, 0x4000, 0x4001}) {
+    Machine pushed = MachineWithCode({0xC5, 0xD1});  // PUSH BC; POP DE
+    for (int32_t& word : pushed.Ram) word = static_cast<int32_t>(random() & 0xFF);
+    pushed.RomBankCount = 2;
+    pushed.RomBanks.resize(2 * BankStride, 0x55);
+    pushed.SP = sp;
+    pushed.B = 0xC0, pushed.C = 0x20;  // a DMA from 0xC000; the joypad's direction half
+    pushed.JoyDirections = JoyUp;
+    Machine written = pushed;
+    ExecuteInstruction(pushed);
+    written.SP = (sp - 2) & 0xFFFF;
+    WriteMem(written, written.SP, 0x20);
+    WriteMem(written, (written.SP + 1) & 0xFFFF, 0xC0);
+    written.PC = 0x101;
+    written.Opcode = 0xC5;
+    ASSERT_EQ(MachineDifference(pushed, written), "") << "SP " << sp;
+    ExecuteInstruction(pushed);
+    EXPECT_EQ(RegDE(pushed), ReadMem(written, written.SP) + 256 * ReadMem(written, written.SP + 1)) << "SP " << sp;
+    EXPECT_EQ(pushed.SP, sp) << "SP " << sp;
+  }
+}
+
 TEST(Instructions, HaltAndEiTakeRequestsWithoutClearingThem) {
   RunCases({
       {"HALT with IME clear goes on", {0x76}, [](Machine& m) { m.IME = false; m.Ram[0x7FFF] = 1; m.Ram[0x7F0F] = 1; },
