@@ -61,7 +61,7 @@ inline void EndLine(Machine& m) {
 }
 
 // An observer either returns nothing, or a bool: true ends the call before that instruction runs,
-// with FrameStop::Debugger. Only the second kind pays for the test, so the plain loop is unchanged.
+// with FrameStop::Debugger. Only the second kind pays for the test, so tracing does not.
 template <class Observer>
 constexpr bool ObserverMayStop = std::is_same_v<std::invoke_result_t<Observer&, const Machine&>, bool>;
 

@@ -11,9 +11,9 @@ namespace tandra {
 [[gnu::cold]] void SelectBank(Machine& m, int32_t value);
 [[gnu::cold]] void WriteJoypadRegister(Machine& m, int32_t value);
 [[gnu::cold]] void RunSpriteDma(Machine& m, int32_t value);
-// The two bytes of a push at SP written one by one through WriteMem, low byte first: for a stack
-// that is not all in plain RAM. Not marked cold: a program run astray can push through the
-// registers and the cartridge space with every instruction.
+// The two bytes of a push at SP written one by one through WriteMem, low byte first: for a push
+// that does not land wholly in plain memory (see PushWord). Not marked cold: a program run astray
+// can push through the registers and the cartridge space with every instruction.
 void PushWordThroughBus(Machine& m, int32_t value);
 
 inline int32_t ReadMem(const Machine& m, int32_t address) {
