@@ -4,6 +4,7 @@
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
+#include "core/opcode_table.h"
 
 namespace tandra {
 
@@ -38,7 +39,14 @@ inline bool LcdIsOn(const Machine& m) { return ReadMem(m, AddrLCDC) > 128; }
 // picture; a single step stops the timer before it runs.
 FrameResult RunCpu(Machine& m, bool SingleStep);
 
-// Fetch one opcode at m.PC and run its handler.
-void ExecuteInstruction(Machine& m);
+// Fetch one opcode at m.PC and run its handler, in the Run form of each instruction (which the
+// frame loop's inlined form must match). Inline: the loop with an observer runs every instruction
+// through it.
+inline void ExecuteInstruction(Machine& m) {
+  const int32_t opcode = ReadCode(m, m.PC);
+  m.Opcode = opcode;
+  m.PC = (m.PC + 1) & 0xFFFF;
+  OpcodeTable[opcode](m);
+}
 
 }  // namespace tandra

@@ -156,7 +156,6 @@ struct InstructionMap {
   using At = std::tuple_element_t<Opcode, std::tuple<Instructions...>>;
   static_assert(sizeof...(Instructions) == 256, "one instruction per opcode");
   static constexpr std::array<Handler, 256> Handlers{&RunInstruction<Instructions>...};
-  static constexpr std::array<Stepper, 256> Steppers{&StepInstruction<Instructions>...};
   static constexpr std::array<bool, 256> LeavesPCAlone{Instructions::LeavesPCAlone...};
   static constexpr std::array<OnItself, 256> LandingOnItself{Instructions::LandingOnItself...};
 };

@@ -5,7 +5,6 @@
 namespace tandra {
 
 const std::array<Handler, 256> OpcodeTable = OpcodeMap::Handlers;
-const std::array<Stepper, 256> OpcodeSteps = OpcodeMap::Steppers;
 const std::array<bool, 256> OpcodeLeavesPCAlone = OpcodeMap::LeavesPCAlone;
 const std::array<OnItself, 256> OpcodeOnItself = OpcodeMap::LandingOnItself;
 

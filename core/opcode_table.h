@@ -6,9 +6,6 @@
 namespace tandra {
 
 extern const std::array<Handler, 256> OpcodeTable;
-// The same instructions in the frame loop's form, taking and returning PC, for the loop with an
-// observer; the plain loop inlines each (see frame_loop.cpp).
-extern const std::array<Stepper, 256> OpcodeSteps;
 extern const std::array<Handler, 256> CbTable;
 
 // True for the opcodes whose instruction derives from LeavesPC: no operand, no jump, no

@@ -22,7 +22,8 @@ inline int32_t WordAt(const Machine& m, int32_t pc) {
 inline void PushWord(Machine& m, int32_t value) {
   m.SP = Wrap16(m.SP - 2);
   const auto sp = static_cast<uint32_t>(m.SP);
-  if (sp - 0x8000 < 0xFEFF - 0x8000 || sp - 0xFF47 < 0xFFFF - 0xFF47) [[likely]] {
+  constexpr uint32_t BelowJoypad = AddrP1 - 1, PastDma = AddrDMA + 1;  // where the pair may start
+  if (sp - 0x8000 < BelowJoypad - 0x8000 || sp - PastDma < 0xFFFF - PastDma) [[likely]] {
     m.Ram[m.SP - 0x8000] = value & 0xFF;
     m.Ram[m.SP - 0x8000 + 1] = (value >> 8) & 0xFF;
   } else {

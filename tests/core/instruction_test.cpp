@@ -346,11 +346,16 @@ Machine RandomMachineWithOpcodeAtD000(int32_t opcode, std::mt19937& random) {
 // The frame loop runs each instruction in its Step form, with PC passed in and m.PC out of date;
 // the tests and the single step run the Run form on m.PC. Every opcode, from random states with
 // m.PC holding a stale address, must give the same machine and the same PC both ways.
-// The plain frame loop's form of every opcode, marked (the loop inlines these).
+// The frame loop's form of every opcode, plain and marked (the loop inlines the marked one).
+template <size_t... Opcodes>
+constexpr std::array<Stepper, 256> Steps(std::index_sequence<Opcodes...>) {
+  return {&StepInstruction<OpcodeMap::At<Opcodes>>...};
+}
 template <size_t... Opcodes>
 constexpr std::array<Stepper, 256> MarkedSteps(std::index_sequence<Opcodes...>) {
   return {&StepInstructionMarked<OpcodeMap::At<Opcodes>>...};
 }
+constexpr std::array<Stepper, 256> OpcodeSteps = Steps(std::make_index_sequence<256>());
 constexpr std::array<Stepper, 256> OpcodeMarkedSteps = MarkedSteps(std::make_index_sequence<256>());
 
 TEST(OpcodeTable, StepFormMatchesRunFormWithStalePC) {
