@@ -47,14 +47,15 @@ std::optional<int32_t> ParseAddress(std::string_view text, const SymbolTable& sy
   return address;
 }
 
-bool LooksLikeLabel(std::string_view text) {
-  if (text.empty()) return false;
-  const unsigned char first = static_cast<unsigned char>(text.front());
-  if (!std::isalpha(first) && first != '_' && first != '.') return false;
-  for (char c : text) {
-    if (std::isspace(static_cast<unsigned char>(c))) return false;
+bool LooksLikeLabel(std::string_view text) { return IsLabelName(text) && !Number(text); }
+
+std::vector<const Symbol*> LabelsReadAsNumbers(const SymbolTable& symbols) {
+  std::vector<const Symbol*> shadowed;
+  for (const Symbol& symbol : symbols.Symbols) {
+    // A name given twice names its first label only.
+    if (Number(symbol.Name) && FindSymbol(symbols, symbol.Name) == &symbol) shadowed.push_back(&symbol);
   }
-  return true;
+  return shadowed;
 }
 
 }  // namespace tandra::debug

@@ -31,10 +31,7 @@ bool ParseLine(std::string_view line, Symbol& symbol) {
   const std::string_view place = line.substr(0, space);
   std::string_view name = line.substr(space);
   while (!name.empty() && IsBlank(name.front())) name.remove_prefix(1);
-  if (name.empty()) return false;
-  for (char c : name) {
-    if (IsBlank(c)) return false;
-  }
+  if (!IsLabelName(name)) return false;
   const size_t colon = place.find(':');
   if (colon == std::string_view::npos) return false;
   if (!ParseHex(place.substr(0, colon), symbol.Bank) || symbol.Bank < 0) return false;
@@ -45,6 +42,14 @@ bool ParseLine(std::string_view line, Symbol& symbol) {
 }
 
 }  // namespace
+
+bool IsLabelName(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (IsBlank(c) || c == '\n' || c == ';') return false;
+  }
+  return true;
+}
 
 void ParseSymbols(std::string_view text, SymbolTable& table) {
   while (!text.empty()) {

@@ -26,6 +26,10 @@ struct SymbolTable {
   std::unordered_map<int64_t, size_t> ByPlace;
 };
 
+// Whether the text can be a label of a file: at least one byte, and no blank (space, tab, CR,
+// LF) or ';', which ends a line's label or starts its comment. Any other byte may be in it.
+bool IsLabelName(std::string_view text);
+
 // A label file is typed or written by a tool; anything larger is not one.
 constexpr std::uintmax_t MaxSymbolFileBytes = 16u * 1024u * 1024u;
 
