@@ -2,23 +2,31 @@
 
 namespace tandra::headless {
 
-std::string Escaped(std::string_view bytes) {
+namespace {
+
+std::string EscapedUpTo(std::string_view bytes, size_t mostShown) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   std::string text;
-  for (char c : bytes.substr(0, MostShownBytes)) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    std::string shown;
     if (byte == '\\') {
-      text += "\\\\";
+      shown = "\\\\";
     } else if (byte >= 0x20 && byte <= 0x7E) {
-      text += c;
+      shown = bytes[i];
     } else {
-      text += "\\x";
-      text += Hex[byte >> 4];
-      text += Hex[byte & 0xF];
+      shown = {'\\', 'x', Hex[byte >> 4], Hex[byte & 0xF]};
     }
+    if (text.size() + shown.size() > mostShown) return text + "...";
+    text += shown;
   }
-  if (bytes.size() > MostShownBytes) text += "...";
   return text;
 }
+
+}  // namespace
+
+std::string Escaped(std::string_view bytes) { return EscapedUpTo(bytes, MostShownBytes); }
+
+std::string EscapedName(std::string_view name) { return EscapedUpTo(name, std::string::npos); }
 
 }  // namespace tandra::headless

@@ -2,6 +2,7 @@
 // debugging. Errors print one line on stderr and exit with status 2, writing no output file.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "debug/disassembler.h"
 #include "debug/history.h"
 #include "debug/symbols.h"
+#include "tools/escaped.h"
 #include "tools/frame_output.h"
 #include "tools/headless_options.h"
 #include "tools/input_script.h"
@@ -42,6 +44,10 @@ int StandardOutputError() {
   return std::ferror(stdout) ? EIO : 0;
 }
 
+// The loader's and the label reader's messages name the file as given, in plain ASCII words
+// around it; shown escaped whole, the name cannot break the line or drive the terminal.
+int FailNamingAFile(const std::string& message) { return Fail(EscapedName(message)); }
+
 int FailStandardOutput(int error) {
   return Fail(std::string("cannot write to standard output (") + std::strerror(error) + ")");
 }
@@ -54,9 +60,27 @@ std::optional<std::string> ReadAddress(const char* option, const std::string& te
     return std::nullopt;
   }
   if (options.SymbolFile.empty()) {
-    return std::string(option) + " names the label '" + text + "', but no --sym file was given";
+    return std::string(option) + " names the label '" + EscapedName(text) + "', but no --sym file was given";
   }
-  return std::string(option) + ": there is no label '" + text + "' in the symbol file '" + options.SymbolFile + "'";
+  return std::string(option) + ": there is no label '" + EscapedName(text) + "' in the symbol file '" +
+         EscapedName(options.SymbolFile) + "'";
+}
+
+// Said once, as the file is read, of the labels the command line cannot name: a label spelled
+// like an address is read as that address, and --break none means no breakpoint.
+void NoteUnnamedLabels(const std::string& path, const debug::SymbolTable& symbols) {
+  std::vector<std::string> names;
+  for (const debug::Symbol* symbol : debug::LabelsReadAsNumbers(symbols)) names.push_back(symbol->Name);
+  if (debug::FindSymbol(symbols, "none")) names.push_back("none");
+  if (names.empty()) return;
+  constexpr size_t MostNamed = 3;
+  std::string list;
+  for (size_t i = 0; i < names.size() && i < MostNamed; ++i) list += (i == 0 ? "'" : ", '") + Escaped(names[i]) + "'";
+  if (names.size() > MostNamed) list += " and " + std::to_string(names.size() - MostNamed) + " more";
+  std::fprintf(stderr,
+               "tandra-headless: note: the symbol file '%s' has labels that --break and --disassemble cannot name, "
+               "since an address (or none, for --break) comes first: %s\n",
+               EscapedName(path).c_str(), list.c_str());
 }
 
 // The listing of --disassemble, with a line "Label:" before each labelled instruction.
@@ -108,7 +132,8 @@ int Run(const std::vector<std::string>& args) {
 
   debug::SymbolTable symbols;
   if (!options.SymbolFile.empty()) {
-    if (auto error = debug::LoadSymbols(options.SymbolFile, symbols)) return Fail(*error);
+    if (auto error = debug::LoadSymbols(options.SymbolFile, symbols)) return FailNamingAFile(*error);
+    NoteUnnamedLabels(options.SymbolFile, symbols);
   }
   std::optional<int32_t> breakAddress = options.BreakAddress;
   if (!options.BreakLabel.empty()) {
@@ -126,7 +151,7 @@ int Run(const std::vector<std::string>& args) {
   auto machine = std::make_unique<Machine>();
   Machine& m = *machine;
   LoadResult loaded = LoadCartridge(m, options.Cartridge);
-  if (!loaded.Ok) return Fail(loaded.Message);
+  if (!loaded.Ok) return FailNamingAFile(loaded.Message);
   m.BreakAddress = breakAddress.value_or(NoBreakAddress);
 
   // Every output is created before the first frame, so that a bad path costs no run.
@@ -192,6 +217,10 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace tandra::headless
 
 int main(int argc, char** argv) {
+  // A reader that goes away (head, a closed pipe) makes a write fail with EPIPE, an error
+  // reported as any other, instead of ending the program silently with its outputs half made.
+  std::signal(SIGPIPE, SIG_IGN);
+  tandra::headless::RemoveOutputsOnSignals();
   std::vector<std::string> args(argv + 1, argv + argc);
   // Caught here so that the outputs' temporaries are removed on the way out.
   try {

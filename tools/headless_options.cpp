@@ -114,7 +114,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
       return std::nullopt;
     }
     if (arg.rfind("--", 0) != 0) {
-      if (!options.Cartridge.empty()) return "more than one cartridge given: '" + arg + "'";
+      if (!options.Cartridge.empty()) return "more than one cartridge given: '" + EscapedName(arg) + "'";
       options.Cartridge = arg;
       continue;
     }

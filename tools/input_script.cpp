@@ -36,7 +36,7 @@ std::optional<std::string> ParseInputScript(const std::string& text, const std::
     std::istringstream words(line);
     std::string frameText;
     if (!(words >> frameText) || frameText[0] == '#') continue;
-    auto where = [&] { return name + ":" + std::to_string(lineNumber) + ": "; };
+    auto where = [&] { return EscapedName(name) + ":" + std::to_string(lineNumber) + ": "; };
 
     InputChange change;
     auto [end, error] =
@@ -73,7 +73,7 @@ std::optional<std::string> ParseInputScript(const std::string& text, const std::
 
 std::optional<std::string> LoadInputScript(const std::string& path, std::vector<InputChange>& changes) {
   std::string text;
-  if (auto error = ReadSmallTextFile(path, "the input file '" + path + "'", "an input script", MaxInputScriptBytes, text)) {
+  if (auto error = ReadSmallTextFile(path, "the input file '" + EscapedName(path) + "'", "an input script", MaxInputScriptBytes, text)) {
     return error;
   }
   return ParseInputScript(text, path, changes);

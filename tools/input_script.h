@@ -19,7 +19,7 @@ struct InputChange {
 constexpr std::uintmax_t MaxInputScriptBytes = 16u * 1024u * 1024u;
 
 // Parses the script text; on a malformed line returns a message naming it (name:line: reason),
-// with the line's bytes shown escaped.
+// with the name and the line's bytes shown escaped.
 std::optional<std::string> ParseInputScript(const std::string& text, const std::string& name,
                                             std::vector<InputChange>& changes);
 

@@ -3,15 +3,105 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include "tools/escaped.h"
 
 namespace tandra::headless {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The files a signal removes, where its handler can read them without allocating. A slot is
+// written only while the signals are held back, so the handler never sees half a name.
+struct Removal {
+  char Path[PATH_MAX];
+  std::atomic<bool> InUse{false};
+};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads InUse");
+
+// The runner writes four outputs; the rest is room to spare.
+constexpr int MostOutputs = 8;
+Removal Removals[MostOutputs];
+
+constexpr int RemovingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+extern "C" void RemoveAndEnd(int signal) {
+  for (Removal& removal : Removals) {
+    if (removal.InUse.load()) ::unlink(removal.Path);
+  }
+  // The signal is held back while its handler runs: raised again with the default action, it
+  // ends the program as soon as the handler returns.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Holds back the removing signals for as long as it lives.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : RemovingSignals) sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Puts path in a free slot, with the signals held; -1 when none is free.
+int ClaimRemoval(const std::string& path) {
+  for (int slot = 0; slot < MostOutputs; ++slot) {
+    if (!Removals[slot].InUse.load()) {
+      std::memcpy(Removals[slot].Path, path.c_str(), path.size() + 1);
+      Removals[slot].InUse.store(true);
+      return slot;
+    }
+  }
+  return -1;
+}
+
+// A symbolic link at the end of a path is followed to the file it names, existing or not, as
+// opening it for writing would; links among the folders are left to the system. Fills path with
+// where it leads, or returns the errno of a link that cannot be read or a chain of them too long.
+int FollowLinks(std::string& path) {
+  for (int links = 0; links < 40; ++links) {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return 0;
+    std::error_code ec;
+    fs::path target = fs::read_symlink(path, ec);
+    if (ec) return ec.value();
+    if (target.is_relative()) target = fs::path(path).parent_path() / target;
+    path = target.string();
+  }
+  return ELOOP;
+}
+
+// The temporary's name in the target's folder: the target's own, hidden and followed by six
+// random characters. A target name near the folder's limit is cut, at a character's start, so
+// that the temporary's name keeps within the limit too.
+std::string TemporaryPattern(const fs::path& target) {
+  const fs::path folder = target.parent_path();
+  const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  const size_t room = (limit > 0 ? static_cast<size_t>(limit) : NAME_MAX) - std::strlen("..XXXXXX");
+  std::string name = target.filename().string();
+  if (name.size() > room) {
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return (folder / ("." + name + ".XXXXXX")).string();
+}
 
 // Where a path leads: the device and inode of an existing file, or else the canonical name of
 // the file it would create.
@@ -24,16 +114,18 @@ struct Identity {
   bool operator==(const Identity&) const = default;
 };
 
-Identity IdentityOf(const std::string& path) {
+Identity IdentityOf(std::string path) {
   struct stat status;
   if (::stat(path.c_str(), &status) == 0) return {true, status.st_dev, status.st_ino, {}};
+  // A dangling link names the file it would create.
+  FollowLinks(path);
   std::error_code ec;
   fs::path full = fs::absolute(path, ec);
   fs::path canonical = fs::weakly_canonical(full, ec);
   return {false, 0, 0, (ec ? full.lexically_normal() : canonical).string()};
 }
 
-std::string Describe(const NamedFile& file) { return file.What + " '" + file.Path + "'"; }
+std::string Describe(const NamedFile& file) { return file.What + " '" + EscapedName(file.Path) + "'"; }
 
 std::string CannotWrite(const NamedFile& file, int error) {
   return "cannot write " + Describe(file) + " (" + std::strerror(error) + ")";
@@ -47,6 +139,19 @@ mode_t NewFileMode() {
 }
 
 }  // namespace
+
+void RemoveOutputsOnSignals() {
+  for (int signal : RemovingSignals) {
+    struct sigaction action = {};
+    if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    action.sa_handler = RemoveAndEnd;
+    action.sa_flags = 0;
+    // One handler at a time: a second signal waits until the first has ended the program.
+    sigemptyset(&action.sa_mask);
+    for (int held : RemovingSignals) sigaddset(&action.sa_mask, held);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 std::optional<std::string> FindSharedFile(const std::vector<NamedFile>& inputs,
                                           const std::vector<NamedFile>& outputs) {
@@ -74,6 +179,8 @@ void OutputFile::NoteError(int error) {
 OutputFile::~OutputFile() {
   if (file_) std::fclose(file_);
   if (!temporary_.empty() && !placed_) ::unlink(temporary_.c_str());
+  // Given up only once the file is gone, so that a signal meanwhile still removes it.
+  if (removal_ >= 0) Removals[removal_].InUse.store(false);
 }
 
 OutputFile* OutputFiles::Create(const NamedFile& named, std::string& error, size_t bufferBytes) {
@@ -84,6 +191,14 @@ OutputFile* OutputFiles::Create(const NamedFile& named, std::string& error, size
 
   struct stat status;
   const bool exists = ::stat(named.Path.c_str(), &status) == 0;
+  // A symbolic link is written through, as opening it would, rather than replaced: the file it
+  // names is the target, whether it exists yet or not.
+  if (!exists) {
+    if (int linkError = FollowLinks(file.target_)) {
+      error = CannotWrite(named, linkError);
+      return nullptr;
+    }
+  }
   if (exists && S_ISDIR(status.st_mode)) {
     error = "cannot write " + Describe(named) + ": it is a folder";
     return nullptr;
@@ -106,7 +221,6 @@ OutputFile* OutputFiles::Create(const NamedFile& named, std::string& error, size
         return nullptr;
       }
       mode = status.st_mode & 07777;
-      // A symbolic link is written through, as opening it would, rather than replaced.
       std::error_code ec;
       fs::path resolved = fs::canonical(named.Path, ec);
       if (!ec) file.target_ = resolved.string();
@@ -119,16 +233,31 @@ OutputFile* OutputFiles::Create(const NamedFile& named, std::string& error, size
     // Beside the target, so that the rename stays within one file system; hidden, since it is
     // only there while the run lasts. A folder the user cannot write therefore refuses even a
     // writable file in it: replacing the file needs the folder.
-    fs::path temporaryName = ".";
-    temporaryName += target.filename();
-    temporaryName += ".XXXXXX";
-    std::string temporary = (target.parent_path() / temporaryName).string();
-    int fd = ::mkstemp(temporary.data());
+    std::string temporary = TemporaryPattern(target);
+    // The slot that lets a signal remove the temporary holds the target's name during a commit.
+    if (temporary.size() >= PATH_MAX || file.target_.size() >= PATH_MAX) {
+      error = CannotWrite(named, ENAMETOOLONG);
+      return nullptr;
+    }
+    int fd = -1;
+    {
+      // Created and recorded for removal at once, so that no signal comes between the two.
+      SignalsHeld held;
+      fd = ::mkstemp(temporary.data());
+      if (fd >= 0) {
+        file.temporary_ = temporary;
+        file.removal_ = ClaimRemoval(temporary);
+      }
+    }
     if (fd < 0) {
       error = CannotWrite(named, errno);
       return nullptr;
     }
-    file.temporary_ = temporary;
+    if (file.removal_ < 0) {
+      error = "cannot write " + Describe(named) + ": there are more than " + std::to_string(MostOutputs) + " outputs";
+      ::close(fd);
+      return nullptr;
+    }
     if (::fchmod(fd, mode) != 0 || !(file.file_ = ::fdopen(fd, "wb"))) {
       error = CannotWrite(named, errno);
       ::close(fd);
@@ -160,17 +289,27 @@ bool OutputFiles::Commit(std::string& error) {
       return false;
     }
   }
-  for (auto& file : files_) {
-    if (file->temporary_.empty()) continue;
-    if (std::rename(file->temporary_.c_str(), file->target_.c_str()) != 0) {
-      error = CannotWrite(file->named_, errno);
-      // The outputs already moved are taken away again: they belong to a run that failed.
-      for (auto& placed : files_) {
-        if (placed->placed_) ::unlink(placed->target_.c_str());
+  {
+    // A signal during the moves waits until they are done, and then removes the outputs already
+    // moved as well as the temporaries: a run it ends leaves nothing.
+    SignalsHeld held;
+    for (auto& file : files_) {
+      if (file->temporary_.empty()) continue;
+      if (std::rename(file->temporary_.c_str(), file->target_.c_str()) != 0) {
+        error = CannotWrite(file->named_, errno);
+        // The outputs already moved are taken away again: they belong to a run that failed.
+        for (auto& placed : files_) {
+          if (placed->placed_) ::unlink(placed->target_.c_str());
+        }
+        return false;
       }
-      return false;
+      file->placed_ = true;
+      std::memcpy(Removals[file->removal_].Path, file->target_.c_str(), file->target_.size() + 1);
     }
-    file->placed_ = true;
+  }
+  for (auto& file : files_) {
+    if (file->removal_ >= 0) Removals[file->removal_].InUse.store(false);
+    file->removal_ = -1;
   }
   return true;
 }

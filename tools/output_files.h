@@ -1,6 +1,8 @@
 #pragma once
 // The files a run writes. Each is created before the run, as a temporary beside its target, and
-// moved into place only when the whole run has succeeded, so that a failed run leaves none.
+// moved into place only when the whole run has succeeded, so that a failed run leaves none: not
+// one that ends with an error, nor one ended by SIGTERM, SIGINT or SIGHUP. After SIGKILL nothing
+// can remove them.
 
 #include <cerrno>
 #include <cstddef>
@@ -17,6 +19,11 @@ struct NamedFile {
   std::string What;
   std::string Path;
 };
+
+// Makes SIGTERM, SIGINT and SIGHUP remove the temporaries of the outputs being written (and the
+// outputs a commit has already moved into place), then end the program by that signal, with the
+// status it gives anyway. A signal the program was started with ignored (nohup) stays ignored.
+void RemoveOutputsOnSignals();
 
 // Returns a message naming two of the files that are one and the same, where at least one of
 // the two is an output; files are compared by identity, not by how they are spelled.
@@ -48,6 +55,7 @@ class OutputFile {
   std::string temporary_;  // empty when the target is written directly
   std::string target_;
   bool placed_ = false;
+  int removal_ = -1;  // the slot that names the file a signal removes, while there is one
 };
 
 class OutputFiles {

@@ -1,16 +1,20 @@
 // The headless runner: its parsers, and the program run on tiny hand-built cartridges.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -43,7 +47,7 @@ TEST(HeadlessOptions, ParsesEveryOptionAndRejectsBadOnes) {
 
   for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
            {}, {"a.gb", "b.gb"}, {"a.gb", "--frames"}, {"a.gb", "--frames", "-1"}, {"a.gb", "--frames", "x"},
-           {"a.gb", "--break", "12z"}, {"a.gb", "--colour", "1"}}) {
+           {"a.gb", "--break", "12 z"}, {"a.gb", "--break", "a;b"}, {"a.gb", "--colour", "1"}}) {
     Options b;
     EXPECT_TRUE(ParseOptions(bad, b).has_value()) << ::testing::PrintToString(bad);
   }
@@ -71,6 +75,8 @@ TEST(HeadlessOptions, NamesWhatIsWrong) {
       {{"game.gb", "--trace", ""}, "option --trace needs a file name"},
       {{"game.gb", "--frames", "\x1b[2J\xff"}, "--frames needs a whole number of frames, not '\\x1B[2J\\xFF'"},
       {{"game.gb", "--\x07"}, "unknown option --\\x07"},
+      {{"game.gb", "x\x1b[2J"}, "more than one cartridge given: 'x\\x1B[2J'"},
+      {{"game.gb", "new\nline.gb"}, "more than one cartridge given: 'new\\x0Aline.gb'"},
   };
   for (const auto& k : cases) {
     Options o;
@@ -115,8 +121,11 @@ TEST(InputScript, NamesTheMalformedLine) {
       {"\x01\x7f a\n", "in.txt:1: '\\x01\\x7F' is not a frame number"},
       {std::string("0 a\\b\0\n", 7), "in.txt:1: unknown key 'a\\\\b\\x00'"},
       {"0 " + std::string(100, 'x') + "\n", "in.txt:1: unknown key '" + std::string(40, 'x') + "...'"},
+      // Cut as short as the letters: ten bytes shown as \x00 fill the width of forty letters.
+      {std::string(100, '\0') + " a\n", "in.txt:1: '" + std::string(10, '*') + "...' is not a frame number"},
   };
-  for (const auto& k : cases) {
+  for (auto k : cases) {
+    for (size_t star; (star = k.message.find('*')) != std::string::npos;) k.message.replace(star, 1, "\\x00");
     std::vector<InputChange> changes;
     auto error = ParseInputScript(k.text, "in.txt", changes);
     ASSERT_TRUE(error.has_value()) << k.text;
@@ -157,6 +166,41 @@ class HeadlessProgram : public ::testing::Test {
     int status = std::system(command.c_str());
     err = Read(Path("err.txt"));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Starts the program in the test's folder with these arguments, passed as they are (newlines
+  // and control bytes included), standard output and error going to out.txt and err.txt.
+  pid_t Start(const std::vector<std::string>& args) {
+    std::vector<char*> argv = {const_cast<char*>(TANDRA_HEADLESS)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const std::string out = Path("out.txt"), err = Path("err.txt");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // The signals a test sends end the program as they would from a terminal, whatever the
+      // test runner was started with.
+      for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+
+  // The exit status of a started program, or 128 and the signal that ended it, as a shell says.
+  static int Wait(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  }
+
+  int RunArgs(const std::vector<std::string>& args, std::string& out, std::string& err) {
+    const int status = Wait(Start(args));
+    out = Read(Path("out.txt"));
+    err = Read(Path("err.txt"));
+    return status;
   }
 
   // Everything in the test's folder but the captured output: each path with its content (or its
@@ -348,6 +392,25 @@ TEST_F(HeadlessProgram, ASuccessfulRunReplacesItsOutputsAndLeavesNothingElse) {
   EXPECT_EQ(Files(), expected);
   EXPECT_EQ(std::count(expected["log.txt"].begin(), expected["log.txt"].end(), '\n'), 1);
 
+  // A link to a file not there yet is written through as well, to that file, wherever it is.
+  fs::create_directory(dir_ / "sub");
+  struct Link { std::string link, target, written; } links[] = {
+      {"to-new.txt", "new.txt", "new.txt"},
+      {"to-sub.txt", "sub/made.txt", "sub/made.txt"},
+      {"sub/up.txt", "../up.txt", "up.txt"},
+      {"chain.txt", "to-last.txt", "last.txt"},  // and to-last.txt leads on to last.txt
+  };
+  fs::create_symlink("last.txt", Path("to-last.txt"));
+  for (const Link& l : links) fs::create_symlink(l.target, Path(l.link));
+  expected = Files();
+  for (const Link& l : links) {
+    ASSERT_EQ(Run("cart.gb --frames 1 --break none --state " + l.link, out, err), 0) << l.link << ": " << err;
+    EXPECT_EQ(fs::read_symlink(Path(l.link)), l.target);
+    EXPECT_EQ(Read(Path(l.written)).rfind("a=", 0), 0u) << l.link;
+    expected[l.written] = Read(Path(l.written));
+    EXPECT_EQ(Files(), expected) << l.link;
+  }
+
   // Devices are written directly, so discarding an output keeps working.
   ASSERT_EQ(Run("cart.gb --frames 1 --break none --trace /dev/null --frame-log log.txt", out, err), 0) << err;
   EXPECT_EQ(Files(), expected);
@@ -359,7 +422,9 @@ TEST_F(HeadlessProgram, RefusesOneFileInTwoRoles) {
   std::ofstream(Path("old.txt")) << "kept\n";
   fs::create_hard_link(Path("old.txt"), Path("hard.txt"));
   fs::create_symlink("old.txt", Path("soft.txt"));
+  fs::create_symlink("st.txt", Path("dangling.txt"));
   fs::create_directory(dir_ / "sub");
+  fs::create_symlink("../sub/new.txt", Path("sub/dangling.txt"));
   struct Case { std::string args, message; } cases[] = {
       {"--trace x --frame-log x", "the trace file 'x' and the frame log 'x' are the same file"},
       {"--trace ./x --frame-log x", "the trace file './x' and the frame log 'x' are the same file"},
@@ -369,6 +434,9 @@ TEST_F(HeadlessProgram, RefusesOneFileInTwoRoles) {
       {"--trace /dev/null --frame-log /dev/null", "the trace file '/dev/null' and the frame log '/dev/null' are the"},
       {"--screenshot ./cart.gb", "the screenshot './cart.gb' is the cartridge 'cart.gb'"},
       {"--input in.txt --frame-log sub/../in.txt", "the frame log 'sub/../in.txt' is the input file 'in.txt'"},
+      // A link to a file not there yet names the file it would create.
+      {"--trace st.txt --state dangling.txt", "the trace file 'st.txt' and the state file 'dangling.txt' are the same"},
+      {"--state sub/dangling.txt --trace sub/new.txt", "the trace file 'sub/new.txt' and the state file 'sub/dangling.txt'"},
   };
   const auto before = Files();
   for (const auto& k : cases) {
@@ -422,7 +490,7 @@ TEST(HeadlessOptions, ReadsTheDebuggerOptions) {
       {{"g.gb", "--back", "x"}, "--back needs a whole number of instructions, not 'x'"},
       {{"g.gb", "--disassemble", "0x150:0"}, "--disassemble needs a count from 1 to 65536 after the colon"},
       {{"g.gb", "--disassemble", "0x150:"}, "--disassemble needs a count from 1 to 65536 after the colon"},
-      {{"g.gb", "--disassemble", "12z"}, "--disassemble needs an address from 0 to 0xFFFF or a label, not '12z'"},
+      {{"g.gb", "--disassemble", "12 z"}, "--disassemble needs an address from 0 to 0xFFFF or a label, not '12 z'"},
       {{"g.gb", "--disassemble", "0x10000:2"}, "--disassemble needs an address from 0 to 0xFFFF or a label"},
       {{"g.gb", "--sym", ""}, "option --sym needs a file name"},
       {{"g.gb", "--state"}, "option --state needs a value"},
@@ -459,6 +527,8 @@ TEST_F(HeadlessProgram, DebuggerOptionsNameWhatIsWrong) {
       {"--sym missing.sym", "cannot read the symbol file 'missing.sym' (No such file or directory)\n"},
       {"--frames 1 --back 8681", "--back 8681 goes past the start of the history, which holds 8680 instructions\n"},
       {"--sym cart.sym --state cart.sym", "the state file 'cart.sym' is the symbol file 'cart.sym'"},
+      {"--break 12z", "--break names the label '12z', but no --sym file was given\n"},
+      {"--sym cart.sym --disassemble 12z", "--disassemble: there is no label '12z' in the symbol file 'cart.sym'\n"},
   };
   const auto before = Files();
   for (const auto& k : cases) {
@@ -467,6 +537,127 @@ TEST_F(HeadlessProgram, DebuggerOptionsNameWhatIsWrong) {
     ExpectOneLine(err, k.message);
     EXPECT_EQ(Files(), before) << k.args;
   }
+}
+
+// SIGTERM, SIGINT and SIGHUP end a run as they would without it being written, leaving nothing
+// behind, and with the status the signal gives.
+TEST_F(HeadlessProgram, ASignalEndsTheRunAndLeavesNothing) {
+  Cartridge({0x18, 0xFE});
+  const auto before = Files();
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    const pid_t pid = Start({"cart.gb", "--frames", "100000000", "--break", "none", "--trace", "t.txt", "--frame-log",
+                             "f.txt", "--screenshot", "s.png", "--state", "st.txt"});
+    // The four temporaries are made after the signals are taken over, and before the first frame.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Files().size() < before.size() + 4 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a few frames into the run
+    ASSERT_EQ(::kill(pid, signal), 0);
+    EXPECT_EQ(Wait(pid), 128 + signal) << strsignal(signal);
+    EXPECT_EQ(Files(), before) << strsignal(signal);
+  }
+}
+
+// A reader that stops reading (head) is a write error like any other: one line, status 2, and
+// no output left.
+TEST_F(HeadlessProgram, AClosedPipeIsAnError) {
+  Cartridge({0x18, 0xFE});
+  struct Case { std::string args, pipe, message; } cases[] = {
+      {"--frames 1 --disassemble 0:65536", " | head -1 >/dev/null",
+       std::string("cannot write to standard output (") + std::strerror(EPIPE) + ")\n"},
+      {"--frames 100 --trace >(head -c 100 >/dev/null)", "",
+       std::string("cannot write the trace file '/dev/fd/")},
+  };
+  const auto before = Files();
+  for (const auto& k : cases) {
+    const std::string command = "cd '" + dir_.string() + "' && '" + TANDRA_HEADLESS + "' cart.gb --break none " +
+                                "--state st.txt --frame-log f.txt " + k.args + " 2>err.txt" + k.pipe +
+                                "; exit ${PIPESTATUS[0]}";
+    ::setenv("TANDRA_TEST_COMMAND", command.c_str(), 1);
+    const int status = std::system("bash -c \"$TANDRA_TEST_COMMAND\"");
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << command;
+    const std::string err = Read(Path("err.txt"));
+    ExpectOneLine(err, k.message);
+    EXPECT_NE(err.find(std::strerror(EPIPE)), std::string::npos) << err;
+    EXPECT_EQ(Files(), before) << command;
+  }
+}
+
+// Names and labels in messages are shown escaped and whole: a newline or an escape sequence in
+// one keeps the message to one line and away from the terminal.
+TEST_F(HeadlessProgram, MessagesShowNamesEscaped) {
+  Cartridge({0x18, 0xFE});
+  std::ofstream(Path("cart.sym")) << "00:0100 Entry\n";
+  std::ofstream(Path("bad\x1b.txt")) << "0 fly\n";
+  std::ofstream(Path("zeros.txt")) << std::string(100, '\0') << " a\n";
+  struct Case { std::vector<std::string> args; std::string message; } cases[] = {
+      {{"new\nline.gb"}, "Cannot load \"new\\x0Aline.gb\": the file does not exist.\n"},
+      {{"cart.gb", "x\x1b[2J"}, "more than one cartridge given: 'x\\x1B[2J' (see --help)\n"},
+      {{"cart.gb", "--break", "a\x1b[31mred"}, "--break names the label 'a\\x1B[31mred', but no --sym file was given\n"},
+      {{"cart.gb", "--sym", "cart.sym", "--break", "Exit\x1b[0m"}, "there is no label 'Exit\\x1B[0m' in the symbol file"},
+      {{"cart.gb", "--sym", "s\ny.sym"}, "cannot read the symbol file 's\\x0Ay.sym' (No such file or directory)\n"},
+      {{"cart.gb", "--input", "i\nn.txt"}, "cannot read the input file 'i\\x0An.txt' (No such file or directory)\n"},
+      {{"cart.gb", "--input", "bad\x1b.txt"}, "bad\\x1B.txt:1: unknown key 'fly'\n"},
+      {{"cart.gb", "--input", "zeros.txt"}, "zeros.txt:1: '" + std::string(10, '*') + "...' is not a frame number\n"},
+      {{"cart.gb", "--state", "missing\n/st.txt"}, "cannot write the state file 'missing\\x0A/st.txt' (No such file"},
+      {{"cart.gb", "--trace", "t\n.txt", "--frame-log", "t\n.txt"},
+       "the trace file 't\\x0A.txt' and the frame log 't\\x0A.txt' are the same file\n"},
+  };
+  const auto before = Files();
+  for (auto k : cases) {
+    for (size_t star; (star = k.message.find('*')) != std::string::npos;) k.message.replace(star, 1, "\\x00");
+    k.args.insert(k.args.end(), {"--frames", "1"});
+    std::string out, err;
+    EXPECT_EQ(RunArgs(k.args, out, err), 2) << ::testing::PrintToString(k.args);
+    ExpectOneLine(err, k.message);
+    EXPECT_EQ(Files(), before) << ::testing::PrintToString(k.args);
+  }
+}
+
+// The temporary beside an output keeps within the folder's limit on a name's length, however
+// near it the output's own name comes.
+TEST_F(HeadlessProgram, WritesOutputsWithNamesOfTheLongestLength) {
+  Cartridge({0x18, 0xFE});
+  auto expected = Files();
+  for (size_t length = 247; length <= 255; ++length) {
+    const std::string state(length, 's');
+    // Two bytes a character: the temporary's name is cut between two characters, not inside one.
+    std::string log;
+    while (log.size() + 2 <= length) log += "\xC3\xA9";
+    log.resize(length, 'l');
+    std::string out, err;
+    ASSERT_EQ(RunArgs({"cart.gb", "--frames", "1", "--break", "none", "--state", state, "--frame-log", log}, out, err), 0)
+        << length << ": " << err;
+    expected[state] = Read(Path(state));
+    expected[log] = Read(Path(log));
+    EXPECT_EQ(Files(), expected) << length;
+  }
+}
+
+// Every label a symbol file holds can be named, whatever its first character; a label spelled like
+// an address cannot, since an address comes first, and the run says so once as it reads the file.
+TEST_F(HeadlessProgram, NamesEveryLabelButThoseSpelledLikeAnAddress) {
+  Cartridge({0x00, 0x00, 0xC3, 0x50, 0x01});  // NOP; NOP; JP 0x0150
+  std::ofstream(Path("cart.sym")) << "00:0150 \xC3\x89" "cran\n00:0102 12z\n00:0101 1234\n00:0101 none\n00:0101 $300\n"
+                                     "00:0101 0x200\n";
+  std::string out, err;
+  ASSERT_EQ(RunArgs({"cart.gb", "--frames", "2", "--sym", "cart.sym", "--break", "\xC3\x89" "cran", "--disassemble", "12z:1"},
+                    out, err),
+            0)
+      << err;
+  EXPECT_EQ(out, "Break at: 150\n12z:\n0102  C3 50 01  JP \xC3\x89" "cran\n");
+  const std::string note =
+      "tandra-headless: note: the symbol file 'cart.sym' has labels that --break and --disassemble cannot name, since "
+      "an address (or none, for --break) comes first: '1234', '$300', '0x200' and 1 more\n";
+  EXPECT_EQ(err, note);
+
+  // The address, not the label.
+  ASSERT_EQ(RunArgs({"cart.gb", "--frames", "1", "--sym", "cart.sym", "--break", "1234", "--state", "s.txt"}, out, err), 0)
+      << err;
+  EXPECT_NE(Read(Path("s.txt")).find(" break=04d2 "), std::string::npos) << Read(Path("s.txt"));
+  EXPECT_EQ(err, note);
 }
 
 // The fields of a --state line, by name.
