@@ -38,14 +38,15 @@ int Fail(const std::string& message) {
 int Fail(const Error& error) { return Fail(error.Message); }
 
 // Standard output carries the break report and the help; losing it is an error like any other.
-// Returns the failure's errno, or 0.
-int StandardOutputError() {
-  if (std::fflush(stdout) != 0) return errno;
-  return std::ferror(stdout) ? EIO : 0;
-}
-
-int FailStandardOutput(int error) {
-  return Fail(std::string("cannot write to standard output (") + std::strerror(error) + ")");
+Result<void> FlushStandardOutput() {
+  int error = 0;
+  if (std::fflush(stdout) != 0) {
+    error = errno;
+  } else if (std::ferror(stdout)) {
+    error = EIO;
+  }
+  if (error == 0) return {};
+  return Error{std::string("cannot write to standard output (") + std::strerror(error) + ")"};
 }
 
 // An address option's text, read once the labels are.
@@ -75,8 +76,8 @@ int Run(const std::vector<std::string>& args) {
   const Options& options = parsed.Value();
   if (options.Help) {
     std::fputs(HelpText, stdout);
-    int error = StandardOutputError();
-    return error ? FailStandardOutput(error) : 0;
+    const Result<void> flushed = FlushStandardOutput();
+    return flushed ? 0 : Fail(flushed.Failure());
   }
 
   std::vector<NamedFile> inputs = {{"the cartridge", options.Cartridge}};
@@ -186,7 +187,7 @@ int Run(const std::vector<std::string>& args) {
     const std::string line = StateLine(m) + "\n";
     state->Write(line.data(), line.size());
   }
-  if (int outputError = StandardOutputError()) return FailStandardOutput(outputError);
+  if (Result<void> flushed = FlushStandardOutput(); !flushed) return Fail(flushed.Failure());
   if (Result<void> committed = files.Commit(); !committed) return Fail(committed.Failure());
   return 0;
 }
