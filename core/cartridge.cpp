@@ -1,19 +1,11 @@
 #include "core/cartridge.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <cstdio>
-#include <system_error>
+#include <string>
 #include <vector>
 
 namespace tandra {
 
 namespace {
-
-LoadResult Failure(const std::string& path, const std::string& reason) {
-  return {false, "Cannot load \"" + path + "\": " + reason + "."};
-}
 
 // The one title this machine recognises gets two bytes patched in memory so that it runs.
 void PatchKnownTitle(std::vector<int32_t>& banks) {
@@ -37,32 +29,12 @@ int32_t LastBankForLength(std::uintmax_t length) {
   return static_cast<int32_t>(whole);
 }
 
-LoadResult LoadCartridge(Machine& m, const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) return Failure(path, "the file does not exist");
-  if (fs::is_directory(status)) return Failure(path, "it is a folder, not a cartridge file");
-  if (!fs::is_regular_file(status)) return Failure(path, "it is not an ordinary file");
-  std::uintmax_t size = fs::file_size(path, ec);
-  if (ec) return Failure(path, "its size cannot be read (" + ec.message() + ")");
-  if (size > MaxCartridgeBytes) {
-    return Failure(path, "it is " + std::to_string(size) +
-                             " bytes long, larger than the largest cartridge (8 MiB)");
+Result<void> LoadCartridge(Machine& m, std::span<const uint8_t> image) {
+  const std::uintmax_t length = image.size();
+  if (length == 0) return Error{"the image is empty"};
+  if (length > MaxCartridgeBytes) {
+    return Error{"the image is " + std::to_string(length) + " bytes long, larger than the largest cartridge (8 MiB)"};
   }
-
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return Failure(path, std::string("it cannot be opened (") + std::strerror(errno) + ")");
-  // Ask for one byte more than the size taken above, to notice a file that grew meanwhile.
-  std::vector<unsigned char> bytes(static_cast<size_t>(size) + 1);
-  std::uintmax_t length = std::fread(bytes.data(), 1, bytes.size(), file);
-  bool readFailed = std::ferror(file) != 0;
-  int readError = errno;
-  std::fclose(file);
-  if (readFailed) return Failure(path, std::string("reading it failed (") + std::strerror(readError) + ")");
-  if (length > size) return Failure(path, "it changed while it was being read");
-  // Checked on what was read, so that a file emptied after its size was taken is refused too.
-  if (length == 0) return Failure(path, "the file is empty");
 
   // Banks 0..N with N the length in banks rounded half to even, so every byte has a bank and a
   // whole number of banks leaves one spare, zero bank on top. The entry after the last byte,
@@ -70,7 +42,7 @@ LoadResult LoadCartridge(Machine& m, const std::string& path) {
   int32_t lastBank = LastBankForLength(length);
   std::vector<int32_t> banks(static_cast<size_t>(lastBank + 1) * BankStride, 0);
   for (std::uintmax_t n = 0; n < length; ++n) {
-    banks[(n / BankSize) * BankStride + n % BankSize] = bytes[n];
+    banks[(n / BankSize) * BankStride + n % BankSize] = image[n];
   }
   PatchKnownTitle(banks);
 
@@ -78,7 +50,7 @@ LoadResult LoadCartridge(Machine& m, const std::string& path) {
   m.RomBankCount = lastBank + 1;
   ResetCpu(m);
   m.RomBank = 1;
-  return {true, {}};
+  return {};
 }
 
 }  // namespace tandra

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "core/break_address.h"
+#include "debug/break_address.h"
 
 namespace tandra::debug {
 

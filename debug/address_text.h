@@ -15,7 +15,7 @@ namespace tandra::debug {
 // comes before a label: text that reads as a number is that number, whatever labels are loaded,
 // so that an address means the same with every label file. Gives nothing for anything else and
 // for values outside 0..0xFFFF.
-std::optional<int32_t> ParseAddress(std::string_view text, const SymbolTable& symbols);
+[[nodiscard]] std::optional<int32_t> ParseAddress(std::string_view text, const SymbolTable& symbols);
 
 // Whether the text could name a label: any label a file can hold (IsLabelName) except those that
 // read as a number, in range or not. A command line checks this before the symbol file is read.

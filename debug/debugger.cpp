@@ -161,13 +161,16 @@ DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address) {
   return RunFrames(debugger, m, goal);
 }
 
-std::optional<std::string> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath) {
+Result<void> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath) {
   debugger.Recorded.Clear();
   debugger.Symbols = {};
   const std::string path = SymbolPathFor(cartridgePath);
   struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;  // a cartridge without labels
-  return LoadSymbols(path, debugger.Symbols);
+  if (::stat(path.c_str(), &status) != 0) return {};  // a cartridge without labels
+  Result<SymbolTable> symbols = LoadSymbols(path);
+  if (!symbols) return symbols.Failure();
+  debugger.Symbols = std::move(symbols).Value();
+  return {};
 }
 
 }  // namespace tandra::debug

@@ -27,10 +27,10 @@
 // first step back over the gap jumps to the state before it.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "core/machine.h"
+#include "core/result.h"
 #include "debug/history.h"
 #include "debug/stop_set.h"
 #include "debug/symbols.h"
@@ -70,7 +70,8 @@ DebugResult StepOut(Debugger& debugger, Machine& m);
 DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address);
 
 // After the machine loaded a cartridge: the history is dropped and the labels of the .sym file
-// beside it are read, if there is one. Returns a message when one is there but cannot be read.
-std::optional<std::string> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath);
+// beside it are read, if there is one. Fails, with no labels, when one is there but cannot be
+// read; the cartridge is loaded all the same.
+Result<void> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath);
 
 }  // namespace tandra::debug

@@ -80,16 +80,16 @@ class History {
   // Each moves the machine to the new point and returns true, or returns false and leaves the
   // machine alone when there is nowhere to go.
   // One instruction back or forward; calls that ran no instruction are passed over.
-  bool StepBack(Machine& m);
-  bool StepForward(Machine& m);
+  [[nodiscard]] bool StepBack(Machine& m);
+  [[nodiscard]] bool StepForward(Machine& m);
   // To the start of the latest frame call that began before the current point; forward, to the
   // start of the next frame call, or to the end when there is none.
-  bool FrameBack(Machine& m);
-  bool FrameForward(Machine& m);
+  [[nodiscard]] bool FrameBack(Machine& m);
+  [[nodiscard]] bool FrameForward(Machine& m);
   // Back by a number of instructions at once, across calls.
-  bool MoveBack(Machine& m, uint64_t instructions);
+  [[nodiscard]] bool MoveBack(Machine& m, uint64_t instructions);
   // To a point between Oldest() and End(); false for any other.
-  bool GoTo(Machine& m, HistoryPoint point);
+  [[nodiscard]] bool GoTo(Machine& m, HistoryPoint point);
 
   // Instructions recorded between Oldest() and the point, and the point that many instructions
   // after Oldest() (End() past the last).

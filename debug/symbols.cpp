@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/text_file.h"
+#include "files/text_file.h"
 
 namespace tandra::debug {
 
@@ -69,13 +69,13 @@ void ParseSymbols(std::string_view text, SymbolTable& table) {
   }
 }
 
-std::optional<std::string> LoadSymbols(const std::string& path, SymbolTable& table) {
-  std::string text;
-  if (auto error = ReadSmallTextFile(path, "the symbol file '" + path + "'", "a symbol file", MaxSymbolFileBytes, text)) {
-    return error;
-  }
-  ParseSymbols(text, table);
-  return std::nullopt;
+Result<SymbolTable> LoadSymbols(const std::string& path) {
+  const Result<std::string> text =
+      files::ReadSmallTextFile(path, "the symbol file '" + path + "'", "a symbol file", MaxSymbolFileBytes);
+  if (!text) return text.Failure();
+  SymbolTable table;
+  ParseSymbols(text.Value(), table);
+  return table;
 }
 
 std::string SymbolPathFor(const std::string& cartridgePath) {

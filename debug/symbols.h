@@ -3,11 +3,12 @@
 // ';' starting a comment, as the usual Game Boy assemblers and linkers write them.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "core/result.h"
 
 namespace tandra::debug {
 
@@ -37,16 +38,16 @@ constexpr std::uintmax_t MaxSymbolFileBytes = 16u * 1024u * 1024u;
 // as "[labels]", notes of other tools) are passed over, so that files of every linker load.
 void ParseSymbols(std::string_view text, SymbolTable& table);
 
-// Reads the file at path into the table; on failure returns a message naming it and the reason.
-std::optional<std::string> LoadSymbols(const std::string& path, SymbolTable& table);
+// The labels of the file at path; a failure's message names the file and the reason.
+Result<SymbolTable> LoadSymbols(const std::string& path);
 
 // The .sym file that belongs beside a cartridge: "game.gb" gives "game.sym".
 std::string SymbolPathFor(const std::string& cartridgePath);
 
 // The label of an address as the CPU sees it with romBank mapped at 0x4000-0x7FFF; nullptr when
 // there is none, or when it belongs to a bank that is not mapped there now.
-const std::string* LabelAt(const SymbolTable& table, int32_t address, int32_t romBank);
+[[nodiscard]] const std::string* LabelAt(const SymbolTable& table, int32_t address, int32_t romBank);
 
-const Symbol* FindSymbol(const SymbolTable& table, std::string_view name);
+[[nodiscard]] const Symbol* FindSymbol(const SymbolTable& table, std::string_view name);
 
 }  // namespace tandra::debug

@@ -1,13 +1,10 @@
-// Feeds arbitrary bytes to the emulator as a cartridge: the image goes through the real loader
-// (a file on disk), then frames, single steps and renders run with the joypad driven by the
-// input. The first four bytes steer the run; the rest is the cartridge image.
-
-#include <unistd.h>
+// Feeds arbitrary bytes to the emulator as a cartridge: the image goes through the real loader,
+// then frames, single steps and renders run with the joypad driven by the input. The first four
+// bytes steer the run; the rest is the cartridge image.
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <string>
+#include <span>
 
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
@@ -27,12 +24,6 @@ const TileRowTables& Tables() {
   return *tables;
 }
 
-// The image file of this process, removed again when the run ends.
-struct ImageFile {
-  std::string Path = "/tmp/tandra-fuzz-" + std::to_string(::getpid()) + ".gb";
-  ~ImageFile() { std::remove(Path.c_str()); }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,21 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t used = size < 4 ? size : 4;
   for (size_t i = 0; i < used; ++i) control[i] = data[i];
 
-  static const ImageFile image;
-  const std::string& path = image.Path;
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data + used, 1, size - used, f);
-    std::fclose(f);
-  } else {
-    return 0;
-  }
-
   static auto machine = std::make_unique<Machine>();  // kept across inputs, as Ram is in the program
   Machine& m = *machine;
-  LoadResult loaded = LoadCartridge(m, path);
+  const Result<void> loaded = LoadCartridge(m, std::span<const uint8_t>(data + used, size - used));
   // Every image of 1 byte to 8 MiB must load, and an empty one must be refused.
   const bool empty = size == used;
-  if (loaded.Ok == empty) __builtin_trap();
+  if (loaded.Ok() == empty) __builtin_trap();
   if (empty) return 0;
 
   static const auto screen = std::make_unique<FrameBuffer>();

@@ -2,12 +2,12 @@
 
 #include <QFile>
 
-#include "core/break_address.h"
-#include "core/cartridge.h"
 #include "core/frame_loop.h"
 #include "core/memory_bus.h"
 #include "debug/address_text.h"
+#include "debug/break_address.h"
 #include "debug/stop_report.h"
+#include "files/cartridge_file.h"
 #include "shell/dialogs.h"
 #include "shell/frame_pacer.h"
 #include "shell/screen_view.h"
@@ -62,15 +62,13 @@ void EmulatorHost::DeleteFrameAndTables() {
   Tables_.reset();
 }
 
-EmulatorHost::LoadOutcome EmulatorHost::LoadCartridge(const QString& fileName) {
+Result<void> EmulatorHost::LoadCartridge(const QString& fileName) {
   const std::string path = QFile::encodeName(fileName).toStdString();
-  const LoadResult result = tandra::LoadCartridge(Machine_, path);
-  if (!result.Ok) return {false, QString::fromStdString(result.Message)};
-  // A label file that cannot be read costs the labels, not the game.
-  const std::optional<std::string> labels = debug::CartridgeLoaded(Debugger_, path);
-  if (DebuggerShown && labels && Stopped) Stopped(QString::fromStdString(*labels));
+  if (Result<void> loaded = files::LoadCartridgeFile(Machine_, path); !loaded) return loaded;
+  const Result<void> labels = debug::CartridgeLoaded(Debugger_, path);
+  if (DebuggerShown && !labels && Stopped) Stopped(QString::fromStdString(labels.Failure().Message));
   if (DebuggerShown && Changed) Changed(true);
-  return {true, labels ? QString::fromStdString(*labels) : QString()};
+  return {};
 }
 
 bool EmulatorHost::TitleFirstByteNonZero() const { return ReadMem(Machine_, TitleFirstByte) != 0; }
@@ -164,7 +162,7 @@ bool EmulatorHost::SetBreakAddress(const QString& text) {
   // Decimal and 0x hex first, out-of-range numbers such as -1 included (they never stop a run,
   // and the box has always taken them); then the debugger's other hex forms and the labels.
   const std::string typed = text.toStdString();
-  std::optional<int32_t> address = ParseBreakAddress(typed);
+  std::optional<int32_t> address = debug::ParseBreakAddress(typed);
   if (!address) address = debug::ParseAddress(typed, Debugger_.Symbols);
   if (!address) return false;
   Machine_.BreakAddress = *address;

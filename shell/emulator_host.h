@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/machine.h"
+#include "core/result.h"
 #include "debug/debugger.h"
 #include "shell/joypad_keys.h"
 
@@ -36,15 +37,11 @@ class EmulatorHost final {
   // Frees the frame buffer and the tables; either may already be gone.
   void DeleteFrameAndTables();
 
-  struct LoadOutcome {
-    bool Ok = false;
-    // Names the file and the reason when it failed; after a load, the reason a label file beside
-    // it could not be read, or empty.
-    QString Message;
-  };
   // Loads the file into the machine and resets the CPU on it (ROM bank 1). On failure the
-  // machine and the previous cartridge stay as they were.
-  LoadOutcome LoadCartridge(const QString& fileName);
+  // message names the file and the reason, and the machine and the previous cartridge stay as
+  // they were. A label file beside it that cannot be read costs the labels, not the game: the
+  // open debugger window is told why.
+  Result<void> LoadCartridge(const QString& fileName);
   // Whether the byte at 0x0134, the first of the title, is not 0. The name plate takes that as
   // "a cartridge is loaded": it resumes the game then, and otherwise switches the power off.
   bool TitleFirstByteNonZero() const;
@@ -80,9 +77,9 @@ class EmulatorHost final {
   void StepOut();
   void RunTo(int32_t address);
   // History moves; false when there is nowhere to go.
-  bool StepBack();
-  bool FrameBack();
-  bool FrameForward();
+  [[nodiscard]] bool StepBack();
+  [[nodiscard]] bool FrameBack();
+  [[nodiscard]] bool FrameForward();
 
   // Called after every frame (false), and after a load, a step or a move (true: the code shown
   // may have changed too), while the debugger is open.

@@ -287,9 +287,8 @@ void MainWindow::StartSelectedCartridge() {
 
 // fileName is in the current folder, as the list names it.
 void MainWindow::StartCartridge(const QString& fileName) {
-  const EmulatorHost::LoadOutcome outcome = emulator->LoadCartridge(fileName);
-  if (!outcome.Ok) {
-    ShowRefusal(outcome.Message);
+  if (const Result<void> loaded = emulator->LoadCartridge(fileName); !loaded) {
+    ShowRefusal(QString::fromStdString(loaded.Failure().Message));
     return;
   }
   powerLed->show();

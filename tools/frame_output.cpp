@@ -24,7 +24,7 @@ QByteArray RgbBytes(const FrameBuffer& screen) {
 
 }  // namespace
 
-std::string ScreenshotPng(const FrameBuffer& screen) {
+Result<std::string> ScreenshotPng(const FrameBuffer& screen) {
   QImage image(ScreenWidth, ScreenHeight, QImage::Format_RGB888);
   for (int y = 0; y < ScreenHeight; ++y) {
     uchar* line = image.scanLine(y);
@@ -39,7 +39,7 @@ std::string ScreenshotPng(const FrameBuffer& screen) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return {};
+  if (!image.save(&buffer, "PNG")) return Error{"cannot encode the screenshot as PNG"};
   return png.toStdString();
 }
 

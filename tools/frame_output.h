@@ -4,13 +4,14 @@
 #include <string>
 
 #include "core/machine.h"
+#include "core/result.h"
 #include "tools/output_files.h"
 #include "video/frame_buffer.h"
 
 namespace tandra::headless {
 
-// The bytes of a PNG file of the frame in 8-bit RGB; empty if it cannot be encoded.
-std::string ScreenshotPng(const FrameBuffer& screen);
+// The bytes of a PNG file of the frame in 8-bit RGB.
+Result<std::string> ScreenshotPng(const FrameBuffer& screen);
 
 // SHA-1 of the frame's RGB bytes, row by row, in lower-case hex.
 std::string ScreenSha1(const FrameBuffer& screen);

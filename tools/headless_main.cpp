@@ -8,13 +8,13 @@
 #include <exception>
 #include <memory>
 
-#include "core/cartridge.h"
 #include "core/frame_loop_observed.h"
 #include "debug/address_text.h"
 #include "debug/disassembler.h"
 #include "debug/history.h"
 #include "debug/symbols.h"
 #include "tools/escaped.h"
+#include "files/cartridge_file.h"
 #include "tools/frame_output.h"
 #include "tools/headless_options.h"
 #include "tools/input_script.h"
@@ -37,33 +37,33 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-// Standard output carries the break report and the help; losing it is an error like any other.
-// Returns the failure's errno, or 0.
-int StandardOutputError() {
-  if (std::fflush(stdout) != 0) return errno;
-  return std::ferror(stdout) ? EIO : 0;
-}
+int Fail(const Error& error) { return Fail(error.Message); }
 
 // The loader's and the label reader's messages name the file as given, in plain ASCII words
 // around it; shown escaped whole, the name cannot break the line or drive the terminal.
-int FailNamingAFile(const std::string& message) { return Fail(EscapedName(message)); }
+int FailNamingAFile(const Error& error) { return Fail(EscapedName(error.Message)); }
 
-int FailStandardOutput(int error) {
-  return Fail(std::string("cannot write to standard output (") + std::strerror(error) + ")");
+// Standard output carries the break report and the help; losing it is an error like any other.
+Result<void> FlushStandardOutput() {
+  int error = 0;
+  if (std::fflush(stdout) != 0) {
+    error = errno;
+  } else if (std::ferror(stdout)) {
+    error = EIO;
+  }
+  if (error == 0) return {};
+  return Error{std::string("cannot write to standard output (") + std::strerror(error) + ")"};
 }
 
-// An address option's text, read once the labels are: a message when it names no address.
-std::optional<std::string> ReadAddress(const char* option, const std::string& text, const Options& options,
-                                       const debug::SymbolTable& symbols, int32_t& address) {
-  if (auto found = debug::ParseAddress(text, symbols)) {
-    address = *found;
-    return std::nullopt;
-  }
+// An address option's text, read once the labels are.
+Result<int32_t> ReadAddress(const char* option, const std::string& text, const Options& options,
+                            const debug::SymbolTable& symbols) {
+  if (auto found = debug::ParseAddress(text, symbols)) return *found;
   if (options.SymbolFile.empty()) {
-    return std::string(option) + " names the label '" + EscapedName(text) + "', but no --sym file was given";
+    return Error{std::string(option) + " names the label '" + EscapedName(text) + "', but no --sym file was given"};
   }
-  return std::string(option) + ": there is no label '" + EscapedName(text) + "' in the symbol file '" +
-         EscapedName(options.SymbolFile) + "'";
+  return Error{std::string(option) + ": there is no label '" + EscapedName(text) + "' in the symbol file '" +
+               EscapedName(options.SymbolFile) + "'"};
 }
 
 // Said once, as the file is read, of the labels the command line cannot name: a label spelled
@@ -94,12 +94,13 @@ void PrintListing(const Machine& m, int32_t address, int count, const debug::Sym
 }
 
 int Run(const std::vector<std::string>& args) {
-  Options options;
-  if (auto error = ParseOptions(args, options)) return Fail(*error + " (see --help)");
+  const Result<Options> parsed = ParseOptions(args);
+  if (!parsed) return Fail(parsed.Failure().Message + " (see --help)");
+  const Options& options = parsed.Value();
   if (options.Help) {
     std::fputs(HelpText, stdout);
-    int error = StandardOutputError();
-    return error ? FailStandardOutput(error) : 0;
+    const Result<void> flushed = FlushStandardOutput();
+    return flushed ? 0 : Fail(flushed.Failure());
   }
 
   std::vector<NamedFile> inputs = {{"the cartridge", options.Cartridge}};
@@ -123,44 +124,47 @@ int Run(const std::vector<std::string>& args) {
   for (const auto& w : wanted) {
     if (!w.Named.Path.empty()) outputs.push_back(w.Named);
   }
-  if (auto error = FindSharedFile(inputs, outputs)) return Fail(*error);
+  if (Result<void> separate = CheckNoSharedFile(inputs, outputs); !separate) return Fail(separate.Failure());
 
   std::vector<InputChange> input;
   if (!options.InputFile.empty()) {
-    if (auto error = LoadInputScript(options.InputFile, input)) return Fail(*error);
+    Result<std::vector<InputChange>> loaded = LoadInputScript(options.InputFile);
+    if (!loaded) return Fail(loaded.Failure());
+    input = std::move(loaded).Value();
   }
 
   debug::SymbolTable symbols;
   if (!options.SymbolFile.empty()) {
-    if (auto error = debug::LoadSymbols(options.SymbolFile, symbols)) return FailNamingAFile(*error);
+    Result<debug::SymbolTable> loaded = debug::LoadSymbols(options.SymbolFile);
+    if (!loaded) return FailNamingAFile(loaded.Failure());
+    symbols = std::move(loaded).Value();
     NoteUnnamedLabels(options.SymbolFile, symbols);
   }
   std::optional<int32_t> breakAddress = options.BreakAddress;
   if (!options.BreakLabel.empty()) {
-    int32_t address = 0;
-    if (auto error = ReadAddress("--break", options.BreakLabel, options, symbols, address)) return Fail(*error);
-    breakAddress = address;
+    const Result<int32_t> address = ReadAddress("--break", options.BreakLabel, options, symbols);
+    if (!address) return Fail(address.Failure());
+    breakAddress = address.Value();
   }
   int32_t listingAddress = 0;
   if (!options.DisassembleAt.empty()) {
-    if (auto error = ReadAddress("--disassemble", options.DisassembleAt, options, symbols, listingAddress)) {
-      return Fail(*error);
-    }
+    const Result<int32_t> address = ReadAddress("--disassemble", options.DisassembleAt, options, symbols);
+    if (!address) return Fail(address.Failure());
+    listingAddress = address.Value();
   }
 
   auto machine = std::make_unique<Machine>();
   Machine& m = *machine;
-  LoadResult loaded = LoadCartridge(m, options.Cartridge);
-  if (!loaded.Ok) return FailNamingAFile(loaded.Message);
+  if (Result<void> loaded = files::LoadCartridgeFile(m, options.Cartridge); !loaded) return FailNamingAFile(loaded.Failure());
   m.BreakAddress = breakAddress.value_or(NoBreakAddress);
 
   // Every output is created before the first frame, so that a bad path costs no run.
   OutputFiles files;
-  std::string error;
   for (const auto& w : wanted) {
     if (w.Named.Path.empty()) continue;
-    *w.Slot = files.Create(w.Named, error, w.BufferBytes);
-    if (!*w.Slot) return Fail(error);
+    const Result<OutputFile*> created = files.Create(w.Named, w.BufferBytes);
+    if (!created) return Fail(created.Failure());
+    *w.Slot = created.Value();
   }
 
   auto tables = std::make_unique<TileRowTables>();
@@ -194,9 +198,9 @@ int Run(const std::vector<std::string>& args) {
   }
 
   if (screenshot) {
-    std::string png = ScreenshotPng(*screen);
-    if (png.empty()) return Fail("cannot encode the screenshot as PNG");
-    screenshot->Write(png.data(), png.size());
+    const Result<std::string> png = ScreenshotPng(*screen);
+    if (!png) return Fail(png.Failure());
+    screenshot->Write(png->data(), png->size());
   }
   if (recording && !history.MoveBack(m, static_cast<uint64_t>(options.Back))) {
     return Fail("--back " + std::to_string(options.Back) + " goes past the start of the history, which holds " +
@@ -207,8 +211,8 @@ int Run(const std::vector<std::string>& args) {
     const std::string line = StateLine(m) + "\n";
     state->Write(line.data(), line.size());
   }
-  if (int outputError = StandardOutputError()) return FailStandardOutput(outputError);
-  if (!files.Commit(error)) return Fail(error);
+  if (Result<void> flushed = FlushStandardOutput(); !flushed) return Fail(flushed.Failure());
+  if (Result<void> committed = files.Commit(); !committed) return Fail(committed.Failure());
   return 0;
 }
 

@@ -30,44 +30,44 @@ const FileOption* FindFileOption(const std::string& name) {
   return nullptr;
 }
 
-std::optional<std::string> ReadFrames(const std::string& value, Options& options) {
+Result<void> ReadFrames(const std::string& value, Options& options) {
   int64_t frames = 0;
   auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), frames);
   if (error != std::errc() || end != value.data() + value.size() || frames < 0) {
-    return "--frames needs a whole number of frames, not '" + Escaped(value) + "'";
+    return Error{"--frames needs a whole number of frames, not '" + Escaped(value) + "'"};
   }
   options.Frames = frames;
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> ReadBreak(const std::string& value, Options& options) {
+Result<void> ReadBreak(const std::string& value, Options& options) {
   if (value == "none") {
     options.BreakAddress.reset();
     options.BreakLabel.clear();
-    return std::nullopt;
+    return {};
   }
   // Addresses past 0xFFFF would never match PC, so the breakpoint would silently never fire.
   // A label is looked up once the symbol file, which may come later, is read.
   const std::optional<int32_t> address = debug::ParseAddress(value, {});
   if (!address && !debug::LooksLikeLabel(value)) {
-    return "--break needs an address from 0 to 0xFFFF, decimal or 0x-hex, or 'none', not '" +
-           Escaped(value) + "'";
+    return Error{"--break needs an address from 0 to 0xFFFF, decimal or 0x-hex, or 'none', not '" +
+                 Escaped(value) + "'"};
   }
   options.BreakAddress = address.value_or(0);
   options.BreakLabel = address ? std::string() : value;
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> ReadBack(const std::string& value, Options& options) {
+Result<void> ReadBack(const std::string& value, Options& options) {
   auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.Back);
   if (error != std::errc() || end != value.data() + value.size() || options.Back < 0) {
-    return "--back needs a whole number of instructions, not '" + Escaped(value) + "'";
+    return Error{"--back needs a whole number of instructions, not '" + Escaped(value) + "'"};
   }
-  return std::nullopt;
+  return {};
 }
 
 // ADDR[:COUNT]: the address is checked for its form here and read once the labels are there.
-std::optional<std::string> ReadDisassemble(const std::string& value, Options& options) {
+Result<void> ReadDisassemble(const std::string& value, Options& options) {
   const size_t colon = value.find(':');
   const std::string at = value.substr(0, colon);
   if (colon != std::string::npos) {
@@ -75,19 +75,19 @@ std::optional<std::string> ReadDisassemble(const std::string& value, Options& op
     auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), options.DisassembleCount);
     if (error != std::errc() || end != count.data() + count.size() || options.DisassembleCount < 1 ||
         options.DisassembleCount > 0x10000) {
-      return "--disassemble needs a count from 1 to 65536 after the colon, not '" + Escaped(value) + "'";
+      return Error{"--disassemble needs a count from 1 to 65536 after the colon, not '" + Escaped(value) + "'"};
     }
   }
   if (!debug::ParseAddress(at, {}) && !debug::LooksLikeLabel(at)) {
-    return "--disassemble needs an address from 0 to 0xFFFF or a label, not '" + Escaped(value) + "'";
+    return Error{"--disassemble needs an address from 0 to 0xFFFF or a label, not '" + Escaped(value) + "'"};
   }
   options.DisassembleAt = at;
-  return std::nullopt;
+  return {};
 }
 
 struct ValueOption {
   const char* Name;
-  std::optional<std::string> (*Read)(const std::string&, Options&);
+  Result<void> (*Read)(const std::string&, Options&);
 };
 
 constexpr ValueOption ValueOptions[] = {
@@ -106,32 +106,33 @@ const ValueOption* FindValueOption(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Options& options) {
+Result<Options> ParseOptions(const std::vector<std::string>& args) {
+  Options options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       options.Help = true;
-      return std::nullopt;
+      return options;
     }
     if (arg.rfind("--", 0) != 0) {
-      if (!options.Cartridge.empty()) return "more than one cartridge given: '" + EscapedName(arg) + "'";
+      if (!options.Cartridge.empty()) return Error{"more than one cartridge given: '" + EscapedName(arg) + "'"};
       options.Cartridge = arg;
       continue;
     }
     const FileOption* file = FindFileOption(arg);
     const ValueOption* valued = FindValueOption(arg);
-    if (!file && !valued) return "unknown option " + Escaped(arg);
-    if (i + 1 >= args.size()) return "option " + arg + " needs a value";
+    if (!file && !valued) return Error{"unknown option " + Escaped(arg)};
+    if (i + 1 >= args.size()) return Error{"option " + arg + " needs a value"};
     const std::string& value = args[++i];
     if (file) {
-      if (value.empty()) return "option " + arg + " needs a file name";
+      if (value.empty()) return Error{"option " + arg + " needs a file name"};
       options.*(file->Field) = value;
-    } else if (auto error = valued->Read(value, options)) {
-      return error;
+    } else if (Result<void> read = valued->Read(value, options); !read) {
+      return read.Failure();
     }
   }
-  if (options.Cartridge.empty()) return "no cartridge given";
-  return std::nullopt;
+  if (options.Cartridge.empty()) return Error{"no cartridge given"};
+  return options;
 }
 
 }  // namespace tandra::headless

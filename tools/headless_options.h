@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
+
 namespace tandra::headless {
 
 struct Options {
@@ -48,8 +50,8 @@ constexpr const char* HelpText =
     "                     entries as 4-byte little-endian values)\n"
     "  -h, --help         show this help\n";
 
-// Fills options from argv, or returns an error message. --help ends the reading: what follows
-// it is not looked at.
-std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Options& options);
+// The options of the command line (without the program's name). --help ends the reading: what
+// follows it is not looked at.
+Result<Options> ParseOptions(const std::vector<std::string>& args);
 
 }  // namespace tandra::headless

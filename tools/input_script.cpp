@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "core/machine.h"
-#include "core/text_file.h"
+#include "files/text_file.h"
 #include "tools/escaped.h"
 
 namespace tandra::headless {
@@ -25,8 +25,8 @@ constexpr KeyName Keys[] = {
 
 }  // namespace
 
-std::optional<std::string> ParseInputScript(const std::string& text, const std::string& name,
-                                            std::vector<InputChange>& changes) {
+Result<std::vector<InputChange>> ParseInputScript(const std::string& text, const std::string& name) {
+  std::vector<InputChange> changes;
   std::istringstream lines(text);
   std::string line;
   int lineNumber = 0;
@@ -42,10 +42,10 @@ std::optional<std::string> ParseInputScript(const std::string& text, const std::
     auto [end, error] =
         std::from_chars(frameText.data(), frameText.data() + frameText.size(), change.Frame);
     if (error != std::errc() || end != frameText.data() + frameText.size() || change.Frame < 0) {
-      return where() + "'" + Escaped(frameText) + "' is not a frame number";
+      return Error{where() + "'" + Escaped(frameText) + "' is not a frame number"};
     }
     if (!changes.empty() && change.Frame <= changes.back().Frame) {
-      return where() + "frame " + frameText + " does not come after the previous line's frame";
+      return Error{where() + "frame " + frameText + " does not come after the previous line's frame"};
     }
 
     std::string key;
@@ -61,22 +61,21 @@ std::optional<std::string> ParseInputScript(const std::string& text, const std::
       for (const KeyName& k : Keys) {
         if (key == k.Name) found = &k;
       }
-      if (!found) return where() + "unknown key '" + Escaped(key) + "'";
+      if (!found) return Error{where() + "unknown key '" + Escaped(key) + "'"};
       (found->Direction ? change.Directions : change.Buttons) |= found->Bit;
     }
-    if (keyCount == 0) return where() + "no keys given (use '-' for none held)";
-    if (none && keyCount > 1) return where() + "'-' must stand alone";
+    if (keyCount == 0) return Error{where() + "no keys given (use '-' for none held)"};
+    if (none && keyCount > 1) return Error{where() + "'-' must stand alone"};
     changes.push_back(change);
   }
-  return std::nullopt;
+  return changes;
 }
 
-std::optional<std::string> LoadInputScript(const std::string& path, std::vector<InputChange>& changes) {
-  std::string text;
-  if (auto error = ReadSmallTextFile(path, "the input file '" + EscapedName(path) + "'", "an input script", MaxInputScriptBytes, text)) {
-    return error;
-  }
-  return ParseInputScript(text, path, changes);
+Result<std::vector<InputChange>> LoadInputScript(const std::string& path) {
+  const Result<std::string> text =
+      files::ReadSmallTextFile(path, "the input file '" + EscapedName(path) + "'", "an input script", MaxInputScriptBytes);
+  if (!text) return text.Failure();
+  return ParseInputScript(text.Value(), path);
 }
 
 }  // namespace tandra::headless

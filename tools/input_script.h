@@ -2,9 +2,10 @@
 // Scripted joypad input: lines "FRAME KEY KEY ..." hold exactly those keys from that frame on.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/result.h"
 
 namespace tandra::headless {
 
@@ -18,13 +19,12 @@ struct InputChange {
 // memory.
 constexpr std::uintmax_t MaxInputScriptBytes = 16u * 1024u * 1024u;
 
-// Parses the script text; on a malformed line returns a message naming it (name:line: reason),
-// with the name and the line's bytes shown escaped.
-std::optional<std::string> ParseInputScript(const std::string& text, const std::string& name,
-                                            std::vector<InputChange>& changes);
+// The changes of the script text, in its order. A malformed line fails with a message naming it
+// (name:line: reason), with the line's bytes shown escaped.
+Result<std::vector<InputChange>> ParseInputScript(const std::string& text, const std::string& name);
 
 // Reads and parses the script file at path, which must be an ordinary file of at most
-// MaxInputScriptBytes; otherwise returns a message naming the file and the reason.
-std::optional<std::string> LoadInputScript(const std::string& path, std::vector<InputChange>& changes);
+// MaxInputScriptBytes; otherwise fails with a message naming the file and the reason.
+Result<std::vector<InputChange>> LoadInputScript(const std::string& path);
 
 }  // namespace tandra::headless

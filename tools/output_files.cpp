@@ -127,8 +127,8 @@ Identity IdentityOf(std::string path) {
 
 std::string Describe(const NamedFile& file) { return file.What + " '" + EscapedName(file.Path) + "'"; }
 
-std::string CannotWrite(const NamedFile& file, int error) {
-  return "cannot write " + Describe(file) + " (" + std::strerror(error) + ")";
+Error CannotWrite(const NamedFile& file, int error) {
+  return {"cannot write " + Describe(file) + " (" + std::strerror(error) + ")"};
 }
 
 // What fopen would give a new file: everything the umask allows but execution.
@@ -153,23 +153,22 @@ void RemoveOutputsOnSignals() {
   }
 }
 
-std::optional<std::string> FindSharedFile(const std::vector<NamedFile>& inputs,
-                                          const std::vector<NamedFile>& outputs) {
+Result<void> CheckNoSharedFile(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs) {
   std::vector<Identity> outputIds;
   for (const NamedFile& output : outputs) outputIds.push_back(IdentityOf(output.Path));
   for (size_t i = 0; i < outputs.size(); ++i) {
     for (const NamedFile& input : inputs) {
       if (IdentityOf(input.Path) == outputIds[i]) {
-        return Describe(outputs[i]) + " is " + Describe(input);
+        return Error{Describe(outputs[i]) + " is " + Describe(input)};
       }
     }
     for (size_t j = 0; j < i; ++j) {
       if (outputIds[j] == outputIds[i]) {
-        return Describe(outputs[j]) + " and " + Describe(outputs[i]) + " are the same file";
+        return Error{Describe(outputs[j]) + " and " + Describe(outputs[i]) + " are the same file"};
       }
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 void OutputFile::NoteError(int error) {
@@ -183,7 +182,7 @@ OutputFile::~OutputFile() {
   if (removal_ >= 0) Removals[removal_].InUse.store(false);
 }
 
-OutputFile* OutputFiles::Create(const NamedFile& named, std::string& error, size_t bufferBytes) {
+Result<OutputFile*> OutputFiles::Create(const NamedFile& named, size_t bufferBytes) {
   auto created = std::make_unique<OutputFile>();
   OutputFile& file = *created;
   file.named_ = named;
@@ -195,13 +194,11 @@ OutputFile* OutputFiles::Create(const NamedFile& named, std::string& error, size
   // names is the target, whether it exists yet or not.
   if (!exists) {
     if (int linkError = FollowLinks(file.target_)) {
-      error = CannotWrite(named, linkError);
-      return nullptr;
+      return CannotWrite(named, linkError);
     }
   }
   if (exists && S_ISDIR(status.st_mode)) {
-    error = "cannot write " + Describe(named) + ": it is a folder";
-    return nullptr;
+    return Error{"cannot write " + Describe(named) + ": it is a folder"};
   }
   if (exists && !S_ISREG(status.st_mode)) {
     // A device or a pipe cannot be replaced by a rename, and what was sent to it cannot be taken
@@ -209,17 +206,13 @@ OutputFile* OutputFiles::Create(const NamedFile& named, std::string& error, size
     // errors of /dev/full are still seen.
     file.file_ = std::fopen(named.Path.c_str(), "wb");
     if (!file.file_) {
-      error = CannotWrite(named, errno);
-      return nullptr;
+      return CannotWrite(named, errno);
     }
   } else {
     mode_t mode = NewFileMode();
     if (exists) {
       // Replacing a file the user may not write would get round its permissions.
-      if (::access(named.Path.c_str(), W_OK) != 0) {
-        error = CannotWrite(named, errno);
-        return nullptr;
-      }
+      if (::access(named.Path.c_str(), W_OK) != 0) return CannotWrite(named, errno);
       mode = status.st_mode & 07777;
       std::error_code ec;
       fs::path resolved = fs::canonical(named.Path, ec);
@@ -227,8 +220,7 @@ OutputFile* OutputFiles::Create(const NamedFile& named, std::string& error, size
     }
     fs::path target(file.target_);
     if (!target.has_filename()) {
-      error = "cannot write " + Describe(named) + ": it names a folder, not a file";
-      return nullptr;
+      return Error{"cannot write " + Describe(named) + ": it names a folder, not a file"};
     }
     // Beside the target, so that the rename stays within one file system; hidden, since it is
     // only there while the run lasts. A folder the user cannot write therefore refuses even a
@@ -236,8 +228,7 @@ OutputFile* OutputFiles::Create(const NamedFile& named, std::string& error, size
     std::string temporary = TemporaryPattern(target);
     // The slot that lets a signal remove the temporary holds the target's name during a commit.
     if (temporary.size() >= PATH_MAX || file.target_.size() >= PATH_MAX) {
-      error = CannotWrite(named, ENAMETOOLONG);
-      return nullptr;
+      return CannotWrite(named, ENAMETOOLONG);
     }
     int fd = -1;
     {
@@ -250,18 +241,16 @@ OutputFile* OutputFiles::Create(const NamedFile& named, std::string& error, size
       }
     }
     if (fd < 0) {
-      error = CannotWrite(named, errno);
-      return nullptr;
+      return CannotWrite(named, errno);
     }
     if (file.removal_ < 0) {
-      error = "cannot write " + Describe(named) + ": there are more than " + std::to_string(MostOutputs) + " outputs";
       ::close(fd);
-      return nullptr;
+      return Error{"cannot write " + Describe(named) + ": there are more than " + std::to_string(MostOutputs) + " outputs"};
     }
     if (::fchmod(fd, mode) != 0 || !(file.file_ = ::fdopen(fd, "wb"))) {
-      error = CannotWrite(named, errno);
+      const Error failed = CannotWrite(named, errno);
       ::close(fd);
-      return nullptr;
+      return failed;
     }
   }
   if (bufferBytes != 0) std::setvbuf(file.file_, nullptr, _IOFBF, bufferBytes);
@@ -275,7 +264,7 @@ bool OutputFiles::AnyFailed() const {
   return false;
 }
 
-bool OutputFiles::Commit(std::string& error) {
+Result<void> OutputFiles::Commit() {
   for (auto& file : files_) {
     if (std::fflush(file->file_) != 0) file->NoteError(errno);
     if (std::ferror(file->file_)) file->NoteError(EIO);
@@ -284,10 +273,7 @@ bool OutputFiles::Commit(std::string& error) {
     if (closed != 0) file->NoteError(errno);
   }
   for (auto& file : files_) {
-    if (file->Failed()) {
-      error = CannotWrite(file->named_, file->error_);
-      return false;
-    }
+    if (file->Failed()) return CannotWrite(file->named_, file->error_);
   }
   {
     // A signal during the moves waits until they are done, and then removes the outputs already
@@ -296,12 +282,12 @@ bool OutputFiles::Commit(std::string& error) {
     for (auto& file : files_) {
       if (file->temporary_.empty()) continue;
       if (std::rename(file->temporary_.c_str(), file->target_.c_str()) != 0) {
-        error = CannotWrite(file->named_, errno);
+        const Error failed = CannotWrite(file->named_, errno);
         // The outputs already moved are taken away again: they belong to a run that failed.
         for (auto& placed : files_) {
           if (placed->placed_) ::unlink(placed->target_.c_str());
         }
-        return false;
+        return failed;
       }
       file->placed_ = true;
       std::memcpy(Removals[file->removal_].Path, file->target_.c_str(), file->target_.size() + 1);
@@ -311,7 +297,7 @@ bool OutputFiles::Commit(std::string& error) {
     if (file->removal_ >= 0) Removals[file->removal_].InUse.store(false);
     file->removal_ = -1;
   }
-  return true;
+  return {};
 }
 
 }  // namespace tandra::headless

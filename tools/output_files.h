@@ -8,9 +8,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/result.h"
 
 namespace tandra::headless {
 
@@ -25,10 +26,9 @@ struct NamedFile {
 // status it gives anyway. A signal the program was started with ignored (nohup) stays ignored.
 void RemoveOutputsOnSignals();
 
-// Returns a message naming two of the files that are one and the same, where at least one of
+// Fails with a message naming two of the files that are one and the same, where at least one of
 // the two is an output; files are compared by identity, not by how they are spelled.
-std::optional<std::string> FindSharedFile(const std::vector<NamedFile>& inputs,
-                                          const std::vector<NamedFile>& outputs);
+Result<void> CheckNoSharedFile(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs);
 
 // An output being written. A failed write only notes its reason, so that the trace writer on the
 // per-instruction path costs one comparison; the run then ends with that reason.
@@ -43,7 +43,7 @@ class OutputFile {
   void Write(const void* data, size_t size) {
     if (std::fwrite(data, 1, size, file_) != size) NoteError(errno);
   }
-  bool Failed() const { return error_ != 0; }
+  [[nodiscard]] bool Failed() const { return error_ != 0; }
 
  private:
   friend class OutputFiles;
@@ -64,15 +64,15 @@ class OutputFiles {
   OutputFiles(const OutputFiles&) = delete;
   OutputFiles& operator=(const OutputFiles&) = delete;
 
-  // Creates the output, with a stdio buffer of bufferBytes when not 0; nullptr with a message
-  // naming it when it cannot be written.
-  OutputFile* Create(const NamedFile& named, std::string& error, size_t bufferBytes = 0);
+  // Creates the output, with a stdio buffer of bufferBytes when not 0; fails with a message
+  // naming it when it cannot be written. The file belongs to this set.
+  Result<OutputFile*> Create(const NamedFile& named, size_t bufferBytes = 0);
 
-  bool AnyFailed() const;
+  [[nodiscard]] bool AnyFailed() const;
 
-  // Flushes and closes every output, then moves each into place. On a failure returns false with
-  // a message naming the file and the reason, and none of the outputs is left.
-  bool Commit(std::string& error);
+  // Flushes and closes every output, then moves each into place. On a failure the message names
+  // the file and the reason, and none of the outputs is left.
+  Result<void> Commit();
 
  private:
   std::vector<std::unique_ptr<OutputFile>> files_;

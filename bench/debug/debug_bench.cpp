@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/core/busy_frame.h"
-#include "core/cartridge.h"
 #include "core/frame_loop.h"
 #include "debug/debugger.h"
+#include "files/cartridge_file.h"
 
 namespace tandra {
 namespace {
@@ -38,7 +38,7 @@ BENCHMARK(BM_BusyFrameDebugger)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 // The demo, frame after frame, plainly (0) and recorded (1).
 void BM_DemoFrame(benchmark::State& state) {
   Machine m;
-  if (!LoadCartridge(m, TANDRA_DEMO_CARTRIDGE).Ok) {
+  if (!files::LoadCartridgeFile(m, TANDRA_DEMO_CARTRIDGE).Ok()) {
     state.SkipWithError("the demo cartridge cannot be loaded");
     return;
   }

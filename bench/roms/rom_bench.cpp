@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "core/cartridge.h"
 #include "core/frame_loop.h"
+#include "files/cartridge_file.h"
 #include "video/renderer.h"
 #include "video/tile_row_tables.h"
 
@@ -31,8 +31,7 @@ namespace fs = std::filesystem;
 // Runs the cartridge as the window does, minus the window, and prints frames a second.
 int MeasureOne(const std::string& path, long frames) {
   auto m = std::make_unique<Machine>();
-  LoadResult loaded = LoadCartridge(*m, path);
-  if (!loaded.Ok) {
+  if (!files::LoadCartridgeFile(*m, path).Ok()) {
     std::puts("refused");
     return 0;
   }

@@ -1,6 +1,6 @@
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/cartridge.h"
 #include "tests/core/core_fixture.h"
@@ -8,32 +8,16 @@
 namespace tandra::testing {
 namespace {
 
-namespace fs = std::filesystem;
+// An image of the given length whose byte n is (n * 7 + n / 16384) & 0xFF, with the title
+// written over 0x134 on where the image reaches.
+std::vector<uint8_t> Image(size_t length, const std::string& title = "") {
+  std::vector<uint8_t> bytes(length);
+  for (size_t n = 0; n < length; ++n) bytes[n] = static_cast<uint8_t>((n * 7 + n / 16384) & 0xFF);
+  for (size_t i = 0; i < title.size() && 0x134 + i < length; ++i) bytes[0x134 + i] = static_cast<uint8_t>(title[i]);
+  return bytes;
+}
 
-class CartridgeFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tandra-cart-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // A file of the given length whose byte n is (n * 7 + n / 16384) & 0xFF.
-  std::string Write(const std::string& name, size_t length, const std::string& title = "") {
-    std::vector<char> bytes(length);
-    for (size_t n = 0; n < length; ++n) bytes[n] = static_cast<char>((n * 7 + n / 16384) & 0xFF);
-    for (size_t i = 0; i < title.size() && 0x134 + i < length; ++i) bytes[0x134 + i] = title[i];
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(length));
-    return path;
-  }
-
-  static int32_t Expected(size_t n) { return static_cast<int32_t>((n * 7 + n / 16384) & 0xFF); }
-
-  fs::path dir_;
-};
+int32_t Expected(size_t n) { return static_cast<int32_t>((n * 7 + n / 16384) & 0xFF); }
 
 TEST(LastBankForLength, RoundsHalvesToEven) {
   struct Case { std::uintmax_t length; int32_t last; } cases[] = {
@@ -42,13 +26,12 @@ TEST(LastBankForLength, RoundsHalvesToEven) {
   for (const auto& k : cases) EXPECT_EQ(LastBankForLength(k.length), k.last) << k.length;
 }
 
-TEST_F(CartridgeFiles, ThirtyTwoKilobytesGiveTwoBanksAndASpare) {
+TEST(LoadCartridge, ThirtyTwoKilobytesGiveTwoBanksAndASpare) {
   Machine m;
   m.Ram[5] = 42;
   m.FlagC = true;
-  std::string path = Write("game.gb", 32768);
-  LoadResult r = LoadCartridge(m, path);
-  ASSERT_TRUE(r.Ok) << r.Message;
+  Result<void> r = LoadCartridge(m, Image(32768));
+  ASSERT_TRUE(r.Ok()) << r.Failure().Message;
   ASSERT_EQ(m.RomBankCount, 3);
   for (size_t n = 0; n < 32768; ++n) {
     ASSERT_EQ(m.RomBanks[(n / 16384) * BankStride + n % 16384], Expected(n)) << n;
@@ -62,65 +45,58 @@ TEST_F(CartridgeFiles, ThirtyTwoKilobytesGiveTwoBanksAndASpare) {
   EXPECT_EQ(ReadMem(m, 0x4000), Expected(16384));
 }
 
-TEST_F(CartridgeFiles, PartialBanks) {
+TEST(LoadCartridge, PartialBanks) {
   Machine m;
-  ASSERT_TRUE(LoadCartridge(m, Write("a.gb", 40960)).Ok);  // 2.5 banks
+  ASSERT_TRUE(LoadCartridge(m, Image(40960)).Ok());  // 2.5 banks
   EXPECT_EQ(m.RomBankCount, 3);
   EXPECT_EQ(m.RomBanks[2 * BankStride + 8191], Expected(40959));
   EXPECT_EQ(m.RomBanks[2 * BankStride + 8192], 0);
 
-  ASSERT_TRUE(LoadCartridge(m, Write("b.gb", 57344)).Ok);  // 3.5 banks
+  ASSERT_TRUE(LoadCartridge(m, Image(57344)).Ok());  // 3.5 banks
   EXPECT_EQ(m.RomBankCount, 5);
   EXPECT_EQ(m.RomBanks[3 * BankStride + 8191], Expected(57343));
   for (int32_t k = 0; k < BankStride; ++k) ASSERT_EQ(m.RomBanks[4 * BankStride + k], 0);
 
-  ASSERT_TRUE(LoadCartridge(m, Write("one.gb", 1)).Ok);
+  ASSERT_TRUE(LoadCartridge(m, Image(1)).Ok());
   EXPECT_EQ(m.RomBankCount, 1);
   EXPECT_EQ(ReadMem(m, 0x0000), Expected(0));
   EXPECT_EQ(ReadMem(m, 0x0001), 0);
 
-  ASSERT_TRUE(LoadCartridge(m, Write("short.gb", 0x133)).Ok);  // the title area is missing
+  ASSERT_TRUE(LoadCartridge(m, Image(0x133)).Ok());  // the title area is missing
   EXPECT_EQ(ReadMem(m, 0x0132), Expected(0x132));
   EXPECT_EQ(ReadMem(m, 0x0134), 0);
   EXPECT_EQ(m.PC, 0x0100);
 }
 
-TEST_F(CartridgeFiles, PatchesOnlyTheExactTitle) {
+TEST(LoadCartridge, PatchesOnlyTheExactTitle) {
   Machine m;
-  ASSERT_TRUE(LoadCartridge(m, Write("t.gb", 32768, "TETRIS")).Ok);
+  ASSERT_TRUE(LoadCartridge(m, Image(32768, "TETRIS")).Ok());
   EXPECT_EQ(ReadMem(m, 0x02F0), 0x76);
   EXPECT_EQ(ReadMem(m, 0x0A98), 0xC9);
-  ASSERT_TRUE(LoadCartridge(m, Write("l.gb", 32768, "tetris")).Ok);
+  ASSERT_TRUE(LoadCartridge(m, Image(32768, "tetris")).Ok());
   EXPECT_EQ(ReadMem(m, 0x02F0), Expected(0x02F0));
   EXPECT_EQ(ReadMem(m, 0x0A98), Expected(0x0A98));
-  ASSERT_TRUE(LoadCartridge(m, Write("s.gb", 0x136, "TETRIS")).Ok);  // title cut short
+  ASSERT_TRUE(LoadCartridge(m, Image(0x136, "TETRIS")).Ok());  // title cut short
   EXPECT_EQ(ReadMem(m, 0x02F0), 0);
 }
 
-TEST_F(CartridgeFiles, FailuresNameTheFileAndKeepTheMachine) {
+TEST(LoadCartridge, RefusesEmptyAndOversizedImagesAndKeepsTheMachine) {
   Machine m;
-  ASSERT_TRUE(LoadCartridge(m, Write("good.gb", 32768)).Ok);
+  ASSERT_TRUE(LoadCartridge(m, Image(32768)).Ok());
   m.PC = 0x1234;
   m.RomBank = 2;
   m.A = 0x77;
-  Machine before = m;
+  const Machine before = m;
 
-  fs::create_directory(dir_ / "folder.gb");
-  std::string big = (dir_ / "big.gb").string();
-  std::ofstream(big).close();
-  fs::resize_file(big, MaxCartridgeBytes + 1);
-  struct Case { std::string path, reason; } cases[] = {
-      {(dir_ / "missing.gb").string(), "does not exist"},
-      {(dir_ / "folder.gb").string(), "folder"},
-      {big, "larger than the largest cartridge"},
-      {"/dev/null", "not an ordinary file"},
-      {Write("empty.gb", 0), "the file is empty."},
+  const std::vector<uint8_t> big = Image(MaxCartridgeBytes + 1);
+  struct Case { std::span<const uint8_t> image; std::string message; } cases[] = {
+      {{}, "the image is empty"},
+      {big, "the image is 8388609 bytes long, larger than the largest cartridge (8 MiB)"},
   };
   for (const auto& k : cases) {
-    LoadResult r = LoadCartridge(m, k.path);
-    EXPECT_FALSE(r.Ok);
-    EXPECT_NE(r.Message.find(k.path), std::string::npos) << r.Message;
-    EXPECT_NE(r.Message.find(k.reason), std::string::npos) << r.Message;
+    const Result<void> r = LoadCartridge(m, k.image);
+    ASSERT_FALSE(r.Ok()) << k.message;
+    EXPECT_EQ(r.Failure().Message, k.message);
     EXPECT_EQ(m.RomBanks, before.RomBanks);
     EXPECT_EQ(m.RomBankCount, before.RomBankCount);
     EXPECT_EQ(m.PC, 0x1234);
@@ -128,19 +104,8 @@ TEST_F(CartridgeFiles, FailuresNameTheFileAndKeepTheMachine) {
     EXPECT_EQ(m.A, 0x77);
   }
 
-  // A file that exists but cannot be read. Root reads past permissions, so there use a file of
-  // the kernel whose reads fail.
-  std::string unreadable = Write("locked.gb", 32768);
-  fs::permissions(unreadable, fs::perms::none);
-  if (::geteuid() == 0) unreadable = "/proc/self/mem";
-  LoadResult r = LoadCartridge(m, unreadable);
-  EXPECT_FALSE(r.Ok);
-  EXPECT_NE(r.Message.find(unreadable), std::string::npos) << r.Message;
-  EXPECT_EQ(m.RomBanks, before.RomBanks);
-  EXPECT_EQ(m.PC, 0x1234);
-
-  fs::resize_file(big, MaxCartridgeBytes);  // exactly 8 MiB is a cartridge
-  ASSERT_TRUE(LoadCartridge(m, big).Ok);
+  // Exactly 8 MiB is a cartridge.
+  ASSERT_TRUE(LoadCartridge(m, std::span<const uint8_t>(big).first(MaxCartridgeBytes)).Ok());
   EXPECT_EQ(m.RomBankCount, 513);
 }
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "core/cartridge.h"
+#include "files/cartridge_file.h"
 #include "tests/core/generated_cartridges.h"
 #include "tests/core/reference_frame_loop.h"
 
@@ -62,7 +62,7 @@ TEST(Lockstep, WholeMachineMatchesTheReferenceAfterEveryFrame) {
 #ifdef TANDRA_DEMO_CARTRIDGE
   cases.push_back({"demo", [] {
                      Machine m;
-                     EXPECT_TRUE(LoadCartridge(m, TANDRA_DEMO_CARTRIDGE).Ok);
+                     EXPECT_TRUE(files::LoadCartridgeFile(m, TANDRA_DEMO_CARTRIDGE).Ok());
                      m.BreakAddress = -1;
                      return m;
                    }});

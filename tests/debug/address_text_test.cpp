@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/break_address.h"
+#include "debug/break_address.h"
 
 namespace tandra::debug {
 namespace {

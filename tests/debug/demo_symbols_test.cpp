@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "core/cartridge.h"
 #include "debug/disassembler.h"
+#include "files/cartridge_file.h"
 
 namespace tandra::debug {
 namespace {
 
 TEST(DemoSymbols, LieBesideTheCartridgeAndNameWhatTheCodeJumpsTo) {
-  SymbolTable symbols;
-  ASSERT_EQ(LoadSymbols(SymbolPathFor(TANDRA_DEMO_CARTRIDGE), symbols), std::nullopt);
+  const Result<SymbolTable> loaded = LoadSymbols(SymbolPathFor(TANDRA_DEMO_CARTRIDGE));
+  ASSERT_TRUE(loaded.Ok()) << loaded.Failure().Message;
+  const SymbolTable& symbols = loaded.Value();
   Machine m;
-  ASSERT_TRUE(LoadCartridge(m, TANDRA_DEMO_CARTRIDGE).Ok);
+  ASSERT_TRUE(files::LoadCartridgeFile(m, TANDRA_DEMO_CARTRIDGE).Ok());
   // The V-blank vector and the entry point jump by label in the sources.
   EXPECT_EQ(Disassemble(m, 0x0040, symbols).Text, "JP VBlankHandler");
   EXPECT_EQ(Disassemble(m, 0x0101, symbols).Text, "JP Start");

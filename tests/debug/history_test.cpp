@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 
+#include "files/cartridge_file.h"
 #include "tests/debug/debug_fixture.h"
 
 namespace tandra::debug {
@@ -91,7 +92,7 @@ void ExpectEveryChosenPointRestored(Recording& r, uint32_t seed) {
 // The demo with keys held and let go between frames, single steps in between.
 TEST(History, RestoresEveryChosenStateOfTheDemo) {
   Machine start;
-  ASSERT_TRUE(LoadCartridge(start, TANDRA_DEMO_CARTRIDGE).Ok);
+  ASSERT_TRUE(files::LoadCartridgeFile(start, TANDRA_DEMO_CARTRIDGE).Ok());
   start.BreakAddress = -1;
   Recording r(std::move(start));
   const std::map<int, std::pair<int32_t, int32_t>> keys = {
@@ -276,7 +277,7 @@ TEST(History, KeepsTheLastFrameCallsAndTheStepsSinceInBoundedMemory) {
 TEST(History, ALoadedCartridgeStartsItAfresh) {
   Recording r(testing::ScrollingMachine());
   r.Frames(2);
-  ASSERT_TRUE(LoadCartridge(r.m, TANDRA_DEMO_CARTRIDGE).Ok);
+  ASSERT_TRUE(files::LoadCartridgeFile(r.m, TANDRA_DEMO_CARTRIDGE).Ok());
   const size_t loadedAt = r.before.size();
   r.Frames(1);
   EXPECT_EQ(r.history.FrameCallsKept(), 1u);

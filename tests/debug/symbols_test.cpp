@@ -77,18 +77,18 @@ TEST(Symbols, LoadingNamesTheFileThatCannotBeRead) {
   const fs::path dir = fs::temp_directory_path() / ("tandra-symbols-" + std::to_string(::getpid()));
   fs::create_directories(dir / "folder.sym");
   std::ofstream(dir / "good.sym") << "00:0150 Start\n";
-  SymbolTable table;
-  EXPECT_EQ(LoadSymbols((dir / "good.sym").string(), table), std::nullopt);
-  EXPECT_NE(FindSymbol(table, "Start"), nullptr);
+  const Result<SymbolTable> good = LoadSymbols((dir / "good.sym").string());
+  ASSERT_TRUE(good.Ok()) << good.Failure().Message;
+  EXPECT_NE(FindSymbol(good.Value(), "Start"), nullptr);
   struct Case { std::string path, message; } cases[] = {
       {(dir / "missing.sym").string(), "cannot read the symbol file '" + (dir / "missing.sym").string() + "' (No such file"},
       {(dir / "folder.sym").string(), "the symbol file '" + (dir / "folder.sym").string() + "' is a folder"},
       {"/dev/null", "the symbol file '/dev/null' is not an ordinary file"},
   };
   for (const auto& k : cases) {
-    auto error = LoadSymbols(k.path, table);
-    ASSERT_TRUE(error.has_value()) << k.path;
-    EXPECT_EQ(error->rfind(k.message, 0), 0u) << *error;
+    const Result<SymbolTable> loaded = LoadSymbols(k.path);
+    ASSERT_FALSE(loaded.Ok()) << k.path;
+    EXPECT_EQ(loaded.Failure().Message.rfind(k.message, 0), 0u) << loaded.Failure().Message;
   }
   fs::remove_all(dir);
 }

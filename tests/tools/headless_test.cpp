@@ -28,42 +28,46 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The message of a failed result, or "" for a success.
+template <class T>
+std::string MessageOf(const Result<T>& result) {
+  return result ? std::string() : result.Failure().Message;
+}
+
 TEST(HeadlessOptions, ParsesEveryOptionAndRejectsBadOnes) {
-  Options o;
-  EXPECT_FALSE(ParseOptions({"game.gb", "--frames", "5", "--break", "0x150", "--trace", "t.txt"}, o));
-  EXPECT_EQ(o.Cartridge, "game.gb");
-  EXPECT_EQ(o.Frames, 5);
-  EXPECT_EQ(o.BreakAddress, 0x150);
-  EXPECT_EQ(o.TraceFile, "t.txt");
+  const Result<Options> o = ParseOptions({"game.gb", "--frames", "5", "--break", "0x150", "--trace", "t.txt"});
+  ASSERT_TRUE(o.Ok()) << MessageOf(o);
+  EXPECT_EQ(o->Cartridge, "game.gb");
+  EXPECT_EQ(o->Frames, 5);
+  EXPECT_EQ(o->BreakAddress, 0x150);
+  EXPECT_EQ(o->TraceFile, "t.txt");
 
-  Options defaults;
-  EXPECT_FALSE(ParseOptions({"game.gb"}, defaults));
-  EXPECT_EQ(defaults.Frames, 60);
-  EXPECT_EQ(defaults.BreakAddress, 0);
+  const Result<Options> defaults = ParseOptions({"game.gb"});
+  ASSERT_TRUE(defaults.Ok()) << MessageOf(defaults);
+  EXPECT_EQ(defaults->Frames, 60);
+  EXPECT_EQ(defaults->BreakAddress, 0);
 
-  Options none;
-  EXPECT_FALSE(ParseOptions({"--break", "none", "g.gb"}, none));
-  EXPECT_FALSE(none.BreakAddress.has_value());
+  const Result<Options> none = ParseOptions({"--break", "none", "g.gb"});
+  ASSERT_TRUE(none.Ok()) << MessageOf(none);
+  EXPECT_FALSE(none->BreakAddress.has_value());
 
   for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
            {}, {"a.gb", "b.gb"}, {"a.gb", "--frames"}, {"a.gb", "--frames", "-1"}, {"a.gb", "--frames", "x"},
            {"a.gb", "--break", "12 z"}, {"a.gb", "--break", "a;b"}, {"a.gb", "--colour", "1"}}) {
-    Options b;
-    EXPECT_TRUE(ParseOptions(bad, b).has_value()) << ::testing::PrintToString(bad);
+    EXPECT_FALSE(ParseOptions(bad).Ok()) << ::testing::PrintToString(bad);
   }
 }
 
 TEST(HeadlessOptions, BreakTakesOnlyAddressesPcCanHold) {
   for (auto [text, address] : std::vector<std::pair<std::string, int32_t>>{{"0", 0}, {"0xFFFF", 0xFFFF}, {"65535", 0xFFFF}}) {
-    Options o;
-    EXPECT_FALSE(ParseOptions({"game.gb", "--break", text}, o)) << text;
-    EXPECT_EQ(o.BreakAddress, address) << text;
+    const Result<Options> o = ParseOptions({"game.gb", "--break", text});
+    ASSERT_TRUE(o.Ok()) << text << ": " << MessageOf(o);
+    EXPECT_EQ(o->BreakAddress, address) << text;
   }
   for (std::string bad : {"-1", "0x10000", "65536", "2147483647"}) {
-    Options o;
-    auto error = ParseOptions({"game.gb", "--break", bad}, o);
-    ASSERT_TRUE(error.has_value()) << bad;
-    EXPECT_NE(error->find("0 to 0xFFFF"), std::string::npos) << *error;
+    const Result<Options> o = ParseOptions({"game.gb", "--break", bad});
+    ASSERT_FALSE(o.Ok()) << bad;
+    EXPECT_NE(MessageOf(o).find("0 to 0xFFFF"), std::string::npos) << MessageOf(o);
   }
 }
 
@@ -79,27 +83,27 @@ TEST(HeadlessOptions, NamesWhatIsWrong) {
       {{"game.gb", "new\nline.gb"}, "more than one cartridge given: 'new\\x0Aline.gb'"},
   };
   for (const auto& k : cases) {
-    Options o;
-    EXPECT_EQ(ParseOptions(k.args, o), k.message) << ::testing::PrintToString(k.args);
+    EXPECT_EQ(MessageOf(ParseOptions(k.args)), k.message) << ::testing::PrintToString(k.args);
   }
 }
 
 TEST(HeadlessOptions, HelpNeedsNothingElse) {
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
            {"--help"}, {"-h"}, {"game.gb", "--help", "--colour"}, {"--frames", "1", "-h"}}) {
-    Options o;
-    EXPECT_FALSE(ParseOptions(args, o)) << ::testing::PrintToString(args);
-    EXPECT_TRUE(o.Help) << ::testing::PrintToString(args);
+    const Result<Options> o = ParseOptions(args);
+    ASSERT_TRUE(o.Ok()) << ::testing::PrintToString(args) << ": " << MessageOf(o);
+    EXPECT_TRUE(o->Help) << ::testing::PrintToString(args);
   }
-  Options o;
-  EXPECT_FALSE(ParseOptions({"game.gb"}, o));
-  EXPECT_FALSE(o.Help);
+  const Result<Options> o = ParseOptions({"game.gb"});
+  ASSERT_TRUE(o.Ok()) << MessageOf(o);
+  EXPECT_FALSE(o->Help);
 }
 
 TEST(InputScript, HoldsExactlyTheKeysOfEachLine) {
-  std::vector<InputChange> changes;
-  ASSERT_FALSE(ParseInputScript("# warm-up\n\n0 -\n10 right a\n12 up down left right select start b\n20 -\n",
-                                "in.txt", changes));
+  const Result<std::vector<InputChange>> parsed =
+      ParseInputScript("# warm-up\n\n0 -\n10 right a\n12 up down left right select start b\n20 -\n", "in.txt");
+  ASSERT_TRUE(parsed.Ok()) << MessageOf(parsed);
+  const std::vector<InputChange>& changes = parsed.Value();
   ASSERT_EQ(changes.size(), 4u);
   EXPECT_EQ(changes[1].Frame, 10);
   EXPECT_EQ(changes[1].Directions, 1);
@@ -126,10 +130,9 @@ TEST(InputScript, NamesTheMalformedLine) {
   };
   for (auto k : cases) {
     for (size_t star; (star = k.message.find('*')) != std::string::npos;) k.message.replace(star, 1, "\\x00");
-    std::vector<InputChange> changes;
-    auto error = ParseInputScript(k.text, "in.txt", changes);
-    ASSERT_TRUE(error.has_value()) << k.text;
-    EXPECT_EQ(error->rfind(k.message, 0), 0u) << *error;
+    const Result<std::vector<InputChange>> parsed = ParseInputScript(k.text, "in.txt");
+    ASSERT_FALSE(parsed.Ok()) << k.text;
+    EXPECT_EQ(MessageOf(parsed).rfind(k.message, 0), 0u) << MessageOf(parsed);
   }
 }
 
@@ -468,22 +471,22 @@ TEST_F(HeadlessProgram, ScreenshotBeforeAnyFrameIsBlack) {
 }
 
 TEST(HeadlessOptions, ReadsTheDebuggerOptions) {
-  Options o;
-  EXPECT_FALSE(ParseOptions({"g.gb", "--sym", "g.sym", "--break", "Main", "--disassemble", "$150:4", "--back", "7",
-                             "--state", "s.txt"}, o));
-  EXPECT_EQ(o.SymbolFile, "g.sym");
-  EXPECT_EQ(o.BreakLabel, "Main");
-  EXPECT_EQ(o.DisassembleAt, "$150");
-  EXPECT_EQ(o.DisassembleCount, 4);
-  EXPECT_EQ(o.Back, 7);
-  EXPECT_EQ(o.StateFile, "s.txt");
+  const Result<Options> o = ParseOptions(
+      {"g.gb", "--sym", "g.sym", "--break", "Main", "--disassemble", "$150:4", "--back", "7", "--state", "s.txt"});
+  ASSERT_TRUE(o.Ok()) << MessageOf(o);
+  EXPECT_EQ(o->SymbolFile, "g.sym");
+  EXPECT_EQ(o->BreakLabel, "Main");
+  EXPECT_EQ(o->DisassembleAt, "$150");
+  EXPECT_EQ(o->DisassembleCount, 4);
+  EXPECT_EQ(o->Back, 7);
+  EXPECT_EQ(o->StateFile, "s.txt");
 
-  Options hex;
-  EXPECT_FALSE(ParseOptions({"g.gb", "--break", "$150", "--disassemble", "Loop"}, hex));
-  EXPECT_EQ(hex.BreakAddress, 0x150);
-  EXPECT_EQ(hex.BreakLabel, "");
-  EXPECT_EQ(hex.DisassembleAt, "Loop");
-  EXPECT_EQ(hex.DisassembleCount, 16);
+  const Result<Options> hex = ParseOptions({"g.gb", "--break", "$150", "--disassemble", "Loop"});
+  ASSERT_TRUE(hex.Ok()) << MessageOf(hex);
+  EXPECT_EQ(hex->BreakAddress, 0x150);
+  EXPECT_EQ(hex->BreakLabel, "");
+  EXPECT_EQ(hex->DisassembleAt, "Loop");
+  EXPECT_EQ(hex->DisassembleCount, 16);
 
   struct Case { std::vector<std::string> args; std::string message; } cases[] = {
       {{"g.gb", "--back", "-1"}, "--back needs a whole number of instructions, not '-1'"},
@@ -496,10 +499,9 @@ TEST(HeadlessOptions, ReadsTheDebuggerOptions) {
       {{"g.gb", "--state"}, "option --state needs a value"},
   };
   for (const auto& k : cases) {
-    Options b;
-    auto error = ParseOptions(k.args, b);
-    ASSERT_TRUE(error.has_value()) << ::testing::PrintToString(k.args);
-    EXPECT_EQ(error->rfind(k.message, 0), 0u) << *error;
+    const Result<Options> b = ParseOptions(k.args);
+    ASSERT_FALSE(b.Ok()) << ::testing::PrintToString(k.args);
+    EXPECT_EQ(MessageOf(b).rfind(k.message, 0), 0u) << MessageOf(b);
   }
 }
 

@@ -1,8 +1,8 @@
-#include "core/break_address.h"
+#include "debug/break_address.h"
 
 #include <charconv>
 
-namespace tandra {
+namespace tandra::debug {
 
 std::optional<int32_t> ParseBreakAddress(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -23,4 +23,4 @@ std::optional<int32_t> ParseBreakAddress(std::string_view text) {
   return value;
 }
 
-}  // namespace tandra
+}  // namespace tandra::debug

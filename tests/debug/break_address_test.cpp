@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/break_address.h"
+#include "debug/break_address.h"
 
-namespace tandra {
+namespace tandra::debug {
 namespace {
 
 TEST(ParseBreakAddress, AcceptsDecimalAndPrefixedHexOnly) {
@@ -17,4 +17,4 @@ TEST(ParseBreakAddress, AcceptsDecimalAndPrefixedHexOnly) {
 }
 
 }  // namespace
-}  // namespace tandra
+}  // namespace tandra::debug

@@ -1,0 +1,22 @@
+#pragma once
+// Reading a cartridge file whole, for the core to load. Every refusal is one line naming the
+// file and the reason: "Cannot load "game.gb": the file is empty."
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/machine.h"
+#include "core/result.h"
+
+namespace tandra::files {
+
+// The bytes of the ordinary file at path, of 1 to MaxCartridgeBytes bytes. A file larger than
+// that is refused before it is read.
+Result<std::vector<uint8_t>> ReadCartridgeFile(const std::string& path);
+
+// Reads the file and loads it into the machine (LoadCartridge). On failure the machine is left
+// exactly as it was, the previous cartridge included.
+Result<void> LoadCartridgeFile(Machine& m, const std::string& path);
+
+}  // namespace tandra::files
