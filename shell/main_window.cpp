@@ -74,8 +74,7 @@ MainWindow::MainWindow(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::Fra
 
   PlaceControls();
   BuildMenu();
-  emulator = std::make_unique<EmulatorHost>(frameTimer, *screenView, *boxes);
-  emulator->BuildTables();
+  emulator = std::make_unique<EmulatorHost>(frameTimer, *boxes);
   frameTimer.SetInterval(33);
   frameTimer.SetFrameRunner([this] { return emulator->RunFrame(); });
   ConnectControls();
@@ -88,8 +87,6 @@ MainWindow::MainWindow(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::Fra
 MainWindow::~MainWindow() {
   frameTimer.SetEnabled(false);
   delete aboutBox;
-  // It works on the emulator, which goes before the children do.
-  delete debuggerWindow;
 }
 
 // Every control at its pixel place over the skin, created from back to front.
@@ -141,6 +138,8 @@ void MainWindow::BuildMenu() {
 
 void MainWindow::ConnectControls() {
   connect(&frameTimer, &FramePacer::SpeedCaptionChanged, this, &MainWindow::ShowSpeedFigure);
+  connect(emulator.get(), &EmulatorHost::FrameReady, screenView,
+          [this](const FrameBuffer& frame) { screenView->ShowFrame(frame.Pixels.data(), ScreenWidth, ScreenHeight); });
   connect(selectGameAction, &QAction::triggered, this, &MainWindow::ShowCartridgeList);
   connect(resetAction, &QAction::triggered, this, [this] { emulator->ResetCpu(); });
   connect(exitAction, &QAction::triggered, this, &MainWindow::ExitChosen);
@@ -175,7 +174,7 @@ void MainWindow::paintEvent(QPaintEvent*) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   frameTimer.SetEnabled(false);
-  emulator->DeleteFrameAndTables();
+  emulator->DeleteFrame();
   if (aboutBox) aboutBox->close();
   if (debuggerWindow) debuggerWindow->hide();
   event->accept();
@@ -471,6 +470,8 @@ void MainWindow::ToggleDebugger() {
     debuggerWindow->Open();
   }
 }
+
+DebuggerWindow* MainWindow::Debugger() const { return debuggerWindow.data(); }
 
 // --- Key routing -----------------------------------------------------------------------------
 
