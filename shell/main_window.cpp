@@ -156,8 +156,8 @@ void MainWindow::ConnectControls() {
 
   // Keys typed while the list has the focus come here first; the list then gets them too.
   cartridgeList->installEventFilter(this);
-  // A modal box takes the keyboard and the mouse while it is open; the window still has to see
-  // a joypad key or button let go meanwhile, or the game would find it held ever after.
+  // A popup menu takes the keyboard without taking the activation from the window; a joypad key
+  // let go meanwhile must still come up.
   QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -405,10 +405,11 @@ void MainWindow::ConnectHotArea(HotArea* area, JoypadInput input) {
   });
 }
 
-// Releases the inputs held through a hot area by a button that is no longer down.
-void MainWindow::ReleaseMouseInputs(Qt::MouseButtons stillDown) {
+// Every input comes up, whether a key or a mouse button holds it. The window calls this when it
+// can no longer see those keys and buttons let go: while a modal box blocks it, Qt hands it no
+// key or mouse event at all, and once another window is active, the keys go there.
+void MainWindow::ReleaseAllInputs() {
   for (size_t i = 0; i < heldByMouse.size(); ++i) {
-    if (heldByMouse[i] == Qt::NoButton || (heldByMouse[i] & stillDown)) continue;
     heldByMouse[i] = Qt::NoButton;
     ReleaseInput(static_cast<JoypadInput>(i));
   }
@@ -485,6 +486,16 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event) {
   if (!event->isAutoRepeat()) JoypadKeyUp(event->key());
 }
 
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowBlocked) ReleaseAllInputs();
+  return QWidget::event(event);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) ReleaseAllInputs();
+  QWidget::changeEvent(event);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == cartridgeList) {
@@ -497,14 +508,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && cartridgeList->isHidden()) return true;
     return QWidget::eventFilter(watched, event);
   }
-  if (watched == this && type == QEvent::WindowUnblocked) {
-    // A release that came while a box blocked this window was never delivered anywhere.
-    ReleaseMouseInputs(QGuiApplication::mouseButtons());
-  } else if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() != this) {
-    if (type == QEvent::KeyRelease) {
+  if (type == QEvent::KeyRelease) {
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() != this) {
       keyReleaseEvent(static_cast<QKeyEvent*>(event));
-    } else if (type == QEvent::MouseButtonRelease) {
-      ReleaseMouseInputs(static_cast<QMouseEvent*>(event)->buttons());
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -61,7 +61,9 @@ class MainWindow final : public QWidget {
   void Open(const QString& path);
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -99,7 +101,7 @@ class MainWindow final : public QWidget {
   void PressInput(JoypadInput input);
   void ReleaseInput(JoypadInput input);
   void ConnectHotArea(HotArea* area, JoypadInput input);
-  void ReleaseMouseInputs(Qt::MouseButtons stillDown);
+  void ReleaseAllInputs();
   void ShowSpeedFigure(const QString& caption);
 
   std::unique_ptr<Dialogs> ownDialogs;
