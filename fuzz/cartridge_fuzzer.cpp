@@ -9,20 +9,11 @@
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
 #include "video/renderer.h"
-#include "video/tile_row_tables.h"
 
 namespace {
 
 using namespace tandra;
 
-const TileRowTables& Tables() {
-  static const TileRowTables* tables = [] {
-    auto* built = new TileRowTables();
-    BuildTileRowTables(*built);
-    return built;
-  }();
-  return *tables;
-}
 
 }  // namespace
 
@@ -48,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.JoyDirections = keys & 15;
     m.JoyButtons = keys >> 4;
     RunCpu(m, false);
-    DrawScreen(m, Tables(), *screen);  // renders whatever memory holds, LCD on or not
+    DrawScreen(m, *screen);  // renders whatever memory holds, LCD on or not
   }
   for (int i = 0; i < steps; ++i) RunCpu(m, true);
   return 0;

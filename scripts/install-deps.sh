@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tandra builds and tests with, when any of them is missing: the
-# last line's packages compute the .deb's dependencies and check its desktop entry, metainfo, file
-# type and man pages.
+# packages of the line before the last run the window under a virtual X display with keys and
+# clicks sent as a keyboard's and a mouse's are (the X input test); the last line's compute the
+# .deb's dependencies and check its desktop entry, metainfo, file type and man pages.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   sdcc
   clang libclang-rt-14-dev
+  xvfb xdotool
   dpkg-dev desktop-file-utils appstream shared-mime-info mandoc
 )
 

@@ -106,15 +106,11 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   layout->addLayout(middle, 3);
   layout->addWidget(lowerPages, 2);
 
-  host.Changed = [this](bool everything) { Refresh(everything); };
-  host.Stopped = [this](const QString& words) { status->setText(words); };
-}
-
-// The host may outlive the window and must not call into it afterwards.
-DebuggerWindow::~DebuggerWindow() {
-  host.SetDebuggerOpen(false);
-  host.Changed = nullptr;
-  host.Stopped = nullptr;
+  connect(&host, &EmulatorHost::StateChanged, this, &DebuggerWindow::Refresh);
+  connect(&host, &EmulatorHost::Stopped, status, &QLabel::setText);
+  // A window that goes while open closes the debugger as hiding it would. Tied to the host, so
+  // that nothing is called when the host has gone first.
+  connect(this, &QObject::destroyed, &host, [emulator = &host] { emulator->SetDebuggerOpen(false); });
 }
 
 QAction* DebuggerWindow::AddCommand(const QString& text, const QKeySequence& key, const char* name,

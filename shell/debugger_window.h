@@ -26,7 +26,6 @@ class VideoMemoryView;
 class DebuggerWindow final : public QWidget {
  public:
   DebuggerWindow(EmulatorHost& host, FramePacer& timer, QWidget* mainWindow);
-  ~DebuggerWindow() override;
 
   // Shows the window where it was last, or at the right of the main window the first time.
   void Open();

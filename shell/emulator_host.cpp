@@ -10,10 +10,7 @@
 #include "files/cartridge_file.h"
 #include "shell/dialogs.h"
 #include "shell/frame_pacer.h"
-#include "shell/screen_view.h"
-#include "video/frame_buffer.h"
 #include "video/renderer.h"
-#include "video/tile_row_tables.h"
 
 namespace tandra {
 
@@ -42,32 +39,24 @@ JoypadBit BitOf(JoypadInput input) {
 
 }  // namespace
 
-EmulatorHost::EmulatorHost(FramePacer& timer, ScreenView& screen, Dialogs& dialogs)
-    : Timer(timer), Screen(screen), Boxes(dialogs) {}
+EmulatorHost::EmulatorHost(FramePacer& timer, Dialogs& dialogs) : Timer(timer), Boxes(dialogs) {}
 
 EmulatorHost::~EmulatorHost() = default;
-
-void EmulatorHost::BuildTables() {
-  Tables_ = std::make_unique<TileRowTables>();
-  BuildTileRowTables(*Tables_);
-}
 
 void EmulatorHost::CreateFrameBuffer() {
   Frame_.reset();
   Frame_ = std::make_unique<FrameBuffer>();
 }
 
-void EmulatorHost::DeleteFrameAndTables() {
-  Frame_.reset();
-  Tables_.reset();
-}
+void EmulatorHost::DeleteFrame() { Frame_.reset(); }
 
 Result<void> EmulatorHost::LoadCartridge(const QString& fileName) {
   const std::string path = QFile::encodeName(fileName).toStdString();
   if (Result<void> loaded = files::LoadCartridgeFile(Machine_, path); !loaded) return loaded;
+  // A label file that cannot be read costs the labels, not the game.
   const Result<void> labels = debug::CartridgeLoaded(Debugger_, path);
-  if (DebuggerShown && !labels && Stopped) Stopped(QString::fromStdString(labels.Failure().Message));
-  if (DebuggerShown && Changed) Changed(true);
+  if (DebuggerShown && !labels) emit Stopped(QString::fromStdString(labels.Failure().Message));
+  if (DebuggerShown) emit StateChanged(true);
   return {};
 }
 
@@ -75,7 +64,7 @@ bool EmulatorHost::TitleFirstByteNonZero() const { return ReadMem(Machine_, Titl
 
 void EmulatorHost::ResetCpu() {
   tandra::ResetCpu(Machine_);
-  if (DebuggerShown && Changed) Changed(true);
+  if (DebuggerShown) emit StateChanged(true);
 }
 
 bool EmulatorHost::RunFrame() {
@@ -84,10 +73,10 @@ bool EmulatorHost::RunFrame() {
     const debug::DebugResult result = debug::RunFrame(Debugger_, Machine_);
     if (result.Reason != debug::StopReason::FrameEnded) Timer.SetEnabled(false);
     if (result.LcdOn) RedrawScreen();
-    if (result.Reason != debug::StopReason::FrameEnded && Stopped) {
-      Stopped(QString::fromStdString(debug::DescribeStop(result, Debugger_, Machine_)));
+    if (result.Reason != debug::StopReason::FrameEnded) {
+      emit Stopped(QString::fromStdString(debug::DescribeStop(result, Debugger_, Machine_)));
     }
-    if (Changed) Changed(false);
+    emit StateChanged(false);
     return true;
   }
   const FrameResult result = RunCpu(Machine_, false);
@@ -138,14 +127,14 @@ bool EmulatorHost::Move(bool (debug::History::*move)(Machine&)) {
   Timer.SetEnabled(false);
   const bool moved = (Debugger_.Recorded.*move)(Machine_);
   if (moved) RedrawScreen();
-  if (Changed) Changed(true);
+  emit StateChanged(true);
   return moved;
 }
 
 void EmulatorHost::Finish(const debug::DebugResult& result) {
   RedrawScreen();
-  if (Stopped) Stopped(QString::fromStdString(debug::DescribeStop(result, Debugger_, Machine_)));
-  if (Changed) Changed(true);
+  emit Stopped(QString::fromStdString(debug::DescribeStop(result, Debugger_, Machine_)));
+  emit StateChanged(true);
 }
 
 void EmulatorHost::Press(JoypadInput input) {
@@ -180,9 +169,9 @@ void EmulatorHost::ShowBreakReport(int32_t pc) {
 void EmulatorHost::RedrawScreen() {
   // Before the first cartridge start (the run key straight after start-up) there is no
   // frame buffer to compose on.
-  if (!Tables_ || !Frame_) return;
-  DrawScreen(Machine_, *Tables_, *Frame_);
-  Screen.ShowFrame(Frame_->Pixels.data(), ScreenWidth, ScreenHeight);
+  if (!Frame_) return;
+  DrawScreen(Machine_, *Frame_);
+  emit FrameReady(*Frame_);
 }
 
 }  // namespace tandra

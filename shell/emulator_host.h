@@ -1,41 +1,41 @@
 #pragma once
 // The one place where the window meets the emulated machine and the renderer. It owns the
-// machine record, the tile-row tables and the frame buffer, runs frames for the frame timer and
-// acts on what each call of the machine reports: the break report, stopping the timer and
-// showing the frame. It also owns the debugger beside the machine: while the debugger window is
-// open, frames and steps go through it (with history recording) and stops are handed to the
-// window instead of the break report box; with it closed, the machine runs exactly as it always
-// has, on the plain frame loop.
+// machine record and the frame buffer, runs frames for the frame timer and acts on what each
+// call of the machine reports: the break report, stopping the timer and composing the frame. It
+// also owns the debugger beside the machine: while the debugger window is open, frames and steps
+// go through it (with history recording) and stops are reported to the views instead of in the
+// break report box; with it closed, the machine runs on the plain frame loop.
+//
+// The views learn what happened through its signals; any number of them connect, and a view that
+// goes away takes its connections with it.
 
+#include <QObject>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "core/machine.h"
 #include "core/result.h"
 #include "debug/debugger.h"
 #include "shell/joypad_keys.h"
+#include "video/frame_buffer.h"
 
 namespace tandra {
 
 class Dialogs;
 class FramePacer;
-class ScreenView;
-struct FrameBuffer;
-struct TileRowTables;
 
-class EmulatorHost final {
+class EmulatorHost final : public QObject {
+  Q_OBJECT
+
  public:
-  EmulatorHost(FramePacer& timer, ScreenView& screen, Dialogs& dialogs);
-  ~EmulatorHost();
+  EmulatorHost(FramePacer& timer, Dialogs& dialogs);
+  ~EmulatorHost() override;
 
-  // The pattern and mask tables, built once per window before it is first shown.
-  void BuildTables();
   // A fresh, black frame buffer for the frames of a newly started cartridge.
   void CreateFrameBuffer();
-  // Frees the frame buffer and the tables; either may already be gone.
-  void DeleteFrameAndTables();
+  // Frees the frame buffer; it may already be gone.
+  void DeleteFrame();
 
   // Loads the file into the machine and resets the CPU on it (ROM bank 1). On failure the
   // message names the file and the reason, and the machine and the previous cartridge stay as
@@ -71,8 +71,8 @@ class EmulatorHost final {
   debug::Debugger& Debugger() { return Debugger_; }
   const debug::Debugger& Debugger() const { return Debugger_; }
 
-  // The debugger window's commands. Each stops the frame timer, acts, shows the frame composed
-  // from video memory as it stands and tells Changed (and Stopped, with the words for it).
+  // The debugger window's commands. Each stops the frame timer, acts, composes the frame from
+  // video memory as it stands and tells StateChanged (and Stopped, with the words for it).
   void StepOver();
   void StepOut();
   void RunTo(int32_t address);
@@ -81,16 +81,18 @@ class EmulatorHost final {
   [[nodiscard]] bool FrameBack();
   [[nodiscard]] bool FrameForward();
 
-  // Called after every frame (false), and after a load, a step or a move (true: the code shown
-  // may have changed too), while the debugger is open.
-  std::function<void(bool)> Changed;
-  // Called with the words for a stop (a breakpoint, the watch, a finished step) while it is open.
-  std::function<void(const QString&)> Stopped;
-
   Machine& State() { return Machine_; }
   const Machine& State() const { return Machine_; }
-  const TileRowTables* Tables() const { return Tables_.get(); }
   const FrameBuffer* Frame() const { return Frame_.get(); }
+
+ signals:
+  // A frame has been composed; frame holds it until the next one.
+  void FrameReady(const FrameBuffer& frame);
+  // While the debugger is open: after every frame (false), and after a load, a reset, a step or a
+  // move (true: the code shown may have changed too).
+  void StateChanged(bool everything);
+  // While the debugger is open: the words for a stop (a breakpoint, the watch, a finished step).
+  void Stopped(const QString& words);
 
  private:
   void ShowBreakReport(int32_t pc);
@@ -99,14 +101,12 @@ class EmulatorHost final {
   void Run(Command command);
   bool Move(bool (debug::History::*move)(Machine&));
   void Finish(const debug::DebugResult& result);
-  // Composes the frame from video memory and shows it in the screen area.
+  // Composes the frame from video memory and hands it to the views.
   void RedrawScreen();
 
   FramePacer& Timer;
-  ScreenView& Screen;
   Dialogs& Boxes;
   Machine Machine_;
-  std::unique_ptr<TileRowTables> Tables_;
   std::unique_ptr<FrameBuffer> Frame_;
   bool BreakReportOpen = false;
   debug::Debugger Debugger_;

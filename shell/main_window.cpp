@@ -74,8 +74,7 @@ MainWindow::MainWindow(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::Fra
 
   PlaceControls();
   BuildMenu();
-  emulator = std::make_unique<EmulatorHost>(frameTimer, *screenView, *boxes);
-  emulator->BuildTables();
+  emulator = std::make_unique<EmulatorHost>(frameTimer, *boxes);
   frameTimer.SetInterval(33);
   frameTimer.SetFrameRunner([this] { return emulator->RunFrame(); });
   ConnectControls();
@@ -88,8 +87,6 @@ MainWindow::MainWindow(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::Fra
 MainWindow::~MainWindow() {
   frameTimer.SetEnabled(false);
   delete aboutBox;
-  // It works on the emulator, which goes before the children do.
-  delete debuggerWindow;
 }
 
 // Every control at its pixel place over the skin, created from back to front.
@@ -141,6 +138,8 @@ void MainWindow::BuildMenu() {
 
 void MainWindow::ConnectControls() {
   connect(&frameTimer, &FramePacer::SpeedCaptionChanged, this, &MainWindow::ShowSpeedFigure);
+  connect(emulator.get(), &EmulatorHost::FrameReady, screenView,
+          [this](const FrameBuffer& frame) { screenView->ShowFrame(frame.Pixels.data(), ScreenWidth, ScreenHeight); });
   connect(selectGameAction, &QAction::triggered, this, &MainWindow::ShowCartridgeList);
   connect(resetAction, &QAction::triggered, this, [this] { emulator->ResetCpu(); });
   connect(exitAction, &QAction::triggered, this, &MainWindow::ExitChosen);
@@ -157,8 +156,8 @@ void MainWindow::ConnectControls() {
 
   // Keys typed while the list has the focus come here first; the list then gets them too.
   cartridgeList->installEventFilter(this);
-  // A modal box takes the keyboard and the mouse while it is open; the window still has to see
-  // a joypad key or button let go meanwhile, or the game would find it held ever after.
+  // A popup menu takes the keyboard without taking the activation from the window; a joypad key
+  // let go meanwhile must still come up.
   QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -175,7 +174,7 @@ void MainWindow::paintEvent(QPaintEvent*) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   frameTimer.SetEnabled(false);
-  emulator->DeleteFrameAndTables();
+  emulator->DeleteFrame();
   if (aboutBox) aboutBox->close();
   if (debuggerWindow) debuggerWindow->hide();
   event->accept();
@@ -405,10 +404,11 @@ void MainWindow::ConnectHotArea(HotArea* area, JoypadInput input) {
   });
 }
 
-// Releases the inputs held through a hot area by a button that is no longer down.
-void MainWindow::ReleaseMouseInputs(Qt::MouseButtons stillDown) {
+// Every input comes up, whether a key or a mouse button holds it. The window calls this when it
+// can no longer see those keys and buttons let go: while a modal box blocks it, Qt hands it no
+// key or mouse event at all, and once another window is active, the keys go there.
+void MainWindow::ReleaseAllInputs() {
   for (size_t i = 0; i < heldByMouse.size(); ++i) {
-    if (heldByMouse[i] == Qt::NoButton || (heldByMouse[i] & stillDown)) continue;
     heldByMouse[i] = Qt::NoButton;
     ReleaseInput(static_cast<JoypadInput>(i));
   }
@@ -471,6 +471,8 @@ void MainWindow::ToggleDebugger() {
   }
 }
 
+DebuggerWindow* MainWindow::Debugger() const { return debuggerWindow.data(); }
+
 // --- Key routing -----------------------------------------------------------------------------
 
 // A held key repeats its press but, unlike Qt's, the joypad sees no release between repeats.
@@ -481,6 +483,16 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {
   if (!event->isAutoRepeat()) JoypadKeyUp(event->key());
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowBlocked) ReleaseAllInputs();
+  return QWidget::event(event);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) ReleaseAllInputs();
+  QWidget::changeEvent(event);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -495,14 +507,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && cartridgeList->isHidden()) return true;
     return QWidget::eventFilter(watched, event);
   }
-  if (watched == this && type == QEvent::WindowUnblocked) {
-    // A release that came while a box blocked this window was never delivered anywhere.
-    ReleaseMouseInputs(QGuiApplication::mouseButtons());
-  } else if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() != this) {
-    if (type == QEvent::KeyRelease) {
+  if (type == QEvent::KeyRelease) {
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() != this) {
       keyReleaseEvent(static_cast<QKeyEvent*>(event));
-    } else if (type == QEvent::MouseButtonRelease) {
-      ReleaseMouseInputs(static_cast<QMouseEvent*>(event)->buttons());
     }
   }
   return QWidget::eventFilter(watched, event);

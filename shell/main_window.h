@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -42,7 +43,7 @@ class MainWindow final : public QWidget {
   static constexpr int ShapeTop = 22;
 
   // dialogs answers the modal boxes; the window's own message and input boxes when null. The
-  // window is complete when constructed: shape, controls, menu, frame timer and pattern tables.
+  // window is complete when constructed: shape, controls, menu and frame timer.
   explicit MainWindow(Dialogs* dialogs = nullptr);
   ~MainWindow() override;
 
@@ -52,7 +53,7 @@ class MainWindow final : public QWidget {
   // The About box once it has been opened; null before.
   AboutBox* About() const { return aboutBox; }
   // The debugger window once Shift+D has first opened it; null before.
-  DebuggerWindow* Debugger() const { return debuggerWindow; }
+  DebuggerWindow* Debugger() const;
 
   // Opens a path named on the command line as if the program had been started there: a folder
   // becomes the current one, and a cartridge file's folder does, its cartridge then started as a
@@ -60,7 +61,9 @@ class MainWindow final : public QWidget {
   void Open(const QString& path);
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -98,7 +101,7 @@ class MainWindow final : public QWidget {
   void PressInput(JoypadInput input);
   void ReleaseInput(JoypadInput input);
   void ConnectHotArea(HotArea* area, JoypadInput input);
-  void ReleaseMouseInputs(Qt::MouseButtons stillDown);
+  void ReleaseAllInputs();
   void ShowSpeedFigure(const QString& caption);
 
   std::unique_ptr<Dialogs> ownDialogs;
@@ -108,7 +111,7 @@ class MainWindow final : public QWidget {
   QPixmap skin;
   QFont speedFont;
   AboutBox* aboutBox = nullptr;
-  DebuggerWindow* debuggerWindow = nullptr;
+  QPointer<DebuggerWindow> debuggerWindow;
 
   // Controls, from back to front.
   ScreenView* screenView;

@@ -1,5 +1,5 @@
 #pragma once
-// The box shown while the program builds its tables: a picture of the handheld, the
+// The box shown while the program starts: a picture of the handheld, the
 // program's name and its notices.
 
 #include <QFont>

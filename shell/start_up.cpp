@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QWindow>
 #include <cstdio>
 
 #include "shell/artwork.h"
@@ -20,13 +21,51 @@ int Print(std::FILE* stream, const QString& text) {
   return std::fflush(stream) == 0 ? 0 : 1;
 }
 
+// The program's icon, drawn in the sizes window systems ask for.
+void SetProgramIcon() {
+  QIcon icon;
+  for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+    icon.addPixmap(RenderArt(QStringLiteral("icon"), QSize(side, side), 1, Qt::transparent));
+  }
+  QApplication::setWindowIcon(icon);
+}
+
+// Drawing the icon and handing all its sizes to the window system takes longer than showing
+// the main window does, so it waits until the window has first been painted: the window system's
+// first expose of it is painted while the event is handled, and the icon comes after that.
+class IconAfterFirstPaint final : public QObject {
+ public:
+  explicit IconAfterFirstPaint(QWidget& window) : QObject(&window) {
+    // A box opened from the command line may have let the window be painted already.
+    if (window.windowHandle()->isExposed()) {
+      SetAfterThisEvent();
+    } else {
+      window.windowHandle()->installEventFilter(this);
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose) {
+      watched->removeEventFilter(this);
+      SetAfterThisEvent();
+    }
+    return false;
+  }
+
+ private:
+  void SetAfterThisEvent() {
+    QMetaObject::invokeMethod(
+        this, [this] { SetProgramIcon(); deleteLater(); }, Qt::QueuedConnection);
+  }
+};
+
 }  // namespace
 
 std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const std::optional<QString>& opened) {
   splash.show();
   splash.repaint();
   QCoreApplication::processEvents();
-
 
   auto window = std::make_unique<MainWindow>(dialogs);
   window->show();
@@ -53,16 +92,12 @@ int Main(int& argc, char* argv[]) {
   }
   // Wayland compositors find the window's icon and name through the installed desktop entry.
   QGuiApplication::setDesktopFileName(QStringLiteral(TANDRA_APP_ID));
-  QIcon icon;
-  for (int side : {16, 24, 32, 48, 64, 128, 256}) {
-    icon.addPixmap(RenderArt(QStringLiteral("icon"), QSize(side, side), 1, Qt::transparent));
-  }
-  QApplication::setWindowIcon(icon);
   std::unique_ptr<MainWindow> window;
   {
     SplashBox splash;
     window = StartUp(splash, nullptr, line.Path);
   }
+  new IconAfterFirstPaint(*window);
   return QApplication::exec();
 }
 

@@ -20,7 +20,6 @@
 #include "tools/input_script.h"
 #include "tools/output_files.h"
 #include "video/renderer.h"
-#include "video/tile_row_tables.h"
 
 namespace tandra::headless {
 
@@ -167,8 +166,6 @@ int Run(const std::vector<std::string>& args) {
     *w.Slot = created.Value();
   }
 
-  auto tables = std::make_unique<TileRowTables>();
-  BuildTileRowTables(*tables);
   auto screen = std::make_unique<FrameBuffer>();
   bool broke = false;
   // Recorded only when it is to be gone back through; otherwise the run is as it always was.
@@ -190,7 +187,7 @@ int Run(const std::vector<std::string>& args) {
       std::printf("Break at: %X\n", static_cast<unsigned>(result.PC));
       broke = true;
     }
-    if (result.LcdOn) DrawScreen(m, *tables, *screen);
+    if (result.LcdOn) DrawScreen(m, *screen);
     if (frameLog) {
       std::string line = FrameLogLine(m, frame, result.LcdOn, *screen) + "\n";
       frameLog->Write(line.data(), line.size());

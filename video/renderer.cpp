@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "video/flip_table.h"
+#include "video/tile_row_tables.h"
 
 namespace tandra {
 
@@ -154,7 +155,7 @@ void DrawSprites(const Machine& m, FrameBuffer& frame) {
 
 }  // namespace
 
-void DrawScreen(const Machine& m, const TileRowTables& /*tables*/, FrameBuffer& frame) {
+void DrawScreen(const Machine& m, FrameBuffer& frame) {
   DrawBackground(m, frame);
   DrawSprites(m, frame);
 }

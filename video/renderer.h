@@ -5,14 +5,11 @@
 
 #include "core/machine.h"
 #include "video/frame_buffer.h"
-#include "video/tile_row_tables.h"
 
 namespace tandra {
 
 // Reads video memory, the sprite table and the LCD registers as ReadMem gives them, straight from
-// the RAM behind 0x8000-0xFFFF, and composes the frame onto frame. The pixels are those of the
-// 8x1 blocks of tables; the small tables give the same rows without the cache misses of the
-// big ones, so tables is not read.
-void DrawScreen(const Machine& m, const TileRowTables& tables, FrameBuffer& frame);
+// the RAM behind 0x8000-0xFFFF, and composes the frame onto frame.
+void DrawScreen(const Machine& m, FrameBuffer& frame);
 
 }  // namespace tandra

@@ -1,24 +1,13 @@
 #pragma once
-// Every possible tile row drawn once: the 8x1 block at (8 * lo, hi) of the pattern table is the
-// row with low-plane byte lo and high-plane byte hi in grey, and of the mask table its opacity.
+// A tile row is two bytes, a low bit plane lo and a high bit plane hi. Its eight pixels in grey
+// (the pattern row) and its opacity (the mask row) follow from two one-line rules, and the
+// renderer makes both rows from two small tables built from those rules.
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
 namespace tandra {
-
-constexpr int TileRowTableWidth = 2048;  // 256 low-plane bytes, 8 pixels each
-constexpr int TileRowTableHeight = 256;  // one line per high-plane byte
-
-// Pixels 0xRRGGBB in 32-bit words, line by line.
-using TileRowTable = std::array<uint32_t, TileRowTableWidth * TileRowTableHeight>;
-
-// 2 MiB each, so they are created on the heap (std::make_unique), never on the stack.
-struct TileRowTables {
-  TileRowTable Pattern{};  // black until BuildTileRowTables
-  TileRowTable Mask{};
-};
 
 // Colour number c (0-3) shown as R = G = B = 85 * (3 - c).
 constexpr uint32_t GreyOf(int colour) { return static_cast<uint32_t>(3 - colour) * 0x555555u; }
@@ -27,14 +16,12 @@ constexpr uint32_t GreyOf(int colour) { return static_cast<uint32_t>(3 - colour)
 // leftmost pixel, the low plane gives bit 0 of the colour and the high plane bit 1.
 constexpr int ColourNumber(int lo, int hi, int k) { return ((lo >> (7 - k)) & 1) + 2 * ((hi >> (7 - k)) & 1); }
 
-// What the pattern and mask tables hold at (8 * lo + k, hi). The mask is white where the pixel
+// Pixel k of the pattern row and of the mask row of (lo, hi). The mask is white where the pixel
 // is opaque, so that OR with the mask then AND with the pattern leaves colour 0 transparent.
 constexpr uint32_t PatternPixel(int lo, int hi, int k) { return GreyOf(ColourNumber(lo, hi, k)); }
 constexpr uint32_t MaskPixel(int lo, int hi, int k) { return ColourNumber(lo, hi, k) != 0 ? 0xFFFFFFu : 0u; }
 
-void BuildTileRowTables(TileRowTables& tables);
-
-// The same rows from two small tables that stay in the first-level cache. LowPlaneRow[lo] is the
+// The rows from two small tables that stay in the first-level cache. LowPlaneRow[lo] is the
 // row of (lo, 0); a set bit of the high plane makes its pixel 0xAAAAAA darker, which is what
 // HighPlaneShade[hi] holds, so the pattern row of (lo, hi) is LowPlaneRow[lo] - HighPlaneShade[hi]
 // pixel by pixel. The mask row is white where a bit of lo | hi is set, where the shade of lo | hi

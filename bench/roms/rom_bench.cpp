@@ -21,7 +21,6 @@
 #include "core/frame_loop.h"
 #include "files/cartridge_file.h"
 #include "video/renderer.h"
-#include "video/tile_row_tables.h"
 
 namespace tandra::bench {
 namespace {
@@ -36,12 +35,10 @@ int MeasureOne(const std::string& path, long frames) {
     return 0;
   }
   m->BreakAddress = -1;
-  auto tables = std::make_unique<TileRowTables>();
-  BuildTileRowTables(*tables);
   auto screen = std::make_unique<FrameBuffer>();
   const auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < frames; ++i) {
-    if (RunCpu(*m, false).LcdOn) DrawScreen(*m, *tables, *screen);
+    if (RunCpu(*m, false).LcdOn) DrawScreen(*m, *screen);
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   std::printf("%.1f\n", static_cast<double>(frames) / elapsed.count());

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Measures the desktop program under a virtual X display, driving it as a user would.
 
-Reports the time from launch to the main window shown and painted, then starts a cartridge by
+Reports the time from launch to the main window shown and painted, and the CPU time the program
+took until it was painted (steadier than the time on a busy machine), then starts a cartridge by
 clicking the name plate and pressing Down and Enter, and reports the CPU use of the program (and
 of the X server) over a stretch of play and the program's peak resident memory. Saves a picture
 of the window while the game runs.
@@ -160,8 +161,17 @@ def wait_for_window(x, timeout=10.0):
     return None
 
 
+def cpu_milliseconds_all_threads(pid):
+    """CPU time of every thread of the process, in milliseconds, to the nanosecond."""
+    total = 0
+    for thread in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{thread}/schedstat") as f:
+            total += int(f.read().split()[0])
+    return total / 1e6
+
+
 def measure_launch(x, program, folder, runs):
-    shown, painted = [], []
+    shown, painted, cpu = [], [], []
     for _ in range(runs):
         t0 = time.monotonic()
         process = launch(program, folder)
@@ -172,12 +182,13 @@ def measure_launch(x, program, folder, runs):
                 break
             time.sleep(0.0005)
         t2 = time.monotonic()
+        cpu.append(cpu_milliseconds_all_threads(process.pid))
         shown.append((t1 - t0) * 1000)
         painted.append((t2 - t0) * 1000)
         process.send_signal(signal.SIGTERM)
         process.wait()
         time.sleep(0.3)
-    return shown, painted
+    return shown, painted, cpu
 
 
 def main():
@@ -194,11 +205,13 @@ def main():
     folder = tempfile.mkdtemp(prefix="tandra-measure-")
     shutil.copy(args.cartridge, folder)
 
-    shown, painted = measure_launch(x, program, folder, args.launches)
+    shown, painted, cpu = measure_launch(x, program, folder, args.launches)
     print("launch to window shown (ms):", " ".join(f"{t:.0f}" for t in shown),
           f"median {sorted(shown)[len(shown) // 2]:.0f}")
     print("launch to window painted (ms):", " ".join(f"{t:.0f}" for t in painted),
           f"median {sorted(painted)[len(painted) // 2]:.0f}")
+    print("CPU time until painted (ms):", " ".join(f"{t:.0f}" for t in cpu),
+          f"median {sorted(cpu)[len(cpu) // 2]:.0f}")
 
     process = launch(program, folder)
     place = wait_for_window(x)

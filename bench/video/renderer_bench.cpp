@@ -1,4 +1,4 @@
-// Frame composition and the start-up fill of the tile-row tables.
+// Frame composition.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,6 @@
 #include "core/memory_bus.h"
 #include "video/frame_buffer.h"
 #include "video/renderer.h"
-#include "video/tile_row_tables.h"
 
 namespace tandra {
 namespace {
@@ -33,26 +32,15 @@ void FillBusyScene(Machine& m) {
 }
 
 void BM_DrawScreen(benchmark::State& state) {
-  auto tables = std::make_unique<TileRowTables>();
-  BuildTileRowTables(*tables);
   auto m = std::make_unique<Machine>();
   FillBusyScene(*m);
   auto frame = std::make_unique<FrameBuffer>();
   for (auto _ : state) {
-    DrawScreen(*m, *tables, *frame);
+    DrawScreen(*m, *frame);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_DrawScreen)->Unit(benchmark::kMicrosecond);
-
-void BM_BuildTileRowTables(benchmark::State& state) {
-  auto tables = std::make_unique<TileRowTables>();
-  for (auto _ : state) {
-    BuildTileRowTables(*tables);
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_BuildTileRowTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tandra

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/machine.h"
@@ -338,6 +339,45 @@ class DebuggerWindowTest : public QObject {
     QTest::keyClick(t.Window.get(), 'S');
     QCOMPARE(t.State().PC, 0x102);
     QCOMPARE(t.Ui().screenView->Picture() != before, open);
+  }
+
+  // The host reports to every view connected to it: the debugger window and another listener
+  // both see a step. The debugger window going away while open closes the debugger and leaves
+  // the other listener and the game screen wired as they were.
+  void ViewsConnectSideBySide() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    QSignalSpy changes(&t.Host(), &EmulatorHost::StateChanged);
+    QSignalSpy stops(&t.Host(), &EmulatorHost::Stopped);
+    QSignalSpy frames(&t.Host(), &EmulatorHost::FrameReady);
+    t.Key(Qt::Key_F11);
+    QCOMPARE(debugger->Status()->text(), QStringLiteral("Stopped at 0102 (Loop)"));
+    QVERIFY(debugger->Registers()->text().contains(QStringLiteral("PC 0102")));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.front().front().toBool(), true);
+    QCOMPARE(stops.count(), 1);
+    QCOMPARE(stops.front().front().toString(), QStringLiteral("Stopped at 0102 (Loop)"));
+    QCOMPARE(frames.count(), 1);
+
+    delete debugger;
+    QCOMPARE(t.Window->Debugger(), nullptr);
+    QVERIFY(!t.Host().DebuggerOpen());
+    QVERIFY(!t.Host().Debugger().Recording);
+    // The step after it is the plain one, the timer's frames still reach the screen, and Shift+D
+    // makes a new debugger window that reports as the first did.
+    QTest::keyClick(t.Window.get(), 'S');
+    QCOMPARE(t.State().PC, 0x103);
+    QCOMPARE(changes.count(), 1);
+    t.Window->FrameTimer().Tick();
+    QCOMPARE(frames.count(), 1);  // the LCD is off
+    DebuggerWindow* second = t.OpenDebugger();
+    QVERIFY(second);
+    t.Key(Qt::Key_F11);
+    QVERIFY2(second->Registers()->text().contains(QStringLiteral("PC ")), qPrintable(second->Registers()->text()));
+    QCOMPARE(second->Status()->text(), stops.back().front().toString());
+    QCOMPARE(changes.back().front().toBool(), true);
+    QVERIFY(changes.count() >= 2);
   }
 
   void VideoMemoryPictures() {

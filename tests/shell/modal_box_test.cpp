@@ -1,6 +1,7 @@
 // The program's real modal boxes (a refused cartridge, the break report, the breakpoint entry)
-// take the keyboard and the mouse while they are open: a joypad input let go meanwhile must still
-// be released, and the list the user left behind must not keep the keys.
+// take the keyboard and the mouse while they are open: every joypad input comes up when a box
+// blocks the window, wherever its key or button is let go, and the list the user left behind must
+// not keep the keys. Another window taking the activation releases them the same way.
 
 #include <QApplication>
 #include <QFile>
@@ -22,6 +23,26 @@ using namespace tandra::testing;
 namespace {
 
 enum class Box { RefusedCartridge, BreakReport, BreakpointEntry };
+// Where the key held into the box is let go: in the box, or at the window the box blocks, as a
+// key-up that reaches the window system's window before the box has the focus does (Qt hands
+// such an event to no widget at all).
+enum class KeyUp { InsideTheBox, AtTheBlockedWindow };
+
+// Notes the value of a joypad variable at the moment a modal box blocks the window.
+class BlockWatcher final : public QObject {
+ public:
+  BlockWatcher(QWidget* window, const int32_t& variable) : Variable(variable) { window->installEventFilter(this); }
+  int32_t HeldWhenBlocked = -1;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::WindowBlocked) HeldWhenBlocked = Variable;
+    return false;
+  }
+
+ private:
+  const int32_t& Variable;
+};
 
 void WriteTooLarge(const QDir& folder, const QString& name) {
   QFile big(folder.filePath(name));
@@ -39,6 +60,7 @@ void SelectEntry(MainWindow& w, const QString& entry) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Box)
+Q_DECLARE_METATYPE(KeyUp)
 
 class ModalBoxTest : public QObject {
   Q_OBJECT
@@ -49,18 +71,26 @@ class ModalBoxTest : public QObject {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("directions");
     QTest::addColumn<int>("bit");
-    QTest::newRow("Enter that started a refused cartridge") << Box::RefusedCartridge << int(Qt::Key_Return) << false << 8;
-    QTest::newRow("Z held into the break report") << Box::BreakReport << int(Qt::Key_Z) << false << 1;
-    QTest::newRow("Right held into the breakpoint entry") << Box::BreakpointEntry << int(Qt::Key_Right) << true << 1;
+    QTest::addColumn<KeyUp>("upAt");
+    for (const KeyUp upAt : {KeyUp::InsideTheBox, KeyUp::AtTheBlockedWindow}) {
+      const char* where = upAt == KeyUp::InsideTheBox ? "up in the box" : "up at the blocked window";
+      QTest::addRow("Enter that started a refused cartridge, %s", where)
+          << Box::RefusedCartridge << int(Qt::Key_Return) << false << 8 << upAt;
+      QTest::addRow("Z held into the break report, %s", where) << Box::BreakReport << int(Qt::Key_Z) << false << 1 << upAt;
+      QTest::addRow("Right held into the breakpoint entry, %s", where)
+          << Box::BreakpointEntry << int(Qt::Key_Right) << true << 1 << upAt;
+    }
   }
 
-  // The key goes down on the window, the box opens, the key comes up inside the box, the box is
-  // closed with the mouse: the joypad bit is clear and the next game starts with nothing held.
+  // The key goes down on the window, the box opens, the key comes up inside the box or at the
+  // blocked window, the box is closed: the joypad bit is clear and the next game starts with
+  // nothing held.
   void KeyUpInsideABox() {
     QFETCH(Box, box);
     QFETCH(int, key);
     QFETCH(bool, directions);
     QFETCH(int, bit);
+    QFETCH(KeyUp, upAt);
 
     WindowUnderTest t(BoxKind::Real);
     MainWindow& w = *t.Window;
@@ -70,11 +100,14 @@ class ModalBoxTest : public QObject {
     WriteCartridge(t.Folder(), "good.gb", LoopProgram());
     WriteTooLarge(t.Folder(), "big.gb");
 
+    const BlockWatcher watcher(&w, variable);
     ModalBoxWorker worker;
-    int32_t heldWhenBoxOpened = -1;
     worker.Actions.push_back([&](QWidget* openBox) {
-      heldWhenBoxOpened = variable;
-      QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : openBox, Qt::Key(key));
+      if (upAt == KeyUp::AtTheBlockedWindow) {
+        QTest::keyRelease(w.windowHandle(), Qt::Key(key));
+      } else {
+        QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : openBox, Qt::Key(key));
+      }
     });
 
     switch (box) {
@@ -96,7 +129,7 @@ class ModalBoxTest : public QObject {
         break;
     }
     QCOMPARE(worker.Texts.size(), 1);
-    QCOMPARE(heldWhenBoxOpened, bit);
+    QCOMPARE(watcher.HeldWhenBlocked, bit);
     QCOMPARE(variable, 0);
     for (const OverlayImage* overlay : {c.padRightPressed, c.buttonAPressed}) QVERIFY(overlay->isHidden());
 
@@ -127,6 +160,33 @@ class ModalBoxTest : public QObject {
     QCOMPARE(worker.Texts, QStringList{"Break at: 102"});
     QCOMPARE(m.JoyButtons, 0);
     QVERIFY(c.buttonAPressed->isHidden());
+  }
+
+  // Keys and mouse buttons hold inputs, then another window takes the activation: everything
+  // comes up, overlays included, though no key or button was let go on the window.
+  void AnotherWindowActivatedReleasesEverything() {
+    WindowUnderTest t;
+    MainWindow& w = *t.Window;
+    const Controls c(w);
+    const Machine& m = w.Emulator().State();
+    QVERIFY(w.isActiveWindow());
+    QTest::keyPress(&w, Qt::Key_Right);
+    QTest::keyPress(&w, Qt::Key_Return);
+    QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, c.buttonA->geometry().center());
+    QCOMPARE(m.JoyDirections, 1);
+    QCOMPARE(m.JoyButtons, 8 | 1);
+    QVERIFY(c.padRightPressed->isVisible() && c.buttonAPressed->isVisible());
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!w.isActiveWindow());
+    QCOMPARE(m.JoyDirections, 0);
+    QCOMPARE(m.JoyButtons, 0);
+    QVERIFY(c.padRightPressed->isHidden() && c.buttonAPressed->isHidden());
+    QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, c.buttonA->geometry().center());
+    QCOMPARE(m.JoyButtons, 0);
   }
 
   // After a refused cartridge and a good one picked with the keys, the hidden list takes no key:

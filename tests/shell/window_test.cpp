@@ -35,7 +35,6 @@ class StartUpWatcher : public QObject {
   QStringList Order;
   bool SplashUpWhenMainShown = false;
   bool MainUpWhenSplashClosed = false;
-  bool TablesBuiltWhenSplashClosed = false;
   SplashBox* Splash = nullptr;
 
  protected:
@@ -50,10 +49,7 @@ class StartUpWatcher : public QObject {
     } else if (event->type() == QEvent::Hide && watched == Splash) {
       Order << "splash closed";
       for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<MainWindow*>(top)) {
-          MainUpWhenSplashClosed = main->isVisible();
-          TablesBuiltWhenSplashClosed = main->Emulator().Tables() != nullptr;
-        }
+        if (auto* main = qobject_cast<MainWindow*>(top)) MainUpWhenSplashClosed = main->isVisible();
       }
     }
     return false;
@@ -90,7 +86,6 @@ class WindowTest : public QObject {
     QCOMPARE(watcher.Order, (QStringList{"splash shown", "main shown", "splash closed"}));
     QVERIFY(watcher.SplashUpWhenMainShown);
     QVERIFY(watcher.MainUpWhenSplashClosed);
-    QVERIFY(watcher.TablesBuiltWhenSplashClosed);
     QCOMPARE(FlipTable[1], int16_t(128));
 
     MainWindow& w = *window;
@@ -261,7 +256,6 @@ class WindowTest : public QObject {
 
     QTest::mouseClick(c.powerSwitch, Qt::LeftButton);
     QVERIFY(!w.isVisible());
-    QCOMPARE(w.Emulator().Tables(), nullptr);
     QCOMPARE(w.Emulator().Frame(), nullptr);
     QCOMPARE(w.Emulator().State().PC, pc);  // nothing of the machine was reset
   }
@@ -271,12 +265,15 @@ class WindowTest : public QObject {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
     const Controls c(w);
+    WriteCartridge(t.Folder(), "lcd.gb", LcdOnProgram());
+    t.StartFromList("lcd");
     c.selectGameAction->trigger();
+    QVERIFY(w.Emulator().Frame() != nullptr);
     QTest::mouseClick(c.powerSwitch, Qt::LeftButton);  // the double-click's first click
     QVERIFY(w.isVisible());
     QTest::mouseDClick(c.powerSwitch, Qt::LeftButton);
     QVERIFY(!w.isVisible());
-    QCOMPARE(w.Emulator().Tables(), nullptr);
+    QCOMPARE(w.Emulator().Frame(), nullptr);
   }
 
   // A hot area's clicks: a click on release inside it, none for a release elsewhere; a
@@ -364,6 +361,9 @@ class WindowTest : public QObject {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
     const Controls c(w);
+    WriteCartridge(t.Folder(), "lcd.gb", LcdOnProgram());
+    t.StartFromList("lcd");
+    QVERIFY(w.Emulator().Frame() != nullptr);
     c.aboutAction->trigger();
     c.aboutAction->trigger();
     QCOMPARE(AboutBoxes(), 1);
@@ -387,7 +387,7 @@ class WindowTest : public QObject {
     QVERIFY(!w.isVisible());
     QVERIFY(c.powerLed->isHidden());
     QCOMPARE(AboutBoxes(), 0);
-    QCOMPARE(w.Emulator().Tables(), nullptr);
+    QCOMPARE(w.Emulator().Frame(), nullptr);
   }
 };
 

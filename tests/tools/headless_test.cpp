@@ -220,10 +220,19 @@ class HeadlessProgram : public ::testing::Test {
       } else if (entry.file_size() > (1u << 20)) {
         files[name] = std::to_string(entry.file_size()) + " bytes";
       } else {
-        files[name] = Read(entry.path().string());
+        // At most the first MiB: a trace still being written grows faster than it can be read.
+        files[name] = ReadAtMost(entry.path().string(), 1u << 20);
       }
     }
     return files;
+  }
+
+  static std::string ReadAtMost(const std::string& path, size_t bytes) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text(bytes, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(bytes));
+    text.resize(static_cast<size_t>(file.gcount()));
+    return text;
   }
 
   static std::string Read(const std::string& path) {

@@ -1,7 +1,6 @@
 #pragma once
-// What the renderer tests share: the tile-row tables (built once, they take a few
-// milliseconds), a frame buffer to compose on, and helpers that put tiles, map entries and
-// sprites into video memory through the bus.
+// What the renderer tests share: a frame buffer to compose on, and helpers that put tiles, map
+// entries and sprites into video memory through the bus.
 
 #include <gtest/gtest.h>
 
@@ -21,15 +20,6 @@ constexpr uint32_t White = 0xFFFFFF;
 constexpr uint32_t LightGrey = 0xAAAAAA;
 constexpr uint32_t DarkGrey = 0x555555;
 constexpr uint32_t Black = 0x000000;
-
-inline const TileRowTables& BuiltTables() {
-  static const TileRowTables* tables = [] {
-    auto* built = new TileRowTables();
-    BuildTileRowTables(*built);
-    return built;
-  }();
-  return *tables;
-}
 
 // One tile row as its two bytes, low plane first.
 struct TileRow {
@@ -66,7 +56,7 @@ class FrameTest : public ::testing::Test {
   const FrameBuffer& Render() {
     // A colour that is none of the four greys, so a pixel the frame fails to cover shows up.
     Frame->Pixels.fill(0x123456);
-    DrawScreen(M, BuiltTables(), *Frame);
+    DrawScreen(M, *Frame);
     return *Frame;
   }
 

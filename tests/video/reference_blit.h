@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "video/tile_row_tables.h"
+#include "reference_tables.h"
 
 namespace tandra::testing {
 

@@ -6,6 +6,7 @@
 
 #include "frame_fixture.h"
 #include "reference_blit.h"
+#include "reference_tables.h"
 #include "video/tile_row_tables.h"
 
 namespace tandra::testing {
