@@ -4,8 +4,8 @@
 // acts on what each call of the machine reports: the break report, stopping the timer and
 // showing the frame. It also owns the debugger beside the machine: while the debugger window is
 // open, frames and steps go through it (with history recording) and stops are handed to the
-// window instead of the break report box; with it closed, the machine runs exactly as it always
-// has, on the plain frame loop.
+// window instead of the break report box; with it closed, the machine runs on the plain frame
+// loop, exactly as without a debugger.
 
 #include <QString>
 #include <cstdint>
@@ -61,7 +61,7 @@ class EmulatorHost final {
   void Release(JoypadInput input);
 
   int32_t BreakAddress() const { return Machine_.BreakAddress; }
-  // Decimal or 0x-prefixed hex as always, or what else debug::ParseAddress reads ($150, 150h, a
+  // Decimal or 0x-prefixed hex, or what else debug::ParseAddress reads ($150, 150h, a
   // label of the cartridge's .sym file); anything else leaves the address as it was (false).
   bool SetBreakAddress(const QString& text);
 
