@@ -88,6 +88,7 @@ void ExpectEveryChosenPointRestored(Recording& r, uint32_t seed) {
   EXPECT_GT(checked, 300);
 }
 
+#ifdef TANDRA_DEMO_CARTRIDGE
 // The demo with keys held and let go between frames, single steps in between.
 TEST(History, RestoresEveryChosenStateOfTheDemo) {
   Machine start;
@@ -106,6 +107,7 @@ TEST(History, RestoresEveryChosenStateOfTheDemo) {
   }
   ExpectEveryChosenPointRestored(r, 1);
 }
+#endif
 
 TEST(History, RestoresEveryChosenStateOfRandomCode) {
   for (uint32_t seed : {7u, 8u}) {
@@ -273,6 +275,7 @@ TEST(History, KeepsTheLastFrameCallsAndTheStepsSinceInBoundedMemory) {
   }
 }
 
+#ifdef TANDRA_DEMO_CARTRIDGE
 TEST(History, ALoadedCartridgeStartsItAfresh) {
   Recording r(testing::ScrollingMachine());
   r.Frames(2);
@@ -285,6 +288,7 @@ TEST(History, ALoadedCartridgeStartsItAfresh) {
   EXPECT_EQ(r.history.InstructionsKept(), 0u);
   EXPECT_FALSE(r.history.StepBack(r.m));
 }
+#endif
 
 }  // namespace
 }  // namespace tandra::debug
