@@ -23,8 +23,8 @@ namespace tandra {
   TANDRA_SIXTEEN(X, 0xC) TANDRA_SIXTEEN(X, 0xD) TANDRA_SIXTEEN(X, 0xE) TANDRA_SIXTEEN(X, 0xF)
 
 // g++ stops inlining into a function this large before every handler's helpers are in, and the
-// loop then pays for calls (ReadMem, the stack) it does not need. clang, which builds only the
-// fuzzer, takes minutes to flatten it and is left to itself.
+// loop then pays for calls (ReadMem, the stack) it does not need. clang, which builds the fuzzing
+// and sanitizer build, takes minutes to flatten it and is left to itself.
 #if defined(__clang__)
 #define TANDRA_INLINE_EVERYTHING
 #else
@@ -54,8 +54,8 @@ TANDRA_INLINE_EVERYTHING FrameResult RunCpu(Machine& m, bool SingleStep) {
   int32_t pc, next;
 
 // Fetches the opcode at pc and jumps to its label, with next the address past it: ReadCode's
-// bank-0 test, made once for the fetch and the wrap (below 0x4000 there is none). Written out
-// rather than through ReadCode, which measured 5% slower on 2048. m.Opcode is stored only when
+// bank-0 test, made once for the fetch and the wrap (below 0x4000 there is none), which is why it
+// is written out here rather than called. m.Opcode is stored only when
 // the loop leaves a label for anything but the next instruction (no instruction reads it), as
 // the opcode of that label.
 #define TANDRA_DISPATCH()                                                                  \

@@ -19,8 +19,8 @@ struct StoreSPAtAddress : MayMovePC {  // LD (nn),SP
   }
 };
 
-// Each no-op keeps an empty Run of its own: sharing Nop's moved the hot handlers in memory and
-// cost the busy-frame benchmark about 3%.
+// Each no-op keeps an empty Run of its own rather than Nop's: a shared one moves the hot handlers
+// in memory, which slows the busy frame.
 
 // STOP: one byte long and does nothing here.
 struct Stop : LeavesPC {

@@ -8,7 +8,7 @@
 
 namespace tandra::debug {
 
-// "Break at: 150" for the machine's breakpoint, as the program has always said it, with the
+// "Break at: 150" for the machine's breakpoint, in the words of the break report box, with the
 // label in brackets when there is one; a sentence for the other stops; "" for a frame that
 // simply ended.
 std::string DescribeStop(const DebugResult& result, const Debugger& debugger, const Machine& m);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds Tandra and runs every test: a bounded fuzz run of the cartridge loader and machine,
-# the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, the emulator's own
-# suite built without Qt, then the whole suite on the release build, with the checks of the
+# Builds Tandra and runs every test: a configuration without the optional tools; one clang build
+# for a bounded fuzz run of the cartridge loader and machine and for the whole suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer; the emulator's own suite built without Qt; then,
+# in the same build folder with Qt, the whole suite on the release build with the checks of the
 # installed files and the Debian package (its summary line closes the output).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,25 +10,31 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
+# Every test build needs every tool: nothing may be left out for want of one.
+required=(-DTANDRA_REQUIRE_TOOLS=ON)
 
-echo "== Fuzzing (bounded run, fixed seed)"
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTANDRA_FUZZ=ON
+echo "== Without SDCC, GoogleTest and Google Benchmark (configuring only)"
+rm -rf build-minimal && mkdir build-minimal
+cmake -S . -B build-minimal --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_SDCC=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  >build-minimal/configure.log || { cat build-minimal/configure.log; exit 1; }
+echo "configured"
+
+echo "== Fuzzing (bounded run, fixed seed) and sanitizers, one clang build"
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DTANDRA_FUZZ=ON -DTANDRA_SANITIZE=ON "${required[@]}"
 cmake --build build-fuzz -j"$jobs"
-ctest --test-dir build-fuzz --output-on-failure --timeout 600
-
-echo "== Sanitizers"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDRA_SANITIZE=ON -DTANDRA_BENCH=OFF
-cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure --timeout 300 -j"$jobs"
+  ctest --test-dir build-fuzz --output-on-failure --timeout 600 -j"$jobs"
 
 echo "== Without Qt (the emulator libraries and their tests build and pass with no Qt at all)"
-cmake -S . -B build-noqt -DCMAKE_BUILD_TYPE=Release -DTANDRA_SHELL=OFF -DTANDRA_BENCH=OFF \
-  -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
-cmake --build build-noqt -j"$jobs"
-ctest --test-dir build-noqt --output-on-failure --timeout 300 -j"$jobs"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTANDRA_SHELL=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
+  "${required[@]}"
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs"
 
-echo "== Release"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+echo "== Release (the same folder with Qt: what the step before built is not built again)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTANDRA_SHELL=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=OFF \
+  "${required[@]}"
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs"

@@ -149,7 +149,7 @@ void EmulatorHost::Release(JoypadInput input) {
 
 bool EmulatorHost::SetBreakAddress(const QString& text) {
   // Decimal and 0x hex first, out-of-range numbers such as -1 included (they never stop a run,
-  // and the box has always taken them); then the debugger's other hex forms and the labels.
+  // so typing one switches the breakpoint off); then the debugger's other hex forms and the labels.
   const std::string typed = text.toStdString();
   std::optional<int32_t> address = debug::ParseBreakAddress(typed);
   if (!address) address = debug::ParseAddress(typed, Debugger_.Symbols);

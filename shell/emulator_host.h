@@ -58,7 +58,7 @@ class EmulatorHost final : public QObject {
   void Release(JoypadInput input);
 
   int32_t BreakAddress() const { return Machine_.BreakAddress; }
-  // Decimal or 0x-prefixed hex as always, or what else debug::ParseAddress reads ($150, 150h, a
+  // Decimal or 0x-prefixed hex, or what else debug::ParseAddress reads ($150, 150h, a
   // label of the cartridge's .sym file); anything else leaves the address as it was (false).
   bool SetBreakAddress(const QString& text);
 

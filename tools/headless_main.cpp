@@ -168,7 +168,7 @@ int Run(const std::vector<std::string>& args) {
 
   auto screen = std::make_unique<FrameBuffer>();
   bool broke = false;
-  // Recorded only when it is to be gone back through; otherwise the run is as it always was.
+  // Recorded only when it is to be gone back through; otherwise frames run on the plain loop.
   const bool recording = options.Back > 0;
   debug::History history;
 

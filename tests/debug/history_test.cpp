@@ -89,6 +89,7 @@ void ExpectEveryChosenPointRestored(Recording& r, uint32_t seed) {
   EXPECT_GT(checked, 300);
 }
 
+#ifdef TANDRA_DEMO_CARTRIDGE
 // The demo with keys held and let go between frames, single steps in between.
 TEST(History, RestoresEveryChosenStateOfTheDemo) {
   Machine start;
@@ -107,6 +108,7 @@ TEST(History, RestoresEveryChosenStateOfTheDemo) {
   }
   ExpectEveryChosenPointRestored(r, 1);
 }
+#endif
 
 TEST(History, RestoresEveryChosenStateOfRandomCode) {
   for (uint32_t seed : {7u, 8u}) {
@@ -274,6 +276,7 @@ TEST(History, KeepsTheLastFrameCallsAndTheStepsSinceInBoundedMemory) {
   }
 }
 
+#ifdef TANDRA_DEMO_CARTRIDGE
 TEST(History, ALoadedCartridgeStartsItAfresh) {
   Recording r(testing::ScrollingMachine());
   r.Frames(2);
@@ -286,6 +289,7 @@ TEST(History, ALoadedCartridgeStartsItAfresh) {
   EXPECT_EQ(r.history.InstructionsKept(), 0u);
   EXPECT_FALSE(r.history.StepBack(r.m));
 }
+#endif
 
 }  // namespace
 }  // namespace tandra::debug

@@ -230,8 +230,8 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(t.Host().Debugger().Stops.Breakpoints.empty());
   }
 
-  // The machine's own breakpoint (the Shift+B box, which takes labels now) is reported in the
-  // window while it is open, and in the box as always once it is closed.
+  // The machine's own breakpoint (the Shift+B box, which takes labels) is reported in the
+  // window while it is open, and in the break report box once it is closed.
   void ShiftBTakesALabelAndItsStopIsReportedWhereTheUserLooks() {
     Running t;
     t.Boxes.Answers.push_back(QStringLiteral("Bump"));
@@ -324,7 +324,7 @@ class DebuggerWindowTest : public QObject {
   }
 
   // A step with the debugger open shows the frame composed from video memory as it stands; with
-  // it closed, S leaves the screen alone as it always has.
+  // it closed, S leaves the screen alone, as a single step without a debugger does.
   void StepRedrawsTheScreenOnlyWithTheDebuggerOpen_data() {
     QTest::addColumn<bool>("open");
     QTest::newRow("open") << true;
