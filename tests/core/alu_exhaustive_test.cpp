@@ -94,7 +94,7 @@ TEST(AluExhaustive, CbShiftsAndRotatesOnEveryOperand) {
         for (bool oldZ : {false, true}) {
           m.PC = 0x100;
           Poke(m, 0x100, {0xCB, code});
-          int32_t* regs[8] = {&m.B, &m.C, &m.D, &m.E, nullptr, nullptr, nullptr, &m.A};
+          MachineByte* regs[8] = {&m.B, &m.C, &m.D, &m.E, nullptr, nullptr, nullptr, &m.A};
           if (operand == 6) {
             m.Ram[0xC010 - 0x8000] = v;
           } else if (operand == 4 || operand == 5) {

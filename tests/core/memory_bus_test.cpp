@@ -56,7 +56,7 @@ TEST(WriteMem, BankSelect) {
 
 TEST(WriteMem, CartridgeAreaAndNegativeAddressesAreNotWritten) {
   Machine m = MachineWithBanks(3);
-  std::vector<int32_t> before = m.RomBanks;
+  const auto before = m.RomBanks;
   auto ram = m.Ram;
   WriteMem(m, 0x0150, 0xAB);
   WriteMem(m, 0x5000, 0xAB);
