@@ -71,7 +71,8 @@ struct MachineFields : Registers, DebugFields, BankFields, JoypadFields {
   bool operator==(const MachineFields&) const = default;
 };
 
-// The fields are reached by their own names (m.A, m.PC, m.BreakAddress, m.RomBank, ...).
+// The fields are reached by their own names (m.A, m.PC, m.BreakAddress, m.RomBank, ...). Machine
+// adds only the memory; any other field belongs in one of the groups above.
 struct Machine : MachineFields {
   // Cartridge: RomBankCount banks of BankStride entries, bank b at b * BankStride. Before the
   // first load RomBankCount is 0 and the table holds one bank of zeros, so bank 0 always reads.
