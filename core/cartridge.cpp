@@ -8,7 +8,7 @@ namespace tandra {
 namespace {
 
 // The one title this machine recognises gets two bytes patched in memory so that it runs.
-void PatchKnownTitle(std::vector<int32_t>& banks) {
+void PatchKnownTitle(std::vector<MachineByte>& banks) {
   static constexpr char Title[] = "TETRIS";
   for (int i = 0; i < 6; ++i) {
     if (banks[0x0134 + i] != static_cast<unsigned char>(Title[i])) return;
@@ -40,7 +40,7 @@ Result<void> LoadCartridge(Machine& m, std::span<const uint8_t> image) {
   // whole number of banks leaves one spare, zero bank on top. The entry after the last byte,
   // which an end-of-file read would fill, stays 0.
   int32_t lastBank = LastBankForLength(length);
-  std::vector<int32_t> banks(static_cast<size_t>(lastBank + 1) * BankStride, 0);
+  std::vector<MachineByte> banks(static_cast<size_t>(lastBank + 1) * BankStride, 0);
   for (std::uintmax_t n = 0; n < length; ++n) {
     banks[(n / BankSize) * BankStride + n % BankSize] = image[n];
   }

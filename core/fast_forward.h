@@ -19,7 +19,7 @@ namespace tandra {
 // sit on either instruction. Returns the instructions counted.
 inline int SkipDelayLoopTurns(Machine& m, int32_t pc, int slotsLeft, int32_t breakAddress) {
   if (breakAddress == pc || breakAddress == ((pc + 1) & 0xFFFF)) return 0;
-  int32_t* counter;
+  MachineByte* counter;
   switch (ReadMem(m, pc)) {
     case 0x05: counter = &m.B; break;
     case 0x0D: counter = &m.C; break;
@@ -31,7 +31,6 @@ inline int SkipDelayLoopTurns(Machine& m, int32_t pc, int slotsLeft, int32_t bre
     default: return 0;  // DEC (HL) writes memory, anything else is no delay loop
   }
   const int32_t value = *counter;
-  if (value < 0 || value > 255) return 0;
   const int32_t turnsBeforeZero = (value == 0 ? 256 : value) - 1;
   const int32_t turns = std::min(slotsLeft / 2, turnsBeforeZero);
   *counter = (value - turns) & 0xFF;

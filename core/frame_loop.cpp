@@ -1,10 +1,22 @@
+#include "core/frame_loop.h"
+
+// The threaded loop below takes the addresses of labels, which GNU C++ (g++ and clang) has and
+// standard C++ has not. Elsewhere, or with TANDRA_PORTABLE_FRAME_LOOP (which a test build sets so
+// that this form keeps being run), the plain loop is the loop with an observer, given none: the
+// same results, every instruction run one by one.
+#if defined(__GNUC__) && !defined(TANDRA_PORTABLE_FRAME_LOOP)
+
 #include <type_traits>
 
 #include "core/cb_instructions.h"
 #include "core/fast_forward.h"
-#include "core/frame_loop.h"
 #include "core/line_end.h"
 #include "core/opcode_map.h"
+
+// The label addresses and the jumps through them are the extension itself; -Wpedantic would
+// name each of them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
 
 namespace tandra {
 
@@ -57,11 +69,11 @@ TANDRA_INLINE_EVERYTHING FrameResult RunCpu(Machine& m, bool SingleStep) {
 // bank-0 test, made once for the fetch and the wrap (below 0x4000 there is none), which is why it
 // is written out here rather than called. m.Opcode is stored only when
 // the loop leaves a label for anything but the next instruction (no instruction reads it), as
-// the opcode of that label.
+// the opcode of that label. The opcode is a byte, so it always names one of the 256 labels.
 #define TANDRA_DISPATCH()                                                                  \
   {                                                                                        \
     const bool bank0 = pc < 0x4000;                                                        \
-    const auto opcode = static_cast<uint32_t>(bank0 ? m.RomBanks[static_cast<uint32_t>(pc)] : ReadMem(m, pc)); \
+    const uint8_t opcode = bank0 ? static_cast<uint8_t>(m.RomBanks[static_cast<uint32_t>(pc)]) : ReadMem(m, pc); \
     next = bank0 ? pc + 1 : (pc + 1) & 0xFFFF;                                             \
     goto *Labels[opcode];                                                                  \
   }
@@ -70,7 +82,7 @@ TANDRA_INLINE_EVERYTHING FrameResult RunCpu(Machine& m, bool SingleStep) {
 #define TANDRA_DISPATCH_CB()                                      \
   {                                                               \
     static_assert(std::is_same_v<OpcodeMap::At<0xCB>, PrefixCB>); \
-    const auto code = static_cast<uint32_t>(ReadCode(m, next));   \
+    const uint8_t code = ReadCode(m, next);                       \
     pc = (next + 1) & 0xFFFF;                                     \
     goto *CbLabels[code];                                         \
   }
@@ -141,3 +153,17 @@ done:
 }
 
 }  // namespace tandra
+
+#pragma GCC diagnostic pop
+
+#else
+
+#include "core/frame_loop_observed.h"
+
+namespace tandra {
+
+FrameResult RunCpu(Machine& m, bool SingleStep) { return RunCpuObserved(m, SingleStep, NoObserver{}); }
+
+}  // namespace tandra
+
+#endif

@@ -43,7 +43,7 @@ FrameResult RunCpu(Machine& m, bool SingleStep);
 // frame loop's inlined form must match). Inline: the loop with an observer runs every instruction
 // through it.
 inline void ExecuteInstruction(Machine& m) {
-  const int32_t opcode = ReadCode(m, m.PC);
+  const uint8_t opcode = ReadCode(m, m.PC);
   m.Opcode = opcode;
   m.PC = (m.PC + 1) & 0xFFFF;
   OpcodeTable[opcode](m);

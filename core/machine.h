@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/machine_byte.h"
+
 namespace tandra {
 
 constexpr int32_t BankSize = 16384;
@@ -32,29 +34,54 @@ enum IoAddress : int32_t {
   AddrIE = 0xFFFF,
 };
 
-struct Machine {
-  // Registers and flags. Bytes are held as plain integers and kept in 0..255 by the
-  // instructions themselves; PC and SP stay in 0..0xFFFF.
-  int32_t A = 0, B = 0, C = 0, D = 0, E = 0, H = 0, L = 0;
+// Registers and flags: the CPU's own state. The bytes are eight bits wide (see MachineByte); PC
+// and SP stay in 0..0xFFFF because every change to them wraps.
+struct Registers {
+  MachineByte A = 0, B = 0, C = 0, D = 0, E = 0, H = 0, L = 0;
   int32_t PC = 0, SP = 0;
   bool FlagC = false, FlagZ = false, IME = false;
+  bool operator==(const Registers&) const = default;
+};
 
-  // Debugger
+// What the debugger sets and reads: the breakpoint and the opcode last fetched.
+struct DebugFields {
   int32_t BreakAddress = 0;
   int32_t Opcode = 0;
+  bool operator==(const DebugFields&) const = default;
+};
 
-  // Cartridge: RomBankCount banks of BankStride entries, bank b at b * BankStride. Before the
-  // first load RomBankCount is 0 and the table holds one bank of zeros, so bank 0 always reads.
-  std::vector<int32_t> RomBanks = std::vector<int32_t>(BankStride, 0);
+// Which cartridge bank is seen at 0x4000-0x7FFF, and how many the image has.
+struct BankFields {
   int32_t RomBankCount = 0;
   int16_t RomBank = 0;
+  bool operator==(const BankFields&) const = default;
+};
 
-  // 0x8000-0xFFFF: video memory, cartridge RAM area, work RAM, OAM, I/O, high RAM and IE.
-  std::array<int32_t, RamSize> Ram{};
-
-  // Joypad
+// The joypad keys held: a set bit means held.
+struct JoypadFields {
   int32_t JoyDirections = 0;
   int32_t JoyButtons = 0;
+  bool operator==(const JoypadFields&) const = default;
+};
+
+// Everything of the machine but its memory (the cartridge image and Ram), copied and compared
+// whole: a snapshot, a test's comparison and a state hash take it as one value, so a field added
+// to any group is carried by them all.
+struct MachineFields : Registers, DebugFields, BankFields, JoypadFields {
+  bool operator==(const MachineFields&) const = default;
+};
+
+// The fields are reached by their own names (m.A, m.PC, m.BreakAddress, m.RomBank, ...). Machine
+// adds only the memory; any other field belongs in one of the groups above.
+struct Machine : MachineFields {
+  // Cartridge: RomBankCount banks of BankStride entries, bank b at b * BankStride. Before the
+  // first load RomBankCount is 0 and the table holds one bank of zeros, so bank 0 always reads.
+  std::vector<MachineByte> RomBanks = std::vector<MachineByte>(BankStride, 0);
+
+  // 0x8000-0xFFFF: video memory, cartridge RAM area, work RAM, OAM, I/O, high RAM and IE.
+  std::array<MachineByte, RamSize> Ram{};
+
+  bool operator==(const Machine&) const = default;
 };
 
 // Puts the CPU into its start state; memory, banks, the breakpoint and FlagC are untouched.

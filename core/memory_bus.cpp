@@ -29,14 +29,14 @@ void WriteJoypadRegister(Machine& m, int32_t value) {
 // a source in the switched bank is read byte by byte as the bus reads it.
 void RunSpriteDma(Machine& m, int32_t value) {
   constexpr int32_t Length = 160;
-  int32_t* oam = &m.Ram[0xFE00 - 0x8000];
+  MachineByte* oam = &m.Ram[0xFE00 - 0x8000];
   // The source is a whole page, so its 160 bytes never wrap past 0xFFFF.
   const int32_t source = static_cast<int32_t>((static_cast<uint32_t>(value) << 8) & 0xFF00);
   if (source >= 0x8000) {
     // From 0xFE00 itself the copy leaves every byte where it is, which memmove also does.
-    std::memmove(oam, &m.Ram[source - 0x8000], Length * sizeof(int32_t));
+    std::memmove(oam, &m.Ram[source - 0x8000], Length * sizeof(MachineByte));
   } else if (source < 0x4000) {
-    std::memcpy(oam, &m.RomBanks[source], Length * sizeof(int32_t));
+    std::memcpy(oam, &m.RomBanks[source], Length * sizeof(MachineByte));
   } else {
     for (int32_t i = 0; i < Length; ++i) oam[i] = ReadMem(m, source + i);
   }

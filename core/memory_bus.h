@@ -16,7 +16,8 @@ namespace tandra {
 // can push through the registers and the cartridge space with every instruction.
 void PushWordThroughBus(Machine& m, int32_t value);
 
-inline int32_t ReadMem(const Machine& m, int32_t address) {
+// Every read gives a byte, so a read can index a 256-entry table (the dispatch does).
+inline uint8_t ReadMem(const Machine& m, int32_t address) {
   address &= 0xFFFF;
   if (address >= 0x8000) return m.Ram[address - 0x8000];
   // Bank 0 is always there; before any cartridge is loaded it is a bank of zeros.
@@ -31,7 +32,7 @@ inline int32_t ReadMem(const Machine& m, int32_t address) {
 // ReadMem for a fetch of code (an opcode or its operands): the address is PC or past it and
 // always in 0..0xFFFF, and most code runs from bank 0, so that is tested first. The same value as
 // ReadMem(m, pc).
-inline int32_t ReadCode(const Machine& m, int32_t pc) {
+inline uint8_t ReadCode(const Machine& m, int32_t pc) {
   if (pc < 0x4000) [[likely]] return m.RomBanks[pc];
   return ReadMem(m, pc);
 }
@@ -53,9 +54,9 @@ inline void WriteMem(Machine& m, int32_t address, int32_t value) {
   // 0x0000-0x1FFF and 0x4000-0x7FFF: writes to the cartridge are ignored.
 }
 
-// ReadMem and WriteMem at 0xFF00 + offset, for the LDH instructions. The offset is a byte in all
-// but hand-made memory, and in that page only the joypad and DMA registers act on a write.
-inline int32_t ReadHighMem(const Machine& m, int32_t offset) {
+// ReadMem and WriteMem at 0xFF00 + offset, for the LDH instructions. The offset is a byte (an
+// operand or C), and in that page only the joypad and DMA registers act on a write.
+inline uint8_t ReadHighMem(const Machine& m, int32_t offset) {
   if (static_cast<uint32_t>(offset) < 0x100) return m.Ram[0xFF00 - 0x8000 + offset];
   return ReadMem(m, 0xFF00 + offset);
 }

@@ -139,8 +139,9 @@ struct LoadAAbsolute : MayMovePC {
 // Fetches the second byte, which picks the CB instruction; it is the opcode seen afterwards.
 struct PrefixCB : MayMovePC {
   static int32_t Step(Machine& m, int32_t pc) {
-    m.Opcode = ReadCode(m, pc);
-    CbTable[m.Opcode](m);
+    const uint8_t code = ReadCode(m, pc);
+    m.Opcode = code;
+    CbTable[code](m);
     return Wrap16(pc + 1);
   }
 };

@@ -9,7 +9,7 @@ namespace tandra {
 enum Operand : int { OpB = 0, OpC, OpD, OpE, OpH, OpL, OpAtHL, OpA };
 
 template <int R>
-int32_t& Register(Machine& m) {
+MachineByte& Register(Machine& m) {
   static_assert(R != OpAtHL, "(HL) is memory, not a register");
   if constexpr (R == OpB) return m.B;
   if constexpr (R == OpC) return m.C;

@@ -41,8 +41,7 @@ struct Decoder {
   const SymbolTable& Symbols;
   Disassembly Out;
 
-  // Decoded as the low eight bits; the bus keeps stored values unmasked.
-  int32_t Byte(int offset) const { return Out.Bytes[offset] & 0xFF; }
+  int32_t Byte(int offset) const { return Out.Bytes[offset]; }
   int32_t Word() const { return Byte(1) + 256 * Byte(2); }
 
   // An address operand: its label when one is mapped there, else four hex digits.

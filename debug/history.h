@@ -18,11 +18,10 @@
 // running the machine from a point before the end drops the calls after it (the call it stands
 // in keeps the instructions before the point), so that the history is always one line of time.
 //
-// Memory: snapshots take 32 KiB when every Ram entry is in 0..255 (any run of real code) and
-// 128 KiB otherwise, and are held to HistoryLimits::SnapshotBytes (48 MiB, one more while a call
-// is being added); records take 32 bytes each, at most FrameCalls + StepCalls of them (8.0 MiB);
-// two more snapshots hold the newest state and the last step's end (at most 256 KiB). The whole
-// stays under 57 MiB; 300 frame calls of real code take about 9.5 MiB. Only a history whose steps
+// Memory: snapshots take 32 KiB each and are held to HistoryLimits::SnapshotBytes (48 MiB, one
+// more while a call is being added); records take 32 bytes each, at most FrameCalls + StepCalls
+// of them (8.0 MiB); two more snapshots hold the newest state and the last step's end (64 KiB).
+// The whole stays under 57 MiB; 300 frame calls take about 9.5 MiB. Only a history whose steps
 // keep being changed from outside (each then needs a snapshot) reaches the snapshot bound, and
 // then keeps fewer than FrameCalls frame calls.
 
@@ -120,7 +119,7 @@ class History {
   int32_t stepsSinceSnapshot_ = 0;
 
   // The cartridge the records belong to, to notice a load nobody told about.
-  const int32_t* romData_ = nullptr;
+  const MachineByte* romData_ = nullptr;
   size_t romEntries_ = 0;
 
   bool atEnd_ = true;

@@ -1,7 +1,6 @@
 #pragma once
-// The whole machine but its cartridge, kept for going back to. Ram is held as bytes when every
-// entry is in 0..255, as it is after any run of real code, and whole otherwise: the bus stores
-// values unmasked, and a restore must give back exactly what was there.
+// The whole machine but its cartridge, kept for going back to: its fields as one value and its
+// Ram, byte for byte.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,25 +11,11 @@
 namespace tandra::debug {
 
 // Every field of Machine but RomBanks and Ram.
-struct MachineFields {
-  int32_t A = 0, B = 0, C = 0, D = 0, E = 0, H = 0, L = 0;
-  int32_t PC = 0, SP = 0;
-  bool FlagC = false, FlagZ = false, IME = false;
-  int32_t BreakAddress = 0;
-  int32_t Opcode = 0;
-  int32_t RomBankCount = 0;
-  int16_t RomBank = 0;
-  int32_t JoyDirections = 0;
-  int32_t JoyButtons = 0;
-  bool operator==(const MachineFields&) const = default;
-};
-
-MachineFields FieldsOf(const Machine& m);
+inline const MachineFields& FieldsOf(const Machine& m) { return m; }
 
 struct MachineSnapshot {
   MachineFields Fields;
-  std::vector<uint8_t> RamBytes;  // RamSize entries, or empty when RamWide holds Ram
-  std::vector<int32_t> RamWide;   // RamSize entries, or empty
+  std::vector<uint8_t> Ram;  // RamSize entries once taken
 };
 
 // Fills the snapshot from the machine, reusing its storage.

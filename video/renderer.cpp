@@ -14,20 +14,14 @@ constexpr int32_t OamLastEntry = 0xFE9C;
 constexpr int32_t SpriteTileBase = 0x8000;
 constexpr int TileSize = 8;
 
-// Where the bus keeps the word at an address in 0x8000-0xFFFF: ReadMem reads just that word
+// Where the bus keeps the byte at an address in 0x8000-0xFFFF: ReadMem reads just that byte
 // there, and every address the renderer reads (video memory, the sprite table, the LCD
-// registers) lies there.
-inline const int32_t* RamAt(const Machine& m, int32_t address) { return m.Ram.data() + (address - 0x8000); }
-
-// The bus stores whatever it is given; masking each byte read keeps a value outside 0..255 from
-// addressing beyond the tables.
-inline int ByteOf(int32_t word) { return word & 0xFF; }
-inline int ByteAt(const Machine& m, int32_t address) { return ByteOf(*RamAt(m, address)); }
+// registers) lies there. Each is a byte, 0..255, so it indexes the 256-entry tables directly.
+inline const uint8_t* RamAt(const Machine& m, int32_t address) { return m.Ram.data() + (address - 0x8000); }
+inline int ByteAt(const Machine& m, int32_t address) { return *RamAt(m, address); }
 
 // The pattern row of the tile row whose low-plane byte is bytes[0] and high-plane byte bytes[1].
-inline void ComposeTileRow(const int32_t* bytes, uint32_t* out) {
-  PatternRowOfParts(ByteOf(bytes[0]), ByteOf(bytes[1]), out);
-}
+inline void ComposeTileRow(const uint8_t* bytes, uint32_t* out) { PatternRowOfParts(bytes[0], bytes[1], out); }
 
 // The part [First, Last) of a span of the given length starting at start that lies within
 // 0..limit - 1; empty when none of it does.
@@ -46,8 +40,8 @@ inline Span VisiblePart(int start, int length, int limit) {
 inline int ShiftedByte(int v, int offset) { return offset < 0 ? (v << -offset) & 0xFF : v >> offset; }
 
 // The pattern row of the tile row at bytes, moved as ShiftedByte moves it.
-inline void ComposeShiftedRow(const int32_t* bytes, int offset, uint32_t* out) {
-  PatternRowOfParts(ShiftedByte(ByteOf(bytes[0]), offset), ShiftedByte(ByteOf(bytes[1]), offset), out);
+inline void ComposeShiftedRow(const uint8_t* bytes, int offset, uint32_t* out) {
+  PatternRowOfParts(ShiftedByte(bytes[0], offset), ShiftedByte(bytes[1], offset), out);
 }
 
 // 19 rows of 21 tiles, enough to cover the screen at any fine scroll. The first and the last
@@ -73,7 +67,7 @@ void DrawBackground(const Machine& m, FrameBuffer& frame) {
     if (rows.Empty()) continue;
     // Rows wrap from the last map row back to the first, columns within the same map row.
     const int32_t mapRow = mapBase + 32 * ((scy / 8 + ty) % 32);
-    const int32_t* tileRows[21];
+    const uint8_t* tileRows[21];
     for (int tx = 0; tx < 21; ++tx) {
       tileRows[tx] = RamAt(m, tileBase + 16 * (ByteAt(m, mapRow + (scx / 8 + tx) % 32) ^ tileFlip));
     }
@@ -88,7 +82,7 @@ void DrawBackground(const Machine& m, FrameBuffer& frame) {
     // Every band but the top and the bottom one shows all 8 rows; with the count fixed the
     // compiler unrolls them, which saves the loop's own work on every tile.
     for (int tx = firstWholeTile; tx < 20; ++tx) {
-      const int32_t* bytes = tileRows[tx] + 2 * rows.First;
+      const uint8_t* bytes = tileRows[tx] + 2 * rows.First;
       uint32_t* column = frame.Line(top + rows.First) + (TileSize * tx - fineX);
       if (rows.Whole()) {
 #pragma GCC unroll 8
@@ -132,14 +126,14 @@ void DrawSprites(const Machine& m, FrameBuffer& frame) {
     const Span lines = VisiblePart(sy, height, ScreenHeight);
     const int x = std::clamp(sx, 0, ScreenWidth - TileSize);
     // In 8x16 mode the tile number keeps bit 0, so the rows come from tiles n and n + 1.
-    const int32_t* tileRows = RamAt(m, SpriteTileBase + 16 * tile);
+    const uint8_t* tileRows = RamAt(m, SpriteTileBase + 16 * tile);
     // Line j of the sprite shows its row j, or row height - 1 - j flipped vertically.
     const int rowStep = flipVertically ? -1 : 1;
     int row = flipVertically ? height - 1 - lines.First : lines.First;
     for (int j = lines.First; j < lines.Last; ++j, row += rowStep) {
-      const int32_t* bytes = tileRows + 2 * row;
-      int lo = ByteOf(bytes[0]);
-      int hi = ByteOf(bytes[1]);
+      const uint8_t* bytes = tileRows + 2 * row;
+      int lo = bytes[0];
+      int hi = bytes[1];
       if (flipHorizontally) {
         lo = FlipTable[lo];
         hi = FlipTable[hi];

@@ -94,7 +94,7 @@ TEST(AluExhaustive, CbShiftsAndRotatesOnEveryOperand) {
         for (bool oldZ : {false, true}) {
           m.PC = 0x100;
           Poke(m, 0x100, {0xCB, code});
-          int32_t* regs[8] = {&m.B, &m.C, &m.D, &m.E, nullptr, nullptr, nullptr, &m.A};
+          MachineByte* regs[8] = {&m.B, &m.C, &m.D, &m.E, nullptr, nullptr, nullptr, &m.A};
           if (operand == 6) {
             m.Ram[0xC010 - 0x8000] = v;
           } else if (operand == 4 || operand == 5) {
@@ -104,7 +104,7 @@ TEST(AluExhaustive, CbShiftsAndRotatesOnEveryOperand) {
           }
           m.FlagC = carry != 0, m.FlagZ = oldZ;
           ExecuteInstruction(m);
-          int32_t got = operand == 6 ? ReadMem(m, 0xC010) : *regs[operand];
+          int32_t got = operand == 6 ? ReadMem(m, 0xC010) : static_cast<uint8_t>(*regs[operand]);
           Result want = ShiftModel(group, v, carry, oldZ, carry != 0);
           ASSERT_EQ(got, want.value) << "CB " << code << " v " << v << " c " << carry;
           ASSERT_EQ(m.FlagZ, want.z) << "CB " << code << " v " << v << " c " << carry;

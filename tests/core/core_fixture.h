@@ -21,7 +21,7 @@ inline void Poke(Machine& m, int32_t address, const std::vector<int32_t>& bytes)
     } else if (a < 0x8000) {
       m.RomBanks[m.RomBank * BankStride + (a - 0x4000)] = bytes[i];
     } else {
-      m.Ram[a - 0x8000] = bytes[i];
+      m.Ram.at(static_cast<size_t>(a - 0x8000)) = bytes[i];
     }
   }
 }

@@ -11,8 +11,7 @@
 namespace tandra::testing {
 
 // A 32 KiB cartridge of random bytes and random memory: every instruction, bank switch, DMA and
-// joypad write comes up sooner or later. (Values outside 0..255 are left to the tests that put
-// them where no instruction runs or reads them: the CPU would index its tables with them.)
+// joypad write comes up sooner or later.
 inline Machine RandomMachine(uint32_t seed) {
   std::mt19937 random(seed);
   Machine m;

@@ -220,7 +220,7 @@ TEST(Instructions, PushesWriteThroughTheBusWhereverSPStands) {
   for (int32_t sp : {0x8000, 0x8001, 0x8002, 0xC000, 0xFEFE, 0xFEFF, 0xFF00, 0xFF01, 0xFF02, 0xFF03, 0xFF46, 0xFF47,
                      0xFF48, 0xFF49, 0xFF82, 0xFFFF, 0x0000, 0x0001, 0x2001, 0x4000, 0x4001}) {
     Machine pushed = MachineWithCode({0xC5, 0xD1});  // PUSH BC; POP DE
-    for (int32_t& word : pushed.Ram) word = static_cast<int32_t>(random() & 0xFF);
+    for (auto& byte : pushed.Ram) byte = static_cast<uint8_t>(random() & 0xFF);
     pushed.RomBankCount = 2;
     pushed.RomBanks.resize(2 * BankStride, 0x55);
     pushed.SP = sp;

@@ -1,3 +1,4 @@
+#include "core/frame_loop_observed.h"
 #include "tests/core/core_fixture.h"
 
 namespace tandra::testing {
@@ -56,7 +57,7 @@ TEST(WriteMem, BankSelect) {
 
 TEST(WriteMem, CartridgeAreaAndNegativeAddressesAreNotWritten) {
   Machine m = MachineWithBanks(3);
-  std::vector<int32_t> before = m.RomBanks;
+  const auto before = m.RomBanks;
   auto ram = m.Ram;
   WriteMem(m, 0x0150, 0xAB);
   WriteMem(m, 0x5000, 0xAB);
@@ -76,6 +77,26 @@ TEST(WriteMem, PlainStorageEverywhereAbove0x8000) {
   EXPECT_EQ(ReadMem(m, 0xFEA5), 3);
   WriteMem(m, 0x1FF44, 98);  // taken modulo 0x10000
   EXPECT_EQ(ReadMem(m, 0xFF44), 98);
+}
+
+// Memory holds bytes: a value outside 0..255 handed to the bus is kept as its low byte, and code
+// standing on such values runs as those bytes in both frame loops, which index their 256-entry
+// dispatch tables with what they fetch. The values are the low bytes of INC A; JR -3, a loop.
+TEST(WriteMem, KeepsTheLowByteOfAValueOutsideAByteAndTheLoopsRunIt) {
+  const int32_t highBits[] = {0x100, 0x7FFFFF00, -0x100, -0x7FFFFF00};
+  for (int32_t high : highBits) {
+    Machine m = MachineWithCode({0xC3, 0x00, 0xC0});  // JP 0xC000
+    const int32_t code[] = {0x3C, 0x18, 0xFD};
+    for (int32_t i = 0; i < 3; ++i) WriteMem(m, 0xC000 + i, high + code[i]);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(ReadMem(m, 0xC000 + i), code[i]) << high;
+    Machine observed = m;
+    const FrameResult plain = RunCpu(m, false);
+    RunCpuObserved(observed, false, NoObserver{});
+    EXPECT_EQ(plain.Stop, FrameStop::FrameEnded);
+    EXPECT_TRUE(m == observed) << high;
+    EXPECT_GE(m.PC, 0xC000);
+    EXPECT_LE(m.PC, 0xC002);
+  }
 }
 
 TEST(JoypadRegister, LatchesTheSelectedHalfAtTheWrite) {

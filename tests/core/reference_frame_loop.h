@@ -1,6 +1,7 @@
 #pragma once
-// The frame loop with nothing skipped: every instruction of every line is fetched
-// and run one by one. The lockstep tests hold the program's loop to it.
+// The frame loop with nothing skipped: every instruction of every line is fetched and run one by
+// one. The lockstep tests hold the program's loop to it. Built with TANDRA_CHECK_BYTE_STORES (see
+// machine_byte.h), every byte the instructions store on the way is checked to be in 0..255.
 
 #include <string>
 
@@ -30,28 +31,20 @@ inline FrameResult ReferenceRunCpu(Machine& m, bool singleStep) {
   return {m.PC == m.BreakAddress ? FrameStop::Breakpoint : FrameStop::FrameEnded, m.PC, LcdIsOn(m)};
 }
 
-// Every field of the two machines, Ram and the cartridge included; empty when they are equal.
+// The whole of the two machines, Ram and the cartridge included; empty when they are equal, and
+// otherwise the first part that differs.
 inline std::string MachineDifference(const Machine& a, const Machine& b) {
-  static_assert(sizeof(Machine) == 131160, "Machine changed: compare the new field too");
-  const struct {
-    const char* name;
-    int64_t a, b;
-  } fields[] = {
-      {"A", a.A, b.A}, {"B", a.B, b.B}, {"C", a.C, b.C}, {"D", a.D, b.D}, {"E", a.E, b.E}, {"H", a.H, b.H},
-      {"L", a.L, b.L}, {"PC", a.PC, b.PC}, {"SP", a.SP, b.SP}, {"FlagC", a.FlagC, b.FlagC},
-      {"FlagZ", a.FlagZ, b.FlagZ}, {"IME", a.IME, b.IME}, {"BreakAddress", a.BreakAddress, b.BreakAddress},
-      {"Opcode", a.Opcode, b.Opcode}, {"RomBankCount", a.RomBankCount, b.RomBankCount},
-      {"RomBank", a.RomBank, b.RomBank}, {"JoyDirections", a.JoyDirections, b.JoyDirections},
-      {"JoyButtons", a.JoyButtons, b.JoyButtons},
-  };
-  for (const auto& f : fields) {
-    if (f.a != f.b) return std::string(f.name) + " " + std::to_string(f.a) + " != " + std::to_string(f.b);
+  if (a == b) return {};
+  if (static_cast<const Registers&>(a) != b) {
+    return "the registers (PC " + std::to_string(a.PC) + " != " + std::to_string(b.PC) + ")";
   }
+  if (static_cast<const DebugFields&>(a) != b) return "the debugger's fields";
+  if (static_cast<const BankFields&>(a) != b) return "the bank";
+  if (static_cast<const JoypadFields&>(a) != b) return "the joypad";
   for (int32_t i = 0; i < RamSize; ++i) {
     if (a.Ram[i] != b.Ram[i]) return "Ram at " + std::to_string(0x8000 + i);
   }
-  if (a.RomBanks != b.RomBanks) return "the cartridge";
-  return {};
+  return "the cartridge";
 }
 
 }  // namespace tandra::testing

@@ -1,9 +1,11 @@
 #pragma once
 // What the debugger's tests share: hand-built cartridges as the core's tests build them, a hash
-// of the whole machine state written out field by field (so that it does not lean on the
+// of the whole machine state (taken from the machine itself, so that it does not lean on the
 // snapshot code it checks), and generated cartridges to run.
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "core/cartridge.h"
@@ -11,29 +13,28 @@
 
 namespace tandra::testing {
 
-// Every field of Machine but the cartridge, and all of Ram, unmasked.
-inline uint64_t StateHash(const Machine& m) {
-  static_assert(sizeof(Machine) == 131160, "Machine changed: hash the new field too");
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
-  for (int64_t v : {int64_t{m.A}, int64_t{m.B}, int64_t{m.C}, int64_t{m.D}, int64_t{m.E}, int64_t{m.H},
-                    int64_t{m.L}, int64_t{m.PC}, int64_t{m.SP}, int64_t{m.FlagC}, int64_t{m.FlagZ},
-                    int64_t{m.IME}, int64_t{m.BreakAddress}, int64_t{m.Opcode}, int64_t{m.RomBankCount},
-                    int64_t{m.RomBank}, int64_t{m.JoyDirections}, int64_t{m.JoyButtons}}) {
-    mix(v);
-  }
-  // Eight independent lanes over Ram, two entries a step, keep this fast enough to run before
-  // every instruction; each entry keeps all of its 32 bits.
+// A machine's state, the cartridge aside, in a form cheap enough to take before every
+// instruction: its fields whole, as one MachineFields, and a hash of Ram.
+struct StateKey {
+  MachineFields Fields;
+  uint64_t RamHash = 0;
+  bool operator==(const StateKey&) const = default;
+};
+
+inline StateKey StateHash(const Machine& m) {
+  // Eight independent lanes over Ram, eight entries a step, keep this fast enough to run before
+  // every instruction.
   uint64_t lanes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-  for (int32_t i = 0; i < RamSize; i += 16) {
+  for (int32_t i = 0; i < RamSize; i += 64) {
     for (int j = 0; j < 8; ++j) {
-      const uint64_t pair = static_cast<uint32_t>(m.Ram[i + 2 * j]) |
-                            static_cast<uint64_t>(static_cast<uint32_t>(m.Ram[i + 2 * j + 1])) << 32;
-      lanes[j] = (lanes[j] ^ pair) * 0x9E3779B97F4A7C15ull;
+      uint64_t eight;
+      std::memcpy(&eight, &m.Ram[i + 8 * j], sizeof eight);
+      lanes[j] = (lanes[j] ^ eight) * 0x9E3779B97F4A7C15ull;
     }
   }
-  for (uint64_t lane : lanes) mix(static_cast<int64_t>(lane));
-  return h;
+  uint64_t h = 1469598103934665603ull;
+  for (uint64_t lane : lanes) h = (h ^ lane) * 1099511628211ull;
+  return {m, h};
 }
 
 // A screen that scrolls: the LCD on, a V-blank handler that moves SCX by one and latches the

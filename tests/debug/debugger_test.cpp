@@ -212,9 +212,9 @@ TEST(Recording, StepsOverAreRecordedAndCanBeGoneBackOver) {
   PokeWaitForLine144(m);
   Debugger debugger;
   debugger.Recording = true;
-  const uint64_t before = StateHash(m);
+  const auto before = StateHash(m);
   StepOver(debugger, m);
-  const uint64_t after = StateHash(m);
+  const auto after = StateHash(m);
   ASSERT_TRUE(debugger.Recorded.StepBack(m));
   EXPECT_EQ(m.PC, 0x306);  // the RET
   ASSERT_TRUE(debugger.Recorded.FrameBack(m));

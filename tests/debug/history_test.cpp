@@ -21,7 +21,7 @@ using testing::StateHash;
 struct Recording {
   History history;
   Machine m;
-  std::vector<uint64_t> before;  // by instruction number since the history began
+  std::vector<testing::StateKey> before;  // by instruction number since the history began
   // Hashing all of Ram before every instruction of hundreds of frames would take minutes; a long
   // run hashes the first instruction of each call and every Stride-th, and leaves 0 elsewhere.
   uint64_t Stride = 1;
@@ -32,7 +32,7 @@ struct Recording {
     const size_t callStart = before.size();
     history.Run(m, singleStep, [&](const Machine& state) {
       const bool wanted = before.size() == callStart || before.size() % Stride == 0;
-      before.push_back(wanted ? StateHash(state) : 0);
+      before.push_back(wanted ? StateHash(state) : testing::StateKey{});
     });
   }
   void Frames(int count) {
@@ -197,7 +197,7 @@ TEST(History, KeepsWhatWasChangedBetweenSteps) {
   ResetCpu(r.m);
   r.Steps(2);
   r.m.Ram[0xC123 - 0x8000] = 0x77;
-  r.m.Ram[0xC124 - 0x8000] = -3;  // the bus would store it; so must the history
+  r.m.Ram[0xC124 - 0x8000] = 0xFD;
   r.Steps(2);
   r.m.BreakAddress = 0x1234;
   r.m.JoyDirections = JoyUp;
@@ -245,35 +245,31 @@ TEST(History, RunningFromThePastReplacesTheFuture) {
   ExpectEveryChosenPointRestored(r, 5);
 }
 
-// Ten seconds of play and the steps after them, in bounded memory, even with Ram kept whole.
+// Ten seconds of play and the steps after them, in bounded memory; a Ram byte the code never
+// touches comes back with every restored state.
 TEST(History, KeepsTheLastFrameCallsAndTheStepsSinceInBoundedMemory) {
-  for (bool wide : {false, true}) {
-    Machine start = testing::ScrollingMachine();
-    if (wide) start.Ram[0xD000 - 0x8000] = 0x12345;  // never touched by the code, never a byte
-    Recording r(std::move(start));
-    r.Stride = 1009;
-    std::vector<uint64_t> frameStarts;
-    for (int frame = 0; frame < 320; ++frame) {
-      frameStarts.push_back(r.before.size());
-      r.m.JoyButtons = frame & 15;
-      r.Run(false);
-    }
-    r.Steps(5000);
-    EXPECT_EQ(r.history.FrameCallsKept(), 300u);
-    EXPECT_EQ(r.history.StepCallsKept(), 5000u);
-    EXPECT_LT(r.history.MemoryBytes(), 64u << 20);
-    EXPECT_LT(r.history.MemoryBytes(), wide ? 48u << 20 : 12u << 20);
-    // The oldest point is the start of the 21st frame call; all after it can be gone back to.
-    ASSERT_TRUE(r.history.GoTo(r.m, r.history.Oldest()));
-    EXPECT_EQ(StateHash(r.m), r.before[frameStarts[20]]);
-    const uint64_t inFrame100 = (frameStarts[100] / 1009 + 3) * 1009;
-    for (uint64_t index : {inFrame100, frameStarts[21], frameStarts[319], uint64_t(r.before.size() - 1)}) {
-      EXPECT_TRUE(r.MatchesAt(index)) << index;
-    }
-    if (wide) {
-      EXPECT_EQ(r.m.Ram[0xD000 - 0x8000], 0x12345);
-    }
+  Machine start = testing::ScrollingMachine();
+  start.Ram[0xD000 - 0x8000] = 0xA5;  // never touched by the code
+  Recording r(std::move(start));
+  r.Stride = 1009;
+  std::vector<uint64_t> frameStarts;
+  for (int frame = 0; frame < 320; ++frame) {
+    frameStarts.push_back(r.before.size());
+    r.m.JoyButtons = frame & 15;
+    r.Run(false);
   }
+  r.Steps(5000);
+  EXPECT_EQ(r.history.FrameCallsKept(), 300u);
+  EXPECT_EQ(r.history.StepCallsKept(), 5000u);
+  EXPECT_LT(r.history.MemoryBytes(), 12u << 20);
+  // The oldest point is the start of the 21st frame call; all after it can be gone back to.
+  ASSERT_TRUE(r.history.GoTo(r.m, r.history.Oldest()));
+  EXPECT_EQ(StateHash(r.m), r.before[frameStarts[20]]);
+  const uint64_t inFrame100 = (frameStarts[100] / 1009 + 3) * 1009;
+  for (uint64_t index : {inFrame100, frameStarts[21], frameStarts[319], uint64_t(r.before.size() - 1)}) {
+    EXPECT_TRUE(r.MatchesAt(index)) << index;
+  }
+  EXPECT_EQ(r.m.Ram[0xD000 - 0x8000], 0xA5);
 }
 
 #ifdef TANDRA_DEMO_CARTRIDGE

@@ -242,7 +242,7 @@ class OpeningTest : public QObject {
     LayOut(t.Folder());
     t.StartFromList(QStringLiteral("first"));
     if (listShown) Controls(*t.Window).selectGameAction->trigger();
-    const std::vector<int32_t> banksBefore = t.Window->Emulator().State().RomBanks;
+    const auto banksBefore = t.Window->Emulator().State().RomBanks;
     // Whether the game ran on behind each box, noted while the box is open.
     QList<bool> runningInBoxes;
     t.Boxes.WhileMessageOpen = [&] { runningInBoxes << t.Window->FrameTimer().Enabled(); };

@@ -59,9 +59,9 @@ TEST_F(WholeFrame, ComposesTheSameFrameAndLeavesTheMachineAlone) {
   EXPECT_EQ(Render().Pixels, first);
 }
 
-// The bus stores values unmasked, so video memory, the sprite table and the registers may hold
-// numbers outside 0..255; the renderer uses their low bytes, so the frame is the one of the
-// masked values, drawn without reading outside the tables.
+// Memory holds bytes: a value outside 0..255 handed to the bus for video memory, the sprite
+// table or the registers is kept as its low byte, so the frame is the one of the masked values,
+// drawn without reading outside the tables.
 TEST_F(WholeFrame, OutOfRangeBytesDrawAsTheirLowBytes) {
   FillScene(8, 0x95);
   const struct {
