@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <random>
 
 #include "files/cartridge_file.h"
@@ -21,7 +22,7 @@ using testing::StateHash;
 struct Recording {
   History history;
   Machine m;
-  std::vector<testing::StateKey> before;  // by instruction number since the history began
+  std::vector<std::optional<testing::StateKey>> before;  // by instruction number since the history began
   // Hashing all of Ram before every instruction of hundreds of frames would take minutes; a long
   // run hashes the first instruction of each call and every Stride-th, and leaves 0 elsewhere.
   uint64_t Stride = 1;
@@ -32,7 +33,7 @@ struct Recording {
     const size_t callStart = before.size();
     history.Run(m, singleStep, [&](const Machine& state) {
       const bool wanted = before.size() == callStart || before.size() % Stride == 0;
-      before.push_back(wanted ? StateHash(state) : testing::StateKey{});
+      before.push_back(wanted ? std::optional(StateHash(state)) : std::nullopt);
     });
   }
   void Frames(int count) {
@@ -47,14 +48,14 @@ struct Recording {
     const uint64_t first = before.size() - history.InstructionsKept();
     const HistoryPoint point = history.PointAt(index - first);
     if (!history.GoTo(m, point)) return ::testing::AssertionFailure() << "cannot go to " << index;
-    if (before[index] == 0) return ::testing::AssertionFailure() << "no hash kept for " << index;
-    if (StateHash(m) != before[index]) return ::testing::AssertionFailure() << "state differs at " << index;
+    if (!before[index]) return ::testing::AssertionFailure() << "no hash kept for " << index;
+    if (StateHash(m) != *before[index]) return ::testing::AssertionFailure() << "state differs at " << index;
     return ::testing::AssertionSuccess();
   }
   ::testing::AssertionResult MatchesHere() {
     const uint64_t first = before.size() - history.InstructionsKept();
     const uint64_t index = first + history.InstructionsBefore(history.Position());
-    if (StateHash(m) != before[index]) return ::testing::AssertionFailure() << "state differs at " << index;
+    if (StateHash(m) != *before[index]) return ::testing::AssertionFailure() << "state differs at " << index;
     return ::testing::AssertionSuccess();
   }
 };
@@ -137,7 +138,7 @@ TEST(History, StepsBackAndForwardAcrossCalls) {
   r.Frames(3);
   r.Steps(5);
   r.m.JoyButtons = JoyStart;  // changed after the last call: the end keeps it
-  const uint64_t atEnd = StateHash(r.m);
+  const auto atEnd = StateHash(r.m);
   const uint64_t total = r.before.size();
   for (uint64_t back = 1; back <= 8680 + 100; ++back) {
     ASSERT_TRUE(r.history.StepBack(r.m)) << back;
@@ -166,7 +167,7 @@ TEST(History, FramesBackToTheStartsOfFrameCallsAndForwardToTheEnd) {
     index += static_cast<uint64_t>(call.Instructions);
   }
   ASSERT_EQ(starts.size(), 3u);
-  const uint64_t atEnd = StateHash(r.m);
+  const auto atEnd = StateHash(r.m);
   for (int i = 2; i >= 0; --i) {
     ASSERT_TRUE(r.history.FrameBack(r.m));
     EXPECT_EQ(StateHash(r.m), r.before[starts[i]]) << i;
@@ -217,7 +218,7 @@ TEST(History, MovesBackManyInstructionsAtOnceAndNoFurtherThanItHolds) {
     ASSERT_TRUE(r.history.MoveBack(r.m, back)) << back;
     EXPECT_EQ(StateHash(r.m), r.before[total - back]) << back;
   }
-  const uint64_t here = StateHash(r.m);
+  const auto here = StateHash(r.m);
   EXPECT_FALSE(r.history.MoveBack(r.m, 1));
   EXPECT_FALSE(r.history.StepBack(r.m));
   EXPECT_EQ(StateHash(r.m), here);
