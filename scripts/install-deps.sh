@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tandra builds and tests with, when any of them is missing: the
-# last line's packages compute the .deb's dependencies and check its desktop entry, metainfo, file
-# type and man pages.
+# last line's packages give the hardening flags, compute the .deb's dependencies and check its
+# desktop entry, metainfo, file type, man pages and changelog, and lintian judges the whole
+# package as Debian does.
 set -euo pipefail
 
 packages=(
@@ -10,7 +11,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   sdcc
   clang libclang-rt-14-dev
-  dpkg-dev desktop-file-utils appstream shared-mime-info mandoc
+  dpkg-dev desktop-file-utils appstream shared-mime-info mandoc lintian
 )
 
 missing=()
