@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tandra builds and tests with, when any of them is missing: the
 # packages of the line before the last run the window under a virtual X display with keys and
-# clicks sent as a keyboard's and a mouse's are (the X input test); the last line's compute the
-# .deb's dependencies and check its desktop entry, metainfo, file type and man pages.
+# clicks sent as a keyboard's and a mouse's are (the X input test); the last line's give the
+# hardening flags, compute the .deb's dependencies and check its desktop entry, metainfo, file
+# type, man pages and changelog, and lintian judges the whole package as Debian does.
 set -euo pipefail
 
 packages=(
@@ -12,7 +13,7 @@ packages=(
   sdcc
   clang libclang-rt-14-dev
   xvfb xdotool
-  dpkg-dev desktop-file-utils appstream shared-mime-info mandoc
+  dpkg-dev desktop-file-utils appstream shared-mime-info mandoc lintian
 )
 
 missing=()

@@ -63,7 +63,7 @@ AboutBox::AboutBox(QWidget* owner)
   first->setPalette(darkBlue);
   second->setPalette(darkBlue);
 
-  PlaceLabel(this, QStringLiteral("Version:   Beta 1"), QRect(64, 62, 300, 16), SansFont(8.25, true));
+  PlaceLabel(this, QStringLiteral("Version:   " TANDRA_VERSION), QRect(64, 62, 300, 16), SansFont(8.25, true));
   PlaceLabel(this, QStringLiteral("Written by the Tandra developers."), QRect(64, 82, 300, 16), SansFont(8.25, false));
   PlaceLabel(this, QStringLiteral("A proof-of-concept emulator of the monochrome Game Boy handheld."),
              QRect(64, 104, 300, 32), SansFont(8.25, false));

@@ -2,12 +2,18 @@
 
 #include <QDirIterator>
 #include <QKeyEvent>
+#include <QPainter>
 #include <algorithm>
+
+#include "shell/text_fitting.h"
 
 namespace tandra {
 
 namespace {
 const QString CartridgeSuffix = QStringLiteral(".gb");
+constexpr int EmptyTextMargin = 3;
+constexpr double SmallestEmptyTextPoints = 6;
+constexpr int EmptyTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 }
 
 CartridgeList::CartridgeList(QWidget* parent) : QListWidget(parent) {
@@ -24,6 +30,7 @@ bool CartridgeList::IsCartridgeName(const QString& fileName) {
 
 void CartridgeList::Fill(const QDir& folder) {
   clear();
+  listedFolder = QDir::toNativeSeparators(folder.absolutePath());
   QStringList names;
   // Without QDir::Hidden and QDir::System, hidden files, sockets and broken links stay out.
   QDirIterator files(folder.path(), QDir::Files | QDir::NoDotAndDotDot);
@@ -43,6 +50,29 @@ void CartridgeList::Fill(const QDir& folder) {
   }
   setCurrentItem(nullptr);
   clearSelection();
+}
+
+QString CartridgeList::EmptyText() const { return count() ? QString() : EmptyTextNaming(listedFolder); }
+
+// The opening is the user's own: a file dropped on the window or a folder named on the command
+// line, the two ways in that every copy of the program has.
+QString CartridgeList::EmptyTextNaming(const QString& folderShown) const {
+  return QStringLiteral("No cartridge (*.gb) in\n%1\n\nDrop one on the window, or start tandra with a folder.")
+      .arg(folderShown);
+}
+
+// The folder's path is cut in its middle to one line, keeping the start of the path and the
+// folder's own name; the rest of the text is set small enough to show whole.
+void CartridgeList::paintEvent(QPaintEvent* event) {
+  QListWidget::paintEvent(event);
+  if (count()) return;
+  QPainter painter(viewport());
+  const QRect box = viewport()->rect().adjusted(EmptyTextMargin, EmptyTextMargin, -EmptyTextMargin, -EmptyTextMargin);
+  const QString folderShown = QFontMetrics(font()).elidedText(listedFolder, Qt::ElideMiddle, box.width());
+  const QString text = EmptyTextNaming(folderShown);
+  painter.setFont(FontFitting(font(), text, box.size(), EmptyTextFlags, SmallestEmptyTextPoints));
+  painter.setPen(palette().color(QPalette::Text));
+  painter.drawText(box, EmptyTextFlags, text);
 }
 
 QString CartridgeList::SelectedFileName() const {

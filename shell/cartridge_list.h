@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QListWidget>
+#include <QString>
 
 namespace tandra {
 
@@ -18,6 +19,9 @@ class CartridgeList final : public QListWidget {
   void Fill(const QDir& folder);
   // The full file name of the selected entry; empty when no entry is selected.
   QString SelectedFileName() const;
+  // What an empty list shows in its place: the folder listed and how a cartridge gets in; empty
+  // while the list has entries.
+  QString EmptyText() const;
 
   static QString EntryText(const QString& fileName);
   // Whether a file of this name is taken for a cartridge: it ends in ".gb" in any letter case,
@@ -33,6 +37,12 @@ class CartridgeList final : public QListWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString EmptyTextNaming(const QString& folderShown) const;
+
+  QString listedFolder;  // the folder of the last Fill, as the system writes paths
 };
 
 }  // namespace tandra

@@ -1,6 +1,7 @@
 #include "shell/start_up.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QWindow>
@@ -11,6 +12,7 @@
 #include "shell/emulator_host.h"
 #include "shell/main_window.h"
 #include "shell/splash_box.h"
+#include "shell/start_folder.h"
 
 namespace tandra {
 
@@ -95,7 +97,11 @@ int Main(int& argc, char* argv[]) {
   std::unique_ptr<MainWindow> window;
   {
     SplashBox splash;
-    window = StartUp(splash, nullptr, line.Path);
+    // With no path named, an installed copy started where there is no cartridge lists its demo.
+    const std::optional<QString> opened =
+        line.Path ? line.Path
+                  : StartFolder(QDir::currentPath(), InstalledDataFolder(QCoreApplication::applicationDirPath()));
+    window = StartUp(splash, nullptr, opened);
   }
   new IconAfterFirstPaint(*window);
   return QApplication::exec();

@@ -204,6 +204,28 @@ class CartridgeSelectionTest : public QObject {
     }
   }
 
+  // An empty list names the folder it lists and the ways a cartridge gets in, and draws that in
+  // its place; a list with entries shows only them.
+  void EmptyListSaysWhereAndHow() {
+    WindowUnderTest t;
+    const Controls c(*t.Window);
+    c.selectGameAction->trigger();
+    QCOMPARE(c.cartridgeList->count(), 0);
+    const QString text = c.cartridgeList->EmptyText();
+    QVERIFY2(text.contains(QDir::toNativeSeparators(t.Folder().absolutePath())), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Drop one on the window")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("start tandra with a folder")), qPrintable(text));
+    // The text is drawn: the empty list is not its bare background.
+    const QImage picture = c.cartridgeList->viewport()->grab().toImage();
+    QVERIFY(!AllPixels(picture, c.cartridgeList->palette().color(QPalette::Base).rgb()));
+
+    WriteCartridge(t.Folder(), "one.gb", LoopProgram());
+    c.selectGameAction->trigger();  // hides the list
+    c.selectGameAction->trigger();  // shows it again, filled anew
+    QCOMPARE(t.ListedEntries(), QStringList{"one"});
+    QVERIFY(c.cartridgeList->EmptyText().isEmpty());
+  }
+
   // Enter or a double-click with no entry selected does nothing at all.
   void StartWithNothingSelectedDoesNothing() {
     WindowUnderTest t;

@@ -15,6 +15,7 @@
 #include "core/machine.h"
 #include "shell/about_box.h"
 #include "shell/cartridge_list.h"
+#include "shell/command_line.h"
 #include "shell/emulator_host.h"
 #include "shell/hot_area.h"
 #include "shell/overlay_image.h"
@@ -339,6 +340,17 @@ class WindowTest : public QObject {
       QVERIFY2(box.contains(inked), qPrintable(label->text()));
     }
     QCOMPARE(texts, 6);
+  }
+
+  // The About box names the version that --version prints and the package carries.
+  void AboutNamesTheProgramVersion() {
+    WindowUnderTest t;
+    t.Ui().aboutAction->trigger();
+    const QString version = VersionText().trimmed().section(QLatin1Char(' '), 1);
+    QVERIFY(!version.isEmpty());
+    QStringList texts;
+    for (const QLabel* label : t.Window->About()->findChildren<QLabel*>()) texts << label->text();
+    QVERIFY2(texts.contains(QStringLiteral("Version:   ") + version), qPrintable(texts.join(QLatin1Char('|'))));
   }
 
   // The About box's icon keeps the artwork's transparent background.
