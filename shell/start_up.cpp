@@ -8,7 +8,9 @@
 #include "shell/artwork.h"
 #include "shell/command_line.h"
 #include "shell/emulator_host.h"
+#include "shell/gamepads.h"
 #include "shell/main_window.h"
+#include "shell/settings.h"
 #include "shell/splash_box.h"
 
 namespace tandra {
@@ -22,13 +24,15 @@ int Print(std::FILE* stream, const QString& text) {
 
 }  // namespace
 
-std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const std::optional<QString>& opened) {
+std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const std::optional<QString>& opened,
+                                    Settings* settings) {
   splash.show();
   splash.repaint();
   QCoreApplication::processEvents();
 
 
   auto window = std::make_unique<MainWindow>(dialogs);
+  window->UseSettings(settings);
   window->show();
 
   splash.close();
@@ -58,11 +62,20 @@ int Main(int& argc, char* argv[]) {
     icon.addPixmap(RenderArt(QStringLiteral("icon"), QSize(side, side), 1, Qt::transparent));
   }
   QApplication::setWindowIcon(icon);
+  const std::unique_ptr<Settings> settings = Settings::ForUser();
+  if (line.ResetSettings) {
+    settings->Clear();
+    settings->Sync();
+  }
+  // With no path named, the program starts in the last folder whose list was shown.
+  std::optional<QString> opened = line.Path;
+  if (!opened && !settings->LastFolder().isEmpty()) opened = settings->LastFolder();
   std::unique_ptr<MainWindow> window;
   {
     SplashBox splash;
-    window = StartUp(splash, nullptr, line.Path);
+    window = StartUp(splash, nullptr, opened, settings.get());
   }
+  window->UseGamepads(std::make_unique<SdlGamepads>());
   return QApplication::exec();
 }
 
