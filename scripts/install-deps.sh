@@ -9,6 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
+  libsdl2-dev  # gamepads, through SDL2's game controller API
   libgtest-dev libbenchmark-dev
   sdcc
   clang libclang-rt-14-dev

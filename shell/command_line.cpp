@@ -16,6 +16,8 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
       line.Wanted = CommandLine::Action::ShowHelp;
     } else if (argument == QLatin1String("--version")) {
       if (line.Wanted != CommandLine::Action::ShowHelp) line.Wanted = CommandLine::Action::ShowVersion;
+    } else if (argument == QLatin1String("--reset-settings")) {
+      line.ResetSettings = true;
     } else if (unknownOption.isEmpty()) {
       unknownOption = argument;
     }
@@ -35,11 +37,13 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
 
 QString HelpText() {
   return QStringLiteral(
-      "usage: tandra [FOLDER | CARTRIDGE.gb]\n"
+      "usage: tandra [--reset-settings] [FOLDER | CARTRIDGE.gb]\n"
       "Opens the Game Boy emulator's window. Its cartridge list shows the *.gb files of the\n"
       "current folder, or of FOLDER; a CARTRIDGE.gb file starts at once, its folder listed.\n"
-      "  -h, --help  show this help\n"
-      "  --version   show the version\n");
+      "  -h, --help          show this help\n"
+      "  --version           show the version\n"
+      "  --reset-settings    forget the saved settings (folder, window place, keys, recent\n"
+      "                      cartridges) and start with the defaults\n");
 }
 
 QString VersionText() { return QStringLiteral("tandra " TANDRA_VERSION "\n"); }

@@ -13,6 +13,7 @@ struct CommandLine {
   Action Wanted = Action::OpenWindow;
   std::optional<QString> Path;  // the folder or cartridge file to open; none: the current folder
   QString Error;                // why the line was refused
+  bool ResetSettings = false;   // --reset-settings: forget the saved settings before the window opens
 };
 
 // Reads the arguments that follow the program's name. --help and --version win over anything

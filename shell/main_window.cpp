@@ -23,13 +23,16 @@
 #include "shell/about_box.h"
 #include "shell/artwork.h"
 #include "shell/cartridge_list.h"
+#include "shell/controls_dialog.h"
 #include "shell/debugger_window.h"
 #include "shell/dialogs.h"
 #include "shell/emulator_host.h"
 #include "shell/fonts.h"
+#include "shell/gamepads.h"
 #include "shell/hot_area.h"
 #include "shell/overlay_image.h"
 #include "shell/screen_view.h"
+#include "shell/settings.h"
 #include "shell/text_fitting.h"
 
 namespace tandra {
@@ -76,7 +79,10 @@ MainWindow::MainWindow(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::Fra
   BuildMenu();
   emulator = std::make_unique<EmulatorHost>(frameTimer, *boxes);
   frameTimer.SetInterval(33);
-  frameTimer.SetFrameRunner([this] { return emulator->RunFrame(); });
+  frameTimer.SetFrameRunner([this] {
+    ReadGamepads();
+    return emulator->RunFrame();
+  });
   ConnectControls();
 
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -129,7 +135,11 @@ void MainWindow::BuildMenu() {
   resetAction = gameMenu->addAction(QStringLiteral("&Reset"));
   exitAction = gameMenu->addAction(QStringLiteral("E&xit"));
   gameMenu->addSeparator();
+  controlsAction = gameMenu->addAction(QStringLiteral("&Controls..."));
+  resetSettingsAction = gameMenu->addAction(QStringLiteral("Reset Se&ttings"));
   aboutAction = gameMenu->addAction(QStringLiteral("&About"));
+  controlsAction->setObjectName(QStringLiteral("controlsAction"));
+  resetSettingsAction->setObjectName(QStringLiteral("resetSettingsAction"));
   selectGameAction->setObjectName(QStringLiteral("selectGameAction"));
   resetAction->setObjectName(QStringLiteral("resetAction"));
   exitAction->setObjectName(QStringLiteral("exitAction"));
@@ -144,6 +154,8 @@ void MainWindow::ConnectControls() {
   connect(resetAction, &QAction::triggered, this, [this] { emulator->ResetCpu(); });
   connect(exitAction, &QAction::triggered, this, &MainWindow::ExitChosen);
   connect(aboutAction, &QAction::triggered, this, &MainWindow::AboutChosen);
+  connect(controlsAction, &QAction::triggered, this, &MainWindow::ControlsChosen);
+  connect(resetSettingsAction, &QAction::triggered, this, &MainWindow::ResetSettingsChosen);
   connect(namePlate, &HotArea::Click, this, &MainWindow::ToggleCartridgeList);
   connect(powerSwitch, &HotArea::Click, this, &MainWindow::PowerSwitchClicked);
   connect(powerSwitch, &HotArea::DblClick, this, &MainWindow::PowerSwitchDoubleClicked);
@@ -174,6 +186,10 @@ void MainWindow::paintEvent(QPaintEvent*) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   frameTimer.SetEnabled(false);
+  if (settings) {
+    settings->SetWindowPosition(pos());
+    settings->Sync();
+  }
   emulator->DeleteFrame();
   if (aboutBox) aboutBox->close();
   if (debuggerWindow) debuggerWindow->hide();
@@ -240,6 +256,60 @@ void MainWindow::AboutChosen() {
   aboutBox->activateWindow();
 }
 
+// --- Settings and controls -------------------------------------------------------------------
+
+void MainWindow::UseSettings(Settings* store) {
+  settings = store;
+  if (!settings) return;
+  keys = settings->Keys();
+  gamepadMapping.SetSwapAB(settings->GamepadSwapsAB());
+  QList<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  // The visible top of the handheld, by which the window is dragged.
+  const QRect grip(ShapeLeft, ShapeTop, ClientWidth - ShapeLeft, 40);
+  move(PositionOnScreens(settings->WindowPosition(), grip, screens, pos()));
+}
+
+void MainWindow::UseGamepads(std::unique_ptr<GamepadSource> source) { gamepads = std::move(source); }
+
+void MainWindow::SetControls(const KeyMap& chosen, bool gamepadSwapsAB) {
+  if (!IsUsableKeyMap(chosen)) return;
+  // A key let go after the change would no longer name the input it pressed.
+  for (int i = 0; i < JoypadInputCount; ++i) {
+    if (inputSources.HeldBy(InputSources::Source::Window) & Bit(static_cast<JoypadInput>(i)) && heldByMouse[i] == Qt::NoButton) {
+      ReleaseInput(static_cast<JoypadInput>(i));
+    }
+  }
+  keys = chosen;
+  gamepadMapping.SetSwapAB(gamepadSwapsAB);
+  if (settings) {
+    settings->SetKeys(keys);
+    settings->SetGamepadSwapsAB(gamepadSwapsAB);
+  }
+}
+
+// The game waits while the dialog is open, as it does behind a message box.
+void MainWindow::ControlsChosen() {
+  const bool running = frameTimer.Enabled();
+  frameTimer.SetEnabled(false);
+  auto* dialog = new ControlsDialog(keys, gamepadMapping.SwapsAB(), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::finished, this, [this, dialog, running](int result) {
+    if (result == QDialog::Accepted) SetControls(dialog->Keys(), dialog->GamepadSwapsAB());
+    frameTimer.SetEnabled(running);
+  });
+  dialog->open();
+}
+
+void MainWindow::ResetSettingsChosen() {
+  SetControls(DefaultKeyMap(), false);
+  if (settings) {
+    settings->Clear();
+    settings->Sync();
+  }
+  ShowRefusal(QStringLiteral("The settings are back to their defaults."));
+}
+
 // --- Cartridge list --------------------------------------------------------------------------
 
 void MainWindow::ShowCartridgeList() {
@@ -247,6 +317,7 @@ void MainWindow::ShowCartridgeList() {
   frameTimer.SetEnabled(false);
   screenView->Clear();
   cartridgeList->Fill(QDir::current());
+  if (settings) settings->SetLastFolder(QDir::currentPath());
   listCaption->show();
   cartridgeList->show();
   cartridgeList->setFocus();
@@ -290,6 +361,7 @@ void MainWindow::StartCartridge(const QString& fileName) {
     ShowRefusal(QString::fromStdString(loaded.Failure().Message));
     return;
   }
+  if (settings) settings->AddRecentCartridge(QDir::current().absoluteFilePath(fileName));
   powerLed->show();
   HideCartridgeList();
   screenView->Clear();
@@ -323,7 +395,10 @@ bool MainWindow::EnterFolder(const QString& folder) {
     ShowRefusal(QStringLiteral("Cannot enter the folder \"%1\".").arg(folder));
     return false;
   }
-  if (!cartridgeList->isHidden()) cartridgeList->Fill(QDir::current());
+  if (!cartridgeList->isHidden()) {
+    cartridgeList->Fill(QDir::current());
+    if (settings) settings->SetLastFolder(QDir::currentPath());
+  }
   return true;
 }
 
@@ -383,14 +458,40 @@ OverlayImage* MainWindow::OverlayFor(JoypadInput input) const {
   return nullptr;
 }
 
+// The keyboard's and the mouse's presses and releases; a release leaves an input the gamepad
+// still holds pressed.
 void MainWindow::PressInput(JoypadInput input) {
-  emulator->Press(input);
-  if (OverlayImage* overlay = OverlayFor(input)) overlay->show();
+  ApplyInputChange(input, inputSources.Press(InputSources::Source::Window, input));
 }
 
 void MainWindow::ReleaseInput(JoypadInput input) {
-  emulator->Release(input);
-  if (OverlayImage* overlay = OverlayFor(input)) overlay->hide();
+  ApplyInputChange(input, inputSources.Release(InputSources::Source::Window, input));
+}
+
+void MainWindow::ApplyInputChange(JoypadInput input, InputSources::Change change) {
+  if (change == InputSources::Change::Press) {
+    emulator->Press(input);
+    if (OverlayImage* overlay = OverlayFor(input)) overlay->show();
+  } else if (change == InputSources::Change::Release) {
+    emulator->Release(input);
+    if (OverlayImage* overlay = OverlayFor(input)) overlay->hide();
+  }
+}
+
+// Gamepad input is read only while the frame timer runs: a running game takes it even when
+// another window has the keyboard, and a paused one leaves the events waiting, to be read in
+// order when it runs again.
+void MainWindow::ReadGamepads() {
+  if (!gamepads) return;
+  gamepads->Poll(gamepadMapping);
+  const HeldInputs now = gamepadMapping.Held();
+  const HeldInputs before = inputSources.HeldBy(InputSources::Source::Gamepad);
+  for (int i = 0; i < JoypadInputCount; ++i) {
+    const auto input = static_cast<JoypadInput>(i);
+    if ((now & Bit(input)) == (before & Bit(input))) continue;
+    ApplyInputChange(input, now & Bit(input) ? inputSources.Press(InputSources::Source::Gamepad, input)
+                                             : inputSources.Release(InputSources::Source::Gamepad, input));
+  }
 }
 
 void MainWindow::ConnectHotArea(HotArea* area, JoypadInput input) {
@@ -415,11 +516,11 @@ void MainWindow::ReleaseAllInputs() {
 }
 
 void MainWindow::JoypadKeyDown(int qtKey) {
-  if (std::optional<JoypadInput> input = JoypadInputForKey(qtKey)) PressInput(*input);
+  if (std::optional<JoypadInput> input = JoypadInputForKey(keys, qtKey)) PressInput(*input);
 }
 
 void MainWindow::JoypadKeyUp(int qtKey) {
-  if (std::optional<JoypadInput> input = JoypadInputForKey(qtKey)) ReleaseInput(*input);
+  if (std::optional<JoypadInput> input = JoypadInputForKey(keys, qtKey)) ReleaseInput(*input);
 }
 
 // --- Speed figure ----------------------------------------------------------------------------

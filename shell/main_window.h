@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "shell/frame_pacer.h"
+#include "shell/gamepad_mapping.h"
 #include "shell/joypad_keys.h"
 
 class QAction;
@@ -26,7 +27,9 @@ class CartridgeList;
 class DebuggerWindow;
 class Dialogs;
 class EmulatorHost;
+class GamepadSource;
 class HotArea;
+class Settings;
 class OverlayImage;
 class ScreenView;
 class AboutBox;
@@ -60,6 +63,17 @@ class MainWindow final : public QWidget {
   // choice in the list would be. A path that is missing or neither is refused with a message box.
   void Open(const QString& path);
 
+  // Settings that last: the window goes to its saved place (when a screen still shows it) and
+  // takes the saved key map; from then on it records the last folder listed, the cartridges
+  // started, its place when closed and the keys chosen. Without a store nothing is read or kept.
+  void UseSettings(Settings* store);
+  // The gamepads, read at each frame tick just before the frame runs, so that a button lands
+  // between two frames exactly as a key does. None: the keyboard and the mouse only.
+  void UseGamepads(std::unique_ptr<GamepadSource> source);
+  const KeyMap& Keys() const { return keys; }
+  // Applies the Controls dialog's choice, and keeps it when there is a store.
+  void SetControls(const KeyMap& chosen, bool gamepadSwapsAB);
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,6 +95,8 @@ class MainWindow final : public QWidget {
 
   void ExitChosen();
   void AboutChosen();
+  void ControlsChosen();
+  void ResetSettingsChosen();
   void ToggleCartridgeList();
   void ShowCartridgeList();
   void HideCartridgeList();
@@ -100,6 +116,8 @@ class MainWindow final : public QWidget {
   OverlayImage* OverlayFor(JoypadInput input) const;
   void PressInput(JoypadInput input);
   void ReleaseInput(JoypadInput input);
+  void ApplyInputChange(JoypadInput input, InputSources::Change change);
+  void ReadGamepads();
   void ConnectHotArea(HotArea* area, JoypadInput input);
   void ReleaseAllInputs();
   void ShowSpeedFigure(const QString& caption);
@@ -112,6 +130,12 @@ class MainWindow final : public QWidget {
   QFont speedFont;
   AboutBox* aboutBox = nullptr;
   QPointer<DebuggerWindow> debuggerWindow;
+  Settings* settings = nullptr;
+  KeyMap keys = DefaultKeyMap();
+  std::unique_ptr<GamepadSource> gamepads;
+  GamepadMapping gamepadMapping;
+  // The keyboard and the mouse as one source, the gamepads as the other.
+  InputSources inputSources;
 
   // Controls, from back to front.
   ScreenView* screenView;
@@ -137,6 +161,8 @@ class MainWindow final : public QWidget {
   QAction* selectGameAction;
   QAction* resetAction;
   QAction* exitAction;
+  QAction* controlsAction;
+  QAction* resetSettingsAction;
   QAction* aboutAction;
 
   // A left drag on the skin keeps this point of the window under the pointer.

@@ -10,7 +10,9 @@
 #include "shell/artwork.h"
 #include "shell/command_line.h"
 #include "shell/emulator_host.h"
+#include "shell/gamepads.h"
 #include "shell/main_window.h"
+#include "shell/settings.h"
 #include "shell/splash_box.h"
 #include "shell/start_folder.h"
 
@@ -64,12 +66,14 @@ class IconAfterFirstPaint final : public QObject {
 
 }  // namespace
 
-std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const std::optional<QString>& opened) {
+std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const std::optional<QString>& opened,
+                                    Settings* settings) {
   splash.show();
   splash.repaint();
   QCoreApplication::processEvents();
 
   auto window = std::make_unique<MainWindow>(dialogs);
+  window->UseSettings(settings);
   window->show();
 
   splash.close();
@@ -94,16 +98,24 @@ int Main(int& argc, char* argv[]) {
   }
   // Wayland compositors find the window's icon and name through the installed desktop entry.
   QGuiApplication::setDesktopFileName(QStringLiteral(TANDRA_APP_ID));
+  const std::unique_ptr<Settings> settings = Settings::ForUser();
+  if (line.ResetSettings) {
+    settings->Clear();
+    settings->Sync();
+  }
   std::unique_ptr<MainWindow> window;
   {
     SplashBox splash;
-    // With no path named, an installed copy started where there is no cartridge lists its demo.
+    // With no path named, the program starts in the last folder whose list was shown; with none
+    // remembered, an installed copy started where there is no cartridge lists its demo.
     const std::optional<QString> opened =
         line.Path ? line.Path
-                  : StartFolder(QDir::currentPath(), InstalledDataFolder(QCoreApplication::applicationDirPath()));
-    window = StartUp(splash, nullptr, opened);
+                  : StartFolder(QDir::currentPath(), InstalledDataFolder(QCoreApplication::applicationDirPath()),
+                                settings->LastFolder());
+    window = StartUp(splash, nullptr, opened, settings.get());
   }
   new IconAfterFirstPaint(*window);
+  window->UseGamepads(std::make_unique<SdlGamepads>());
   return QApplication::exec();
 }
 

@@ -9,13 +9,16 @@ namespace tandra {
 
 class Dialogs;
 class MainWindow;
+class Settings;
 class SplashBox;
 
 // Shows the splash box and paints it at once, loads and shows the main window, then closes the
-// splash box. The window then opens the path named on the command line, if any
-// (MainWindow::Open), and is returned ready for the event loop.
+// splash box. The window takes the settings, if any, before it shows (MainWindow::UseSettings),
+// then opens the path named on the command line, if any (MainWindow::Open), and is returned ready
+// for the event loop.
 std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs = nullptr,
-                                    const std::optional<QString>& opened = std::nullopt);
+                                    const std::optional<QString>& opened = std::nullopt,
+                                    Settings* settings = nullptr);
 
 // The whole program: the command line, start-up, then the event loop until the main window
 // closes.

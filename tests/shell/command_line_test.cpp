@@ -52,6 +52,36 @@ class CommandLineTest : public QObject {
     QVERIFY2(line.Error.contains(inError), qPrintable(line.Error));
   }
 
+  void ResetOption_data() {
+    using Action = CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("wanted");
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("not asked") << QStringList{"a.gb"} << Action::OpenWindow << false << "a.gb";
+    QTest::newRow("alone") << QStringList{"--reset-settings"} << Action::OpenWindow << true << "(none)";
+    QTest::newRow("with a path after it") << QStringList{"--reset-settings", "games"} << Action::OpenWindow << true
+                                          << "games";
+    QTest::newRow("with a path before it") << QStringList{"a.gb", "--reset-settings"} << Action::OpenWindow << true
+                                           << "a.gb";
+    QTest::newRow("after -- a path") << QStringList{"--", "--reset-settings"} << Action::OpenWindow << false
+                                     << "--reset-settings";
+    QTest::newRow("help wins") << QStringList{"--reset-settings", "--help"} << Action::ShowHelp << true << "(none)";
+  }
+
+  // --reset-settings opens the window as usual, the saved settings forgotten first.
+  void ResetOption() {
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, wanted);
+    QFETCH(bool, reset);
+    QFETCH(QString, path);
+    const CommandLine line = ReadCommandLine(arguments);
+    QCOMPARE(line.Wanted, wanted);
+    QCOMPARE(line.ResetSettings, reset);
+    QCOMPARE(line.Path.value_or(QStringLiteral("(none)")), path);
+    QVERIFY(line.Error.isEmpty());
+  }
+
   // The real program: the help and the version need no display; a refused line says why on
   // standard error, exits with status 2 and opens no window (it would never exit otherwise).
   void Program_data() {
@@ -60,7 +90,7 @@ class CommandLineTest : public QObject {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("error");
-    QTest::newRow("help") << QStringList{"--help"} << false << 0 << "usage: tandra [FOLDER | CARTRIDGE.gb]\n" << "";
+    QTest::newRow("help") << QStringList{"--help"} << false << 0 << "usage: tandra [--reset-settings] [FOLDER | CARTRIDGE.gb]\n" << "";
     QTest::newRow("version") << QStringList{"--version"} << false << 0 << "tandra " TANDRA_VERSION "\n" << "";
     QTest::newRow("version after a missing path") << QStringList{"missing.gb", "--version"} << false << 0
                                                   << "tandra " TANDRA_VERSION "\n" << "";

@@ -1,0 +1,231 @@
+// The settings that last: each value read on its own with its default, whatever file is found;
+// the window placed, keyed and recording through them; and their reset. Every test works on an
+// INI file of its own scratch folder, never on the user's settings.
+
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "shell/settings.h"
+#include "shell_test_support.h"
+
+using namespace tandra;
+using namespace tandra::testing;
+
+namespace {
+
+QString KeyNames(const KeyMap& keys) {
+  QStringList names;
+  for (int key : keys) names << KeyName(key);
+  return names.join(QLatin1Char(' '));
+}
+
+const QString DefaultKeys = QStringLiteral("Right Left Up Down Z X Space Return");
+
+// True when the window's visible top lies on one of the screens.
+bool OnAScreen(const QWidget& w) {
+  const QRect top(w.pos() + QPoint(MainWindow::ShapeLeft, MainWindow::ShapeTop), QSize(100, 20));
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen->availableGeometry().contains(top)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+class SettingsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  void Files_data() {
+    QTest::addColumn<QByteArray>("file");         // "(none)": no file at all; @FOLDER@: a folder that exists
+    QTest::addColumn<QString>("folder");          // the folder read: "" or "(scratch)"
+    QTest::addColumn<bool>("positionKept");       // the window goes to (40, 30)
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("swapped");
+    QTest::addColumn<QStringList>("recent");
+
+    const QStringList none;
+    QTest::newRow("missing") << QByteArray("(none)") << "" << false << 1 << DefaultKeys << false << none;
+    QTest::newRow("empty") << QByteArray() << "" << false << 1 << DefaultKeys << false << none;
+    QTest::newRow("every value good")
+        << QByteArray("[General]\nlastFolder=@FOLDER@\nrecentCartridges=/games/a.gb, /games/B.GB\n"
+                      "[window]\nx=40\ny=30\nzoom=3\n[keys]\nA=K\nB=J\nStart=M\n[gamepad]\nswapAB=true\n")
+        << "(scratch)" << true << 3 << "Right Left Up Down K J Space M" << true << QStringList{"/games/a.gb", "/games/B.GB"};
+    QTest::newRow("foreign values")
+        << QByteArray("[General]\nlastFolder=@Point(1 2)\nrecentCartridges=@Variant(\\0\\0\\0\\x7f\\0\\0)\n"
+                      "[window]\nx=left\ny=@Rect(1 2 3 4)\nzoom=large\n[keys]\nA=Ctrl+K\nB=@Size(1 2)\nStart=\n"
+                      "[gamepad]\nswapAB=maybe\n")
+        << "" << false << 1 << DefaultKeys << false << none;
+    static const char damaged[] = "\xff\xfe[[[\0\x01=\n==\n[keys\nA=\x80\x81\n";
+    QTest::newRow("damaged bytes") << QByteArray(damaged, sizeof damaged - 1) << "" << false << 1
+                                   << DefaultKeys << false << none;
+    QTest::newRow("a folder that is gone") << QByteArray("[General]\nlastFolder=/no/such/folder/at/all\n") << "" << false
+                                           << 1 << DefaultKeys << false << none;
+    QTest::newRow("a relative folder") << QByteArray("[General]\nlastFolder=games\n") << "" << false << 1 << DefaultKeys
+                                       << false << none;
+    QTest::newRow("position off every screen") << QByteArray("[window]\nx=-40000\ny=-30000\n") << "" << false << 1
+                                               << DefaultKeys << false << none;
+    QTest::newRow("position only its top hidden") << QByteArray("[window]\nx=40\ny=-60\n") << "" << false << 1
+                                                  << DefaultKeys << false << none;
+    QTest::newRow("zoom 0") << QByteArray("[window]\nzoom=0\n") << "" << false << 1 << DefaultKeys << false << none;
+    QTest::newRow("zoom 99") << QByteArray("[window]\nzoom=99\n") << "" << false << 1 << DefaultKeys << false << none;
+    QTest::newRow("zoom 4") << QByteArray("[window]\nzoom=4\n") << "" << false << 4 << DefaultKeys << false << none;
+    QTest::newRow("a key on two inputs") << QByteArray("[keys]\nA=X\n") << "" << false << 1 << DefaultKeys << false << none;
+    QTest::newRow("two inputs on one new key") << QByteArray("[keys]\nA=K\nB=K\n") << "" << false << 1 << DefaultKeys
+                                               << false << none;
+    QTest::newRow("a reserved key") << QByteArray("[keys]\nA=L\nB=J\n") << "" << false << 1
+                                    << "Right Left Up Down Z J Space Return" << false << none;
+    QTest::newRow("a function key") << QByteArray("[keys]\nSelect=F5\n") << "" << false << 1 << DefaultKeys << false
+                                    << none;
+    QTest::newRow("keypad Enter is Return") << QByteArray("[keys]\nStart=Enter\n") << "" << false << 1 << DefaultKeys
+                                            << false << none;
+    QTest::newRow("recent: relative, not cartridges, repeated, too many")
+        << QByteArray("[General]\nrecentCartridges=a.gb, /x/notes.txt, /g/1.gb, /g/1.gb, /g/2.gb, /g/3.gb, /g/4.gb, "
+                      "/g/5.gb, /g/6.gb, /g/7.gb, /g/8.gb, /g/9.gb\n")
+        << "" << false << 1 << DefaultKeys << false
+        << QStringList{"/g/1.gb", "/g/2.gb", "/g/3.gb", "/g/4.gb", "/g/5.gb", "/g/6.gb", "/g/7.gb", "/g/8.gb"};
+  }
+
+  // Each file gives sane values, and the program starts with them: its window on a screen, its
+  // keys usable.
+  void Files() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, folder);
+    QFETCH(bool, positionKept);
+    QFETCH(int, zoom);
+    QFETCH(QString, keys);
+    QFETCH(bool, swapped);
+    QFETCH(QStringList, recent);
+
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("tandra.conf");
+    if (file != "(none)") {
+      QFile out(path);
+      QVERIFY(out.open(QIODevice::WriteOnly));
+      out.write(file.replace("@FOLDER@", scratch.path().toUtf8()));
+    }
+    Settings settings(path);
+    QCOMPARE(settings.LastFolder(), folder == "(scratch)" ? QDir(scratch.path()).absolutePath() : QString());
+    QCOMPARE(settings.Zoom(), zoom);
+    QCOMPARE(KeyNames(settings.Keys()), keys);
+    QVERIFY(IsUsableKeyMap(settings.Keys()));
+    QCOMPARE(settings.GamepadSwapsAB(), swapped);
+    QCOMPARE(settings.RecentCartridges(), recent);
+
+    WindowUnderTest t;
+    MainWindow& w = *t.Window;
+    const QPoint centred = w.pos();
+    w.UseSettings(&settings);
+    QCOMPARE(w.pos(), positionKept ? QPoint(40, 30) : centred);
+    QVERIFY(OnAScreen(w));
+    QCOMPARE(KeyNames(w.Keys()), keys);
+  }
+
+  void Placement_data() {
+    QTest::addColumn<QPoint>("saved");
+    QTest::addColumn<bool>("kept");
+    // Two screens side by side, the right one lower; the grip is the window's top 200 x 40.
+    QTest::newRow("inside the first") << QPoint(10, 10) << true;
+    QTest::newRow("inside the second") << QPoint(900, 500) << true;
+    QTest::newRow("across both") << QPoint(700, 300) << true;
+    QTest::newRow("below the first, beside the second") << QPoint(100, 700) << false;
+    QTest::newRow("only a sliver on the left") << QPoint(-190, 10) << false;
+    QTest::newRow("just enough on the left") << QPoint(-176, 10) << true;
+    QTest::newRow("above everything") << QPoint(10, -45) << false;
+    QTest::newRow("far away") << QPoint(100000, 100000) << false;
+  }
+
+  void Placement() {
+    QFETCH(QPoint, saved);
+    QFETCH(bool, kept);
+    const QList<QRect> screens{QRect(0, 0, 800, 600), QRect(800, 200, 1024, 768)};
+    const QPoint fallback(5, 5);
+    QCOMPARE(PositionOnScreens(saved, QRect(0, 0, 200, 40), screens, fallback), kept ? saved : fallback);
+    QCOMPARE(PositionOnScreens(std::nullopt, QRect(0, 0, 200, 40), screens, fallback), fallback);
+  }
+
+  // What is set is read back the same by the next session; values out of range are not stored.
+  void RoundTrip() {
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("tandra.conf");
+    KeyMap keys = DefaultKeyMap();
+    keys[static_cast<int>(JoypadInput::A)] = Qt::Key_K;
+    keys[static_cast<int>(JoypadInput::Select)] = Qt::Key_Comma;
+    {
+      Settings settings(path);
+      settings.SetLastFolder(scratch.path());
+      settings.SetWindowPosition(QPoint(12, -3));
+      settings.SetZoom(2);
+      settings.SetZoom(5);
+      settings.SetKeys(keys);
+      settings.SetGamepadSwapsAB(true);
+      for (int i = 1; i <= 10; ++i) settings.AddRecentCartridge(QStringLiteral("/g/%1.gb").arg(i));
+      settings.AddRecentCartridge(QStringLiteral("/g/5.gb"));
+      settings.AddRecentCartridge(QStringLiteral("/g/notes.txt"));
+      QVERIFY(settings.Sync());
+    }
+    Settings settings(path);
+    QCOMPARE(settings.LastFolder(), QDir(scratch.path()).absolutePath());
+    QCOMPARE(settings.WindowPosition(), std::optional<QPoint>(QPoint(12, -3)));
+    QCOMPARE(settings.Zoom(), 2);
+    QCOMPARE(KeyNames(settings.Keys()), QString("Right Left Up Down K X , Return"));
+    QVERIFY(settings.GamepadSwapsAB());
+    QCOMPARE(settings.RecentCartridges(),
+             (QStringList{"/g/5.gb", "/g/10.gb", "/g/9.gb", "/g/8.gb", "/g/7.gb", "/g/6.gb", "/g/4.gb", "/g/3.gb"}));
+    settings.Clear();
+    QVERIFY(settings.Sync());
+    QCOMPARE(Settings(path).RecentCartridges(), QStringList());
+    QCOMPARE(Settings(path).WindowPosition(), std::nullopt);
+  }
+
+  // The window keeps the last folder listed, the cartridges started and its place when closed.
+  void WindowRecords() {
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("tandra.conf");
+    Settings settings(path);
+    WindowUnderTest t;
+    MainWindow& w = *t.Window;
+    w.UseSettings(&settings);
+    WriteCartridge(t.Folder(), "one.gb", LoopProgram());
+    QCOMPARE(settings.LastFolder(), QString());
+    t.StartFromList("one");
+    QCOMPARE(settings.LastFolder(), t.Folder().absolutePath());
+    QCOMPARE(settings.RecentCartridges(), QStringList{t.Folder().absoluteFilePath("one.gb")});
+    w.move(60, 70);
+    w.close();
+    QCOMPARE(Settings(path).WindowPosition(), std::optional<QPoint>(w.pos()));
+  }
+
+  // The menu's Reset Settings forgets the file's values and gives the default keys back.
+  void ResetFromMenu() {
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("tandra.conf");
+    {
+      QSettings file(path, QSettings::IniFormat);
+      file.setValue("keys/A", "K");
+      file.setValue("window/zoom", 3);
+      file.setValue("recentCartridges", QStringList{"/g/a.gb"});
+    }
+    Settings settings(path);
+    WindowUnderTest t;
+    MainWindow& w = *t.Window;
+    w.UseSettings(&settings);
+    QCOMPARE(KeyNames(w.Keys()), QString("Right Left Up Down K X Space Return"));
+    w.findChild<QAction*>("resetSettingsAction")->trigger();
+    QCOMPARE(KeyNames(w.Keys()), DefaultKeys);
+    QCOMPARE(t.Boxes.Messages.size(), size_t(1));
+    QVERIFY(t.Boxes.Messages[0].Text.contains("defaults"));
+    QCOMPARE(QSettings(path, QSettings::IniFormat).allKeys(), QStringList());
+  }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "settings_test.moc"
