@@ -336,9 +336,37 @@ void MainWindow::ShowRefusal(const QString& text) {
   frameTimer.SetEnabled(running);
 }
 
+namespace {
+
+// The window only reads a dropped file, so it asks the source for a copy, or else a link: a move
+// proposed by the source would let a file manager delete the user's cartridge.
+Qt::DropAction ReadingAction(Qt::DropActions offered) {
+  if (offered & Qt::CopyAction) return Qt::CopyAction;
+  if (offered & Qt::LinkAction) return Qt::LinkAction;
+  return Qt::IgnoreAction;
+}
+
+// Takes the event with the reading action; false when the source offers none.
+bool TakeForReading(QDropEvent* event) {
+  const Qt::DropAction action = ReadingAction(event->possibleActions());
+  if (action == Qt::IgnoreAction) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(action);
+  event->accept();
+  return true;
+}
+
+}  // namespace
+
 // Any drag of files is taken, so that a drop of the wrong ones can be answered with a message.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (event->mimeData()->hasUrls()) TakeForReading(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasUrls()) TakeForReading(event);
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
@@ -348,10 +376,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
     const QFileInfo file(urls.front().toLocalFile());
     if (!file.isDir() && CartridgeList::IsCartridgeName(file.fileName())) cartridge = file.filePath();
   }
-  if (cartridge.isEmpty()) {
+  if (cartridge.isEmpty() || !TakeForReading(event)) {
+    event->setDropAction(ReadingAction(event->possibleActions()));
     event->ignore();
-  } else {
-    event->acceptProposedAction();
   }
   // The program the files came from waits until the drop is over; the start, or a box, comes
   // after.

@@ -70,22 +70,26 @@ Seen Look(const WindowUnderTest& t) {
 struct Dropped {
   bool Taken;     // the drag was accepted on entering the window
   bool Accepted;  // the drop itself was
+  // What the window told the source to do with its files at each step: never to move them.
+  QList<Qt::DropAction> Actions;
 };
 
 // Drags data in over the screen and drops it there, through the window as the window system
-// delivers it, then lets the window act on the drop.
+// delivers it, then lets the window act on the drop. The source offers to copy, move or link the
+// files, as file managers do, and Shift is held, which proposes the move.
 Dropped Drop(MainWindow& w, const QMimeData& data) {
   const QPointF over(100, 100);
+  const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
   QWindow* window = w.windowHandle();
-  QDragEnterEvent enter(over.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QDragEnterEvent enter(over.toPoint(), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
   QApplication::sendEvent(window, &enter);
-  if (!enter.isAccepted()) return {false, false};
-  QDragMoveEvent move(over.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  if (!enter.isAccepted()) return {false, false, {}};
+  QDragMoveEvent move(over.toPoint(), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
   QApplication::sendEvent(window, &move);
-  QDropEvent drop(over, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QDropEvent drop(over, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
   QApplication::sendEvent(window, &drop);
   QCoreApplication::processEvents();
-  return {true, drop.isAccepted()};
+  return {true, drop.isAccepted(), {enter.dropAction(), move.dropAction(), drop.dropAction()}};
 }
 
 }  // namespace
@@ -256,6 +260,7 @@ class OpeningTest : public QObject {
     const Dropped outcome = Drop(*t.Window, data);
     QVERIFY(outcome.Taken);
     QCOMPARE(outcome.Accepted, replaced || !message.startsWith("Only"));
+    QCOMPARE(outcome.Actions, QList<Qt::DropAction>(3, Qt::CopyAction));
 
     const QStringList messages = message.isEmpty() ? QStringList() : QStringList{message};
     const bool listStays = listShown && !replaced;
