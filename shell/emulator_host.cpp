@@ -53,8 +53,10 @@ void EmulatorHost::CreateFrameBuffer() {
 
 void EmulatorHost::DeleteFrame() { Frame_.reset(); }
 
-Result<void> EmulatorHost::LoadCartridge(const QString& fileName) {
-  const std::string path = QFile::encodeName(fileName).toStdString();
+Result<void> EmulatorHost::LoadCartridge(const QString& fileName) { return LoadCartridge(QFile::encodeName(fileName)); }
+
+Result<void> EmulatorHost::LoadCartridge(const QByteArray& bytes) {
+  const std::string path = bytes.toStdString();
   if (Result<void> loaded = files::LoadCartridgeFile(Machine_, path); !loaded) return loaded;
   Debugger_.Recorded.Clear();
   Debugger_.Symbols = {};

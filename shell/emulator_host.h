@@ -9,6 +9,7 @@
 // The views learn what happened through its signals; any number of them connect, and a view that
 // goes away takes its connections with it.
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -47,6 +48,7 @@ class EmulatorHost final : public QObject {
   // the game starts at once; they take the place of the previous cartridge's (none meanwhile)
   // when they are ready, unless another cartridge was loaded since. A label file that cannot be
   // read costs the labels, not the game: the open debugger window is told why.
+  Result<void> LoadCartridge(const QByteArray& path);  // the file system's bytes
   Result<void> LoadCartridge(const QString& fileName);
   // Whether the labels of a load are still being read.
   bool ReadingLabels() const { return LabelReadsUnfinished > 0; }

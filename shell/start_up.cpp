@@ -62,7 +62,7 @@ class IconAfterFirstPaint final : public QObject {
 
 }  // namespace
 
-std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const std::optional<QString>& opened) {
+std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const std::optional<QByteArray>& opened) {
   splash.show();
   splash.repaint();
   QCoreApplication::processEvents();
@@ -92,10 +92,13 @@ int Main(int& argc, char* argv[]) {
   }
   // Wayland compositors find the window's icon and name through the installed desktop entry.
   QGuiApplication::setDesktopFileName(QStringLiteral(TANDRA_APP_ID));
+  // Qt has taken its own options out of argv too, so the path's bytes stand at the same place.
+  std::optional<QByteArray> path;
+  if (line.Path && line.PathIndex + 1 < argc) path = QByteArray(argv[line.PathIndex + 1]);
   std::unique_ptr<MainWindow> window;
   {
     SplashBox splash;
-    window = StartUp(splash, nullptr, line.Path);
+    window = StartUp(splash, nullptr, path);
   }
   new IconAfterFirstPaint(*window);
   return QApplication::exec();
