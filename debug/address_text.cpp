@@ -41,7 +41,7 @@ std::optional<int32_t> ParseAddress(std::string_view text, const SymbolTable& sy
   if (text.empty()) return std::nullopt;
   std::optional<int32_t> address = Number(text);
   if (!address) {
-    if (const Symbol* symbol = FindSymbol(symbols, text)) address = symbol->Address;
+    if (const std::optional<Symbol> symbol = FindSymbol(symbols, text)) address = symbol->Address;
   }
   if (!address || *address < 0 || *address > 0xFFFF) return std::nullopt;
   return address;
@@ -49,11 +49,14 @@ std::optional<int32_t> ParseAddress(std::string_view text, const SymbolTable& sy
 
 bool LooksLikeLabel(std::string_view text) { return IsLabelName(text) && !Number(text); }
 
-std::vector<const Symbol*> LabelsReadAsNumbers(const SymbolTable& symbols) {
-  std::vector<const Symbol*> shadowed;
-  for (const Symbol& symbol : symbols.Symbols) {
-    // A name given twice names its first label only.
-    if (Number(symbol.Name) && FindSymbol(symbols, symbol.Name) == &symbol) shadowed.push_back(&symbol);
+std::vector<Symbol> LabelsReadAsNumbers(const SymbolTable& symbols) {
+  std::vector<Symbol> shadowed;
+  for (size_t i = 0; i < symbols.Size(); ++i) {
+    const Symbol symbol = symbols[i];
+    // A name given twice names its first label only: the one whose name is the same text.
+    if (Number(symbol.Name) && FindSymbol(symbols, symbol.Name)->Name.data() == symbol.Name.data()) {
+      shadowed.push_back(symbol);
+    }
   }
   return shadowed;
 }

@@ -23,6 +23,6 @@ bool LooksLikeLabel(std::string_view text);
 
 // The labels of the table that no typed address can name, because they read as a number
 // ("1234", "0x200", "$300"), in the order of the file; a reader says so once it has loaded them.
-std::vector<const Symbol*> LabelsReadAsNumbers(const SymbolTable& symbols);
+std::vector<Symbol> LabelsReadAsNumbers(const SymbolTable& symbols);
 
 }  // namespace tandra::debug

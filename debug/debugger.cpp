@@ -164,13 +164,17 @@ DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address) {
 Result<void> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath) {
   debugger.Recorded.Clear();
   debugger.Symbols = {};
-  const std::string path = SymbolPathFor(cartridgePath);
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return {};  // a cartridge without labels
-  Result<SymbolTable> symbols = LoadSymbols(path);
+  Result<SymbolTable> symbols = LabelsBeside(cartridgePath);
   if (!symbols) return symbols.Failure();
   debugger.Symbols = std::move(symbols).Value();
   return {};
+}
+
+Result<SymbolTable> LabelsBeside(const std::string& cartridgePath) {
+  const std::string path = SymbolPathFor(cartridgePath);
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return SymbolTable{};  // a cartridge without labels
+  return LoadSymbols(path);
 }
 
 }  // namespace tandra::debug

@@ -74,4 +74,8 @@ DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address);
 // read; the cartridge is loaded all the same.
 Result<void> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath);
 
+// The labels of the .sym file beside a cartridge: none when there is no such file, a failure
+// when one is there but cannot be read. Touches nothing else, so it may run on any thread.
+Result<SymbolTable> LabelsBeside(const std::string& cartridgePath);
+
 }  // namespace tandra::debug

@@ -46,7 +46,7 @@ struct Decoder {
 
   // An address operand: its label when one is mapped there, else four hex digits.
   std::string Place(int32_t address) const {
-    if (const std::string* label = LabelAt(Symbols, address, M.RomBank)) return *label;
+    if (const std::string_view label = LabelAt(Symbols, address, M.RomBank); !label.empty()) return std::string(label);
     return Hex(address, 4);
   }
 
@@ -160,7 +160,7 @@ struct Decoder {
 
   // LDH's operand is the low byte of 0xFF00+n; a label there stands for it.
   std::string HighPlace(int32_t n) const {
-    if (const std::string* label = LabelAt(Symbols, 0xFF00 + n, M.RomBank)) return *label;
+    if (const std::string_view label = LabelAt(Symbols, 0xFF00 + n, M.RomBank); !label.empty()) return std::string(label);
     return Hex(n, 2);
   }
 };

@@ -15,7 +15,9 @@ std::string Printed(const char* format, int32_t value) {
 // "0150" or "0150 (Start)".
 std::string Place(int32_t address, const Debugger& debugger, const Machine& m) {
   std::string text = Printed("%04X", address & 0xFFFF);
-  if (const std::string* label = LabelAt(debugger.Symbols, address, m.RomBank)) text += " (" + *label + ")";
+  if (const std::string_view label = LabelAt(debugger.Symbols, address, m.RomBank); !label.empty()) {
+    text += " (" + std::string(label) + ")";
+  }
   return text;
 }
 
@@ -26,7 +28,9 @@ std::string DescribeStop(const DebugResult& result, const Debugger& debugger, co
     case StopReason::FrameEnded: return {};
     case StopReason::Breakpoint: {
       std::string text = "Break at: " + Printed("%X", result.PC);
-      if (const std::string* label = LabelAt(debugger.Symbols, result.PC, m.RomBank)) text += " (" + *label + ")";
+      if (const std::string_view label = LabelAt(debugger.Symbols, result.PC, m.RomBank); !label.empty()) {
+        text += " (" + std::string(label) + ")";
+      }
       return text;
     }
     case StopReason::ListedBreakpoint: return "Breakpoint at " + Place(result.PC, debugger, m);

@@ -1,6 +1,10 @@
 #include "debug/symbols.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <functional>
+#include <limits>
 
 #include "files/text_file.h"
 
@@ -8,11 +12,12 @@ namespace tandra::debug {
 
 namespace {
 
+using Entry = SymbolTable::Entry;
+
 // Only the switchable area tells banks apart; elsewhere the CPU sees one thing at an address.
-int64_t PlaceKey(int32_t bank, int32_t address) {
-  if (address < 0x4000 || address >= 0x8000) return address;
-  return (static_cast<int64_t>(bank) << 16) | address;
-}
+bool Banked(int32_t address) { return address >= 0x4000 && address < 0x8000; }
+
+int64_t PlaceKey(int32_t bank, int32_t address) { return (static_cast<int64_t>(bank) << 16) | address; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -22,26 +27,141 @@ bool ParseHex(std::string_view text, int32_t& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-// One "BB:AAAA Label" line without its comment; false when it is not of that form.
-bool ParseLine(std::string_view line, Symbol& symbol) {
+// One "BB:AAAA Label" line without its comment; false when it is not of that form. The name is
+// left as a view into the line.
+bool ParseLine(std::string_view line, int32_t& bank, int32_t& address, std::string_view& name) {
   while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
   while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
   size_t space = 0;
   while (space < line.size() && !IsBlank(line[space])) ++space;
   const std::string_view place = line.substr(0, space);
-  std::string_view name = line.substr(space);
+  name = line.substr(space);
   while (!name.empty() && IsBlank(name.front())) name.remove_prefix(1);
   if (!IsLabelName(name)) return false;
   const size_t colon = place.find(':');
   if (colon == std::string_view::npos) return false;
-  if (!ParseHex(place.substr(0, colon), symbol.Bank) || symbol.Bank < 0) return false;
-  if (!ParseHex(place.substr(colon + 1), symbol.Address)) return false;
-  if (symbol.Address < 0 || symbol.Address > 0xFFFF) return false;
-  symbol.Name = std::string(name);
-  return true;
+  if (!ParseHex(place.substr(0, colon), bank) || bank < 0) return false;
+  if (!ParseHex(place.substr(colon + 1), address)) return false;
+  return address >= 0 && address <= 0xFFFF;
+}
+
+std::string_view NameOf(const SymbolTable& table, const Entry& entry) {
+  return std::string_view(table.Text).substr(entry.NameStart, entry.NameSize);
+}
+
+uint64_t PlaceHash(int64_t key) { return static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15u; }
+
+// Room for count labels at most three quarters full, so that a probe ends soon.
+size_t SlotsFor(size_t count) {
+  size_t slots = 16;
+  while (slots / 4 * 3 < count) slots *= 2;
+  return slots;
+}
+
+// A slot holds a label's number + 1 in its low bits, 0 for an empty slot, and ten bits of the
+// hash above them, so that a probe passes over most other labels without reading them.
+constexpr int NumberBits = 22;
+constexpr uint32_t NumberMask = (1u << NumberBits) - 1;
+uint32_t Fingerprint(uint64_t hash) { return static_cast<uint32_t>(hash >> 54) << NumberBits; }
+
+// Probes slots from hash on for the first slot that is empty or holds a label matching; returns
+// that slot.
+template <class Matches>
+uint32_t& Probe(std::vector<uint32_t>& slots, uint64_t hash, Matches matches) {
+  const size_t mask = slots.size() - 1;
+  const uint32_t fingerprint = Fingerprint(hash);
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint32_t slot = slots[i];
+    if (slot == 0 || ((slot & ~NumberMask) == fingerprint && matches((slot & NumberMask) - 1))) return slots[i];
+  }
+}
+
+// The number of the label matching, from the slots; -1 when there is none.
+template <class Matches>
+int64_t Find(const std::vector<uint32_t>& slots, uint64_t hash, Matches matches) {
+  if (slots.empty()) return -1;
+  const size_t mask = slots.size() - 1;
+  const uint32_t fingerprint = Fingerprint(hash);
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint32_t slot = slots[i];
+    if (slot == 0) return -1;
+    if ((slot & ~NumberMask) == fingerprint && matches((slot & NumberMask) - 1)) return (slot & NumberMask) - 1;
+  }
+}
+
+// Both lookups built anew over every label, the first of each name and place kept.
+void Index(SymbolTable& table) {
+  size_t banked = 0;
+  for (const Entry& entry : table.Entries) banked += Banked(entry.Address);
+  table.ByName.assign(SlotsFor(table.Entries.size()), 0);
+  table.ByBankedPlace.assign(SlotsFor(banked), 0);
+  table.ByAddress.assign(table.Entries.empty() ? 0 : 0x10000, 0);
+  const std::hash<std::string_view> hashName;
+  for (uint32_t index = 0; index < table.Entries.size(); ++index) {
+    const Entry& entry = table.Entries[index];
+    const std::string_view name = NameOf(table, entry);
+    const uint64_t nameHash = hashName(name);
+    uint32_t& named =
+        Probe(table.ByName, nameHash, [&](uint32_t other) { return NameOf(table, table.Entries[other]) == name; });
+    if (named == 0) named = Fingerprint(nameHash) | (index + 1);
+    if (Banked(entry.Address)) {
+      const int64_t key = PlaceKey(entry.Bank, entry.Address);
+      uint32_t& placed = Probe(table.ByBankedPlace, PlaceHash(key), [&](uint32_t other) {
+        return PlaceKey(table.Entries[other].Bank, table.Entries[other].Address) == key;
+      });
+      if (placed == 0) placed = Fingerprint(PlaceHash(key)) | (index + 1);
+    } else if (entry.Address >= 0x8000 || entry.Bank == 0) {
+      // Bank 0 is the only one the CPU sees at 0x0000-0x3FFF.
+      uint32_t& placed = table.ByAddress[static_cast<size_t>(entry.Address)];
+      if (placed == 0) placed = index + 1;
+    }
+  }
+}
+
+// Reads the labels of the table's text from offset start on.
+void ParseFrom(SymbolTable& table, size_t start) {
+  const char* const base = table.Text.data();
+  const char* at = base + start;
+  const char* const end = base + table.Text.size();
+  // Room for a label a line, and no more than the shortest label lines ("0:0 x\n") fill the text:
+  // the list grows once, and a text of blank lines reserves little.
+  size_t lines = 1;
+  for (const char* c = at; (c = static_cast<const char*>(std::memchr(c, '\n', static_cast<size_t>(end - c))));) {
+    ++lines;
+    ++c;
+  }
+  const size_t before = table.Entries.size();
+  table.Entries.reserve(before + std::min(lines, static_cast<size_t>(end - at) / 6 + 1));
+  while (at < end) {
+    const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+    if (!lineEnd) lineEnd = end;
+    std::string_view line(at, static_cast<size_t>(lineEnd - at));
+    at = lineEnd + 1;
+    if (const size_t comment = line.find(';'); comment != std::string_view::npos) line = line.substr(0, comment);
+    Entry entry;
+    std::string_view name;
+    if (!ParseLine(line, entry.Bank, entry.Address, name)) continue;
+    if (table.Entries.size() >= MaxLabels) break;
+    entry.NameStart = static_cast<uint32_t>(name.data() - base);
+    entry.NameSize = static_cast<uint32_t>(name.size());
+    table.Entries.push_back(entry);
+  }
+  if (table.Entries.capacity() - table.Entries.size() > (table.Entries.size() - before) / 4) {
+    table.Entries.shrink_to_fit();
+  }
+  Index(table);
+}
+
+bool Fits(const SymbolTable& table, size_t more) {
+  return table.Text.size() + more <= std::numeric_limits<uint32_t>::max();
 }
 
 }  // namespace
+
+Symbol SymbolTable::operator[](size_t index) const {
+  const Entry& entry = Entries[index];
+  return {entry.Bank, entry.Address, NameOf(*this, entry)};
+}
 
 bool IsLabelName(std::string_view text) {
   if (text.empty()) return false;
@@ -52,29 +172,20 @@ bool IsLabelName(std::string_view text) {
 }
 
 void ParseSymbols(std::string_view text, SymbolTable& table) {
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    line = line.substr(0, line.find(';'));
-    Symbol symbol;
-    if (!ParseLine(line, symbol)) continue;
-    const size_t index = table.Symbols.size();
-    table.ByName.try_emplace(symbol.Name, index);
-    // Bank 0 is the only one the CPU sees at 0x0000-0x3FFF.
-    if (symbol.Address >= 0x4000 || symbol.Bank == 0) {
-      table.ByPlace.try_emplace(PlaceKey(symbol.Bank, symbol.Address), index);
-    }
-    table.Symbols.push_back(std::move(symbol));
-  }
+  if (!Fits(table, text.size())) return;
+  const size_t start = table.Text.size();
+  table.Text.append(text);
+  ParseFrom(table, start);
 }
 
 Result<SymbolTable> LoadSymbols(const std::string& path) {
-  const Result<std::string> text =
+  Result<std::string> text =
       files::ReadSmallTextFile(path, "the symbol file '" + path + "'", "a symbol file", MaxSymbolFileBytes);
   if (!text) return text.Failure();
+  // The text read becomes the table's own, uncopied; the size limit keeps it within a table's.
   SymbolTable table;
-  ParseSymbols(text.Value(), table);
+  table.Text = std::move(text).Value();
+  ParseFrom(table, 0);
   return table;
 }
 
@@ -85,15 +196,25 @@ std::string SymbolPathFor(const std::string& cartridgePath) {
   return (hasExtension ? cartridgePath.substr(0, dot) : cartridgePath) + ".sym";
 }
 
-const std::string* LabelAt(const SymbolTable& table, int32_t address, int32_t romBank) {
+std::string_view LabelAt(const SymbolTable& table, int32_t address, int32_t romBank) {
   address &= 0xFFFF;
-  const auto found = table.ByPlace.find(PlaceKey(romBank, address));
-  return found == table.ByPlace.end() ? nullptr : &table.Symbols[found->second].Name;
+  int64_t found = -1;
+  if (!Banked(address)) {
+    if (!table.ByAddress.empty()) found = static_cast<int64_t>(table.ByAddress[static_cast<size_t>(address)]) - 1;
+  } else {
+    const int64_t key = PlaceKey(romBank, address);
+    found = Find(table.ByBankedPlace, PlaceHash(key), [&](uint32_t index) {
+      return PlaceKey(table.Entries[index].Bank, table.Entries[index].Address) == key;
+    });
+  }
+  return found < 0 ? std::string_view() : NameOf(table, table.Entries[static_cast<size_t>(found)]);
 }
 
-const Symbol* FindSymbol(const SymbolTable& table, std::string_view name) {
-  const auto found = table.ByName.find(std::string(name));
-  return found == table.ByName.end() ? nullptr : &table.Symbols[found->second];
+std::optional<Symbol> FindSymbol(const SymbolTable& table, std::string_view name) {
+  const int64_t found = Find(table.ByName, std::hash<std::string_view>()(name),
+                             [&](uint32_t index) { return NameOf(table, table.Entries[index]) == name; });
+  if (found < 0) return std::nullopt;
+  return table[static_cast<size_t>(found)];
 }
 
 }  // namespace tandra::debug

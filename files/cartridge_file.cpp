@@ -1,5 +1,7 @@
 #include "files/cartridge_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <system_error>
 
 #include "core/cartridge.h"
+#include "files/path_problem.h"
 
 namespace tandra::files {
 
@@ -21,8 +24,10 @@ Error Refusal(const std::string& path, const std::string& reason) {
 Result<std::vector<uint8_t>> ReadCartridgeFile(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
+  struct stat looked;
+  if (::stat(path.c_str(), &looked) != 0) return Refusal(path, PathProblem(errno));
   fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) return Refusal(path, "the file does not exist");
+  if (ec || !fs::exists(status)) return Refusal(path, PathProblem(ec ? ec.value() : ENOENT));
   if (fs::is_directory(status)) return Refusal(path, "it is a folder, not a cartridge file");
   if (!fs::is_regular_file(status)) return Refusal(path, "it is not an ordinary file");
   std::uintmax_t size = fs::file_size(path, ec);

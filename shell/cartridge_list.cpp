@@ -1,9 +1,12 @@
 #include "shell/cartridge_list.h"
 
-#include <QDirIterator>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
+#include <system_error>
+#include <vector>
 
 #include "shell/text_fitting.h"
 
@@ -28,25 +31,44 @@ bool CartridgeList::IsCartridgeName(const QString& fileName) {
   return fileName.size() > CartridgeSuffix.size() && fileName.endsWith(CartridgeSuffix, Qt::CaseInsensitive);
 }
 
-void CartridgeList::Fill(const QDir& folder) {
+bool CartridgeList::IsCartridgeName(const QByteArray& fileName) {
+  return fileName.size() > CartridgeSuffix.size() &&
+         fileName.right(CartridgeSuffix.size()).toLower() == CartridgeSuffix.toLatin1();
+}
+
+void CartridgeList::Fill(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
   clear();
-  listedFolder = QDir::toNativeSeparators(folder.absolutePath());
-  QStringList names;
-  // Without QDir::Hidden and QDir::System, hidden files, sockets and broken links stay out.
-  QDirIterator files(folder.path(), QDir::Files | QDir::NoDotAndDotDot);
-  while (files.hasNext()) {
-    files.next();
-    if (IsCartridgeName(files.fileName())) names << files.fileName();
+  {
+    std::error_code ignored;
+    const fs::path absolute = fs::absolute(folder, ignored).lexically_normal();
+    listedFolder = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(absolute.native())));
+  }
+  struct Listed {
+    QByteArray Name;  // the file system's bytes
+    QString Text;     // as shown
+  };
+  std::vector<Listed> names;
+  // Ordinary files only, the targets of links included: hidden files, sockets, pipes, devices
+  // and broken links stay out. A folder that cannot be read lists what was read of it.
+  std::error_code error;
+  for (fs::directory_iterator files(folder, error), end; !error && files != end; files.increment(error)) {
+    const std::string name = files->path().filename().native();
+    if (name.empty() || name.front() == '.') continue;
+    std::error_code statusError;
+    if (!files->is_regular_file(statusError)) continue;
+    const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
+    if (IsCartridgeName(bytes)) names.push_back({bytes, EntryText(QFile::decodeName(bytes))});
   }
   // The folder gives its entries in no useful order; people look for a name as a file manager
   // shows it, so "demo" and "Demo2" stand together and equal names still come in one order.
-  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-    const int byText = QString::compare(EntryText(a), EntryText(b), Qt::CaseInsensitive);
-    return byText != 0 ? byText < 0 : a < b;
+  std::sort(names.begin(), names.end(), [](const Listed& a, const Listed& b) {
+    const int byText = QString::compare(a.Text, b.Text, Qt::CaseInsensitive);
+    return byText != 0 ? byText < 0 : a.Name < b.Name;
   });
-  for (const QString& name : names) {
-    auto* entry = new QListWidgetItem(EntryText(name), this);
-    entry->setData(Qt::UserRole, name);
+  for (const Listed& name : names) {
+    auto* entry = new QListWidgetItem(name.Text, this);
+    entry->setData(Qt::UserRole, name.Name);
   }
   setCurrentItem(nullptr);
   clearSelection();
@@ -75,10 +97,10 @@ void CartridgeList::paintEvent(QPaintEvent* event) {
   painter.drawText(box, EmptyTextFlags, text);
 }
 
-QString CartridgeList::SelectedFileName() const {
+QByteArray CartridgeList::SelectedFileName() const {
   const QList<QListWidgetItem*> selected = selectedItems();
   if (selected.isEmpty()) return {};
-  return selected.front()->data(Qt::UserRole).toString();
+  return selected.front()->data(Qt::UserRole).toByteArray();
 }
 
 // The main window has already seen every key (it watches this list); the list then does its own

@@ -1,10 +1,13 @@
 #pragma once
 // The list of the cartridge files of a folder, each shown by its name without the final ".gb".
-// Each entry keeps the file's full name, so starting an entry opens exactly the file listed.
+// Each entry keeps the file's full name as the file system's bytes, so starting an entry opens
+// exactly the file listed, even one whose name is not valid in the locale's encoding (shown with
+// replacement characters).
 
-#include <QDir>
+#include <QByteArray>
 #include <QListWidget>
 #include <QString>
+#include <filesystem>
 
 namespace tandra {
 
@@ -16,9 +19,10 @@ class CartridgeList final : public QListWidget {
 
   // Fills the list with the ordinary, non-hidden files of folder that have cartridge names, in
   // name order regardless of letter case. No entry is selected afterwards.
-  void Fill(const QDir& folder);
-  // The full file name of the selected entry; empty when no entry is selected.
-  QString SelectedFileName() const;
+  void Fill(const std::filesystem::path& folder);
+  // The full file name of the selected entry, as the file system's bytes; empty when no entry
+  // is selected.
+  QByteArray SelectedFileName() const;
   // What an empty list shows in its place: the folder listed and how a cartridge gets in; empty
   // while the list has entries.
   QString EmptyText() const;
@@ -27,6 +31,7 @@ class CartridgeList final : public QListWidget {
   // Whether a file of this name is taken for a cartridge: it ends in ".gb" in any letter case,
   // with something before it.
   static bool IsCartridgeName(const QString& fileName);
+  static bool IsCartridgeName(const QByteArray& fileName);
 
  signals:
   void EnterPressed();

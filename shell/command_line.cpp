@@ -7,8 +7,10 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
   QStringList paths;
   QString unknownOption;
   bool optionsEnded = false;
-  for (const QString& argument : arguments) {
+  for (int index = 0; index < arguments.size(); ++index) {
+    const QString& argument = arguments[index];
     if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
+      if (paths.isEmpty()) line.PathIndex = index;
       paths << argument;
     } else if (argument == QLatin1String("--")) {
       optionsEnded = true;

@@ -12,6 +12,9 @@ struct CommandLine {
   enum class Action { OpenWindow, ShowHelp, ShowVersion, Refuse };
   Action Wanted = Action::OpenWindow;
   std::optional<QString> Path;  // the folder or cartridge file to open; none: the current folder
+  // The place of Path among the arguments, so that its bytes can be taken from there: a name
+  // that is not valid in the locale's encoding does not survive the QString.
+  int PathIndex = -1;
   QString Error;                // why the line was refused
   bool ResetSettings = false;   // --reset-settings: forget the saved settings before the window opens
 };

@@ -51,8 +51,8 @@ void DisassemblyView::Layout(const Machine& m, const debug::Debugger& d, int32_t
   const int wanted = VisibleRows();
   int32_t address = start;
   while (static_cast<int>(rows.size()) < wanted) {
-    if (const std::string* label = debug::LabelAt(d.Symbols, address, m.RomBank)) {
-      rows.push_back({address, true, QString::fromStdString(*label) + QLatin1Char(':')});
+    if (const std::string_view label = debug::LabelAt(d.Symbols, address, m.RomBank); !label.empty()) {
+      rows.push_back({address, true, QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())) + QLatin1Char(':')});
     }
     const debug::Disassembly instruction = debug::Disassemble(m, address, d.Symbols);
     rows.push_back({address, false, QString::fromStdString(debug::ListingLine(instruction))});

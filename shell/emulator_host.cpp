@@ -41,7 +41,10 @@ JoypadBit BitOf(JoypadInput input) {
 
 EmulatorHost::EmulatorHost(FramePacer& timer, Dialogs& dialogs) : Timer(timer), Boxes(dialogs) {}
 
-EmulatorHost::~EmulatorHost() = default;
+// A reader posts its labels to this object, which must outlive it.
+EmulatorHost::~EmulatorHost() {
+  for (LabelReader& reader : LabelReaders) reader.Thread.join();
+}
 
 void EmulatorHost::CreateFrameBuffer() {
   Frame_.reset();
@@ -50,14 +53,46 @@ void EmulatorHost::CreateFrameBuffer() {
 
 void EmulatorHost::DeleteFrame() { Frame_.reset(); }
 
-Result<void> EmulatorHost::LoadCartridge(const QString& fileName) {
-  const std::string path = QFile::encodeName(fileName).toStdString();
+Result<void> EmulatorHost::LoadCartridge(const QString& fileName) { return LoadCartridge(QFile::encodeName(fileName)); }
+
+Result<void> EmulatorHost::LoadCartridge(const QByteArray& bytes) {
+  const std::string path = bytes.toStdString();
   if (Result<void> loaded = files::LoadCartridgeFile(Machine_, path); !loaded) return loaded;
-  // A label file that cannot be read costs the labels, not the game.
-  const Result<void> labels = debug::CartridgeLoaded(Debugger_, path);
-  if (DebuggerShown && !labels) emit Stopped(QString::fromStdString(labels.Failure().Message));
+  Debugger_.Recorded.Clear();
+  Debugger_.Symbols = {};
+  ReadLabels(path);
+  // The status line spoke of the previous cartridge.
+  if (DebuggerShown) emit Stopped(QString());
   if (DebuggerShown) emit StateChanged(true);
   return {};
+}
+
+// A 16 MiB label file takes a noticeable time to read; the window and the game go on meanwhile.
+void EmulatorHost::ReadLabels(const std::string& cartridgePath) {
+  std::erase_if(LabelReaders, [](LabelReader& reader) {
+    if (!reader.Done->load()) return false;
+    reader.Thread.join();
+    return true;
+  });
+  const uint64_t load = ++Loads;
+  ++LabelReadsUnfinished;
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([this, load, cartridgePath, done] {
+    auto labels = std::make_shared<Result<debug::SymbolTable>>(debug::LabelsBeside(cartridgePath));
+    QMetaObject::invokeMethod(this, [this, load, labels] { LabelsRead(load, *labels); }, Qt::QueuedConnection);
+    done->store(true);
+  });
+  LabelReaders.push_back({std::move(thread), std::move(done)});
+}
+
+void EmulatorHost::LabelsRead(uint64_t load, Result<debug::SymbolTable>& labels) {
+  --LabelReadsUnfinished;
+  if (load != Loads) return;  // another cartridge was loaded meanwhile
+  // A label file that cannot be read costs the labels, not the game.
+  if (labels) Debugger_.Symbols = std::move(labels).Value();
+  if (DebuggerShown && !labels) emit Stopped(QString::fromStdString(labels.Failure().Message));
+  emit LabelsReady();
+  if (DebuggerShown) emit StateChanged(true);
 }
 
 bool EmulatorHost::TitleFirstByteNonZero() const { return ReadMem(Machine_, TitleFirstByte) != 0; }

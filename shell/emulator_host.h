@@ -9,10 +9,15 @@
 // The views learn what happened through its signals; any number of them connect, and a view that
 // goes away takes its connections with it.
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <atomic>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "core/machine.h"
 #include "core/result.h"
@@ -39,9 +44,14 @@ class EmulatorHost final : public QObject {
 
   // Loads the file into the machine and resets the CPU on it (ROM bank 1). On failure the
   // message names the file and the reason, and the machine and the previous cartridge stay as
-  // they were. A label file beside it that cannot be read costs the labels, not the game: the
-  // open debugger window is told why.
+  // they were. The labels of the .sym file beside it are read on a thread of their own, so that
+  // the game starts at once; they take the place of the previous cartridge's (none meanwhile)
+  // when they are ready, unless another cartridge was loaded since. A label file that cannot be
+  // read costs the labels, not the game: the open debugger window is told why.
+  Result<void> LoadCartridge(const QByteArray& path);  // the file system's bytes
   Result<void> LoadCartridge(const QString& fileName);
+  // Whether the labels of a load are still being read.
+  bool ReadingLabels() const { return LabelReadsUnfinished > 0; }
   // Whether the byte at 0x0134, the first of the title, is not 0. The name plate takes that as
   // "a cartridge is loaded": it resumes the game then, and otherwise switches the power off.
   bool TitleFirstByteNonZero() const;
@@ -91,8 +101,12 @@ class EmulatorHost final : public QObject {
   // While the debugger is open: after every frame (false), and after a load, a reset, a step or a
   // move (true: the code shown may have changed too).
   void StateChanged(bool everything);
-  // While the debugger is open: the words for a stop (a breakpoint, the watch, a finished step).
+  // While the debugger is open: the words for a stop (a breakpoint, the watch, a finished step),
+  // or why the labels of the cartridge could not be read. A load says nothing yet: empty words.
   void Stopped(const QString& words);
+  // The labels of the cartridge loaded last are in the debugger (none when it has no .sym
+  // file, or when reading it failed).
+  void LabelsReady();
 
  private:
   void ShowBreakReport(int32_t pc);
@@ -103,6 +117,8 @@ class EmulatorHost final : public QObject {
   void Finish(const debug::DebugResult& result);
   // Composes the frame from video memory and hands it to the views.
   void RedrawScreen();
+  void ReadLabels(const std::string& cartridgePath);
+  void LabelsRead(uint64_t load, Result<debug::SymbolTable>& labels);
 
   FramePacer& Timer;
   Dialogs& Boxes;
@@ -111,6 +127,16 @@ class EmulatorHost final : public QObject {
   bool BreakReportOpen = false;
   debug::Debugger Debugger_;
   bool DebuggerShown = false;
+
+  // Each load's number, so that labels read for an earlier one are dropped.
+  uint64_t Loads = 0;
+  int LabelReadsUnfinished = 0;
+  struct LabelReader {
+    std::thread Thread;
+    std::shared_ptr<std::atomic<bool>> Done;
+  };
+  // Joined when done, at the next load or at the latest when the host goes.
+  std::vector<LabelReader> LabelReaders;
 };
 
 }  // namespace tandra

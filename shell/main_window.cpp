@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,8 +17,14 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+#include "files/path_problem.h"
 
 #include "shell/about_box.h"
 #include "shell/artwork.h"
@@ -316,7 +322,7 @@ void MainWindow::ShowCartridgeList() {
   powerLed->show();
   frameTimer.SetEnabled(false);
   screenView->Clear();
-  cartridgeList->Fill(QDir::current());
+  cartridgeList->Fill(".");
   if (settings) settings->SetLastFolder(QDir::currentPath());
   listCaption->show();
   cartridgeList->show();
@@ -350,13 +356,13 @@ void MainWindow::ToggleCartridgeList() {
 
 void MainWindow::StartSelectedCartridge() {
   if (cartridgeList->isHidden()) return;
-  const QString fileName = cartridgeList->SelectedFileName();
+  const QByteArray fileName = cartridgeList->SelectedFileName();
   if (fileName.isEmpty()) return;
   StartCartridge(fileName);
 }
 
 // fileName is in the current folder, as the list names it.
-void MainWindow::StartCartridge(const QString& fileName) {
+void MainWindow::StartCartridge(const QByteArray& fileName) {
   if (const Result<void> loaded = emulator->LoadCartridge(fileName); !loaded) {
     ShowRefusal(QString::fromStdString(loaded.Failure().Message));
     return;
@@ -372,31 +378,54 @@ void MainWindow::StartCartridge(const QString& fileName) {
 
 // --- Opening a path from the command line or a drop ------------------------------------------
 
-void MainWindow::Open(const QString& path) {
-  const QFileInfo target(path);
-  if (target.isDir()) {
-    EnterFolder(target.absoluteFilePath());
-  } else if (target.exists() && CartridgeList::IsCartridgeName(target.fileName())) {
-    OpenCartridge(target);
+namespace {
+
+// A path's last part and the folder that holds it; "." for a bare name.
+QByteArray FolderOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0) return QByteArrayLiteral(".");
+  return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray NameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+// A path as the user sees it: bytes the locale cannot show become replacement characters.
+QString Shown(const QByteArray& path) { return QFile::decodeName(path); }
+
+}  // namespace
+
+void MainWindow::Open(const QString& path) { Open(QFile::encodeName(path)); }
+
+void MainWindow::Open(const QByteArray& path) {
+  struct stat target;
+  const bool found = ::stat(path.constData(), &target) == 0;
+  const int error = errno;
+  if (found && S_ISDIR(target.st_mode)) {
+    EnterFolder(path);
+  } else if (found && CartridgeList::IsCartridgeName(NameOf(path))) {
+    OpenCartridge(path);
   } else {
-    const QString reason = target.exists() ? QStringLiteral("it is neither a folder nor a cartridge file (*.gb)")
-                                           : QStringLiteral("there is no such file or folder");
-    ShowRefusal(QStringLiteral("Cannot open \"%1\": %2.").arg(path, reason));
+    QString reason = QStringLiteral("it is neither a folder nor a cartridge file (*.gb)");
+    if (!found) {
+      reason = error == ENOENT ? QStringLiteral("there is no such file or folder")
+                               : QString::fromStdString(files::PathProblem(error));
+    }
+    ShowRefusal(QStringLiteral("Cannot open \"%1\": %2.").arg(Shown(path), reason));
   }
 }
 
-void MainWindow::OpenCartridge(const QFileInfo& file) {
-  if (EnterFolder(file.absolutePath())) StartCartridge(file.fileName());
+void MainWindow::OpenCartridge(const QByteArray& path) {
+  if (EnterFolder(FolderOf(path))) StartCartridge(NameOf(path));
 }
 
 // The program then works in folder as if it had been started there; a list on show lists it.
-bool MainWindow::EnterFolder(const QString& folder) {
-  if (!QDir::setCurrent(folder)) {
-    ShowRefusal(QStringLiteral("Cannot enter the folder \"%1\".").arg(folder));
+bool MainWindow::EnterFolder(const QByteArray& folder) {
+  if (::chdir(folder.constData()) != 0) {
+    ShowRefusal(QStringLiteral("Cannot enter the folder \"%1\".").arg(Shown(folder)));
     return false;
   }
   if (!cartridgeList->isHidden()) {
-    cartridgeList->Fill(QDir::current());
+    cartridgeList->Fill(".");
     if (settings) settings->SetLastFolder(QDir::currentPath());
   }
   return true;
@@ -411,22 +440,53 @@ void MainWindow::ShowRefusal(const QString& text) {
   frameTimer.SetEnabled(running);
 }
 
+namespace {
+
+// The window only reads a dropped file, so it asks the source for a copy, or else a link: a move
+// proposed by the source would let a file manager delete the user's cartridge.
+Qt::DropAction ReadingAction(Qt::DropActions offered) {
+  if (offered & Qt::CopyAction) return Qt::CopyAction;
+  if (offered & Qt::LinkAction) return Qt::LinkAction;
+  return Qt::IgnoreAction;
+}
+
+// Takes the event with the reading action; false when the source offers none.
+bool TakeForReading(QDropEvent* event) {
+  const Qt::DropAction action = ReadingAction(event->possibleActions());
+  if (action == Qt::IgnoreAction) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(action);
+  event->accept();
+  return true;
+}
+
+}  // namespace
+
 // Any drag of files is taken, so that a drop of the wrong ones can be answered with a message.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (event->mimeData()->hasUrls()) TakeForReading(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasUrls()) TakeForReading(event);
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
-  QString cartridge;
-  if (urls.size() == 1 && urls.front().isLocalFile()) {
-    const QFileInfo file(urls.front().toLocalFile());
-    if (!file.isDir() && CartridgeList::IsCartridgeName(file.fileName())) cartridge = file.filePath();
+  QByteArray cartridge;
+  if (urls.size() == 1 && urls.front().isLocalFile() && urls.front().host().isEmpty()) {
+    // The path's bytes as the URL carries them, percent-encoded, so that a name that is not
+    // valid in the locale's encoding arrives whole.
+    const QByteArray path = QByteArray::fromPercentEncoding(urls.front().path(QUrl::FullyEncoded).toLatin1());
+    struct stat file;
+    const bool folder = ::stat(path.constData(), &file) == 0 && S_ISDIR(file.st_mode);
+    if (!folder && CartridgeList::IsCartridgeName(NameOf(path))) cartridge = path;
   }
-  if (cartridge.isEmpty()) {
+  if (cartridge.isEmpty() || !TakeForReading(event)) {
+    event->setDropAction(ReadingAction(event->possibleActions()));
     event->ignore();
-  } else {
-    event->acceptProposedAction();
   }
   // The program the files came from waits until the drop is over; the start, or a box, comes
   // after.
@@ -436,7 +496,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
         if (cartridge.isEmpty()) {
           ShowRefusal(QStringLiteral("Only a single cartridge file (*.gb) can be dropped here."));
         } else {
-          OpenCartridge(QFileInfo(cartridge));
+          OpenCartridge(cartridge);
         }
       },
       Qt::QueuedConnection);

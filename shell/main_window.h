@@ -17,7 +17,6 @@
 #include "shell/joypad_keys.h"
 
 class QAction;
-class QFileInfo;
 class QLabel;
 class QMenu;
 
@@ -60,7 +59,9 @@ class MainWindow final : public QWidget {
 
   // Opens a path named on the command line as if the program had been started there: a folder
   // becomes the current one, and a cartridge file's folder does, its cartridge then started as a
-  // choice in the list would be. A path that is missing or neither is refused with a message box.
+  // choice in the list would be. A path that is missing or neither is refused with a message box
+  // that says why. The path is the file system's bytes, whatever the locale's encoding.
+  void Open(const QByteArray& path);
   void Open(const QString& path);
 
   // Settings that last: the window goes to its saved place (when a screen still shows it) and
@@ -86,6 +87,7 @@ class MainWindow final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
@@ -101,9 +103,9 @@ class MainWindow final : public QWidget {
   void ShowCartridgeList();
   void HideCartridgeList();
   void StartSelectedCartridge();
-  void StartCartridge(const QString& fileName);
-  void OpenCartridge(const QFileInfo& file);
-  bool EnterFolder(const QString& folder);
+  void StartCartridge(const QByteArray& fileName);
+  void OpenCartridge(const QByteArray& path);
+  bool EnterFolder(const QByteArray& folder);
   void ShowRefusal(const QString& text);
   void PowerSwitchClicked();
   void PowerSwitchDoubleClicked();

@@ -66,7 +66,7 @@ class IconAfterFirstPaint final : public QObject {
 
 }  // namespace
 
-std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const std::optional<QString>& opened,
+std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const std::optional<QByteArray>& opened,
                                     Settings* settings) {
   splash.show();
   splash.repaint();
@@ -103,15 +103,21 @@ int Main(int& argc, char* argv[]) {
     settings->Clear();
     settings->Sync();
   }
+  // Qt has taken its own options out of argv too, so the path's bytes stand at the same place.
+  // With no path named, the program starts in the last folder whose list was shown; with none
+  // remembered, an installed copy started where there is no cartridge lists its demo.
+  std::optional<QByteArray> opened;
+  if (line.Path && line.PathIndex + 1 < argc) {
+    opened = QByteArray(argv[line.PathIndex + 1]);
+  } else if (!line.Path) {
+    if (const std::optional<QString> folder = StartFolder(
+            QDir::currentPath(), InstalledDataFolder(QCoreApplication::applicationDirPath()), settings->LastFolder())) {
+      opened = QFile::encodeName(*folder);
+    }
+  }
   std::unique_ptr<MainWindow> window;
   {
     SplashBox splash;
-    // With no path named, the program starts in the last folder whose list was shown; with none
-    // remembered, an installed copy started where there is no cartridge lists its demo.
-    const std::optional<QString> opened =
-        line.Path ? line.Path
-                  : StartFolder(QDir::currentPath(), InstalledDataFolder(QCoreApplication::applicationDirPath()),
-                                settings->LastFolder());
     window = StartUp(splash, nullptr, opened, settings.get());
   }
   new IconAfterFirstPaint(*window);

@@ -1,6 +1,7 @@
 #pragma once
 // Main: the program's start-up, behind its splash box.
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -14,10 +15,11 @@ class SplashBox;
 
 // Shows the splash box and paints it at once, loads and shows the main window, then closes the
 // splash box. The window takes the settings, if any, before it shows (MainWindow::UseSettings),
-// then opens the path named on the command line, if any (MainWindow::Open), and is returned ready
+// then opens the path named on the command line, if any (MainWindow::Open; the file system's
+// bytes), and is returned ready
 // for the event loop.
 std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs = nullptr,
-                                    const std::optional<QString>& opened = std::nullopt,
+                                    const std::optional<QByteArray>& opened = std::nullopt,
                                     Settings* settings = nullptr);
 
 // The whole program: the command line, start-up, then the event loop until the main window

@@ -69,7 +69,7 @@ Result<int32_t> ReadAddress(const char* option, const std::string& text, const O
 // like an address is read as that address, and --break none means no breakpoint.
 void NoteUnnamedLabels(const std::string& path, const debug::SymbolTable& symbols) {
   std::vector<std::string> names;
-  for (const debug::Symbol* symbol : debug::LabelsReadAsNumbers(symbols)) names.push_back(symbol->Name);
+  for (const debug::Symbol& symbol : debug::LabelsReadAsNumbers(symbols)) names.emplace_back(symbol.Name);
   if (debug::FindSymbol(symbols, "none")) names.push_back("none");
   if (names.empty()) return;
   constexpr size_t MostNamed = 3;
@@ -85,8 +85,8 @@ void NoteUnnamedLabels(const std::string& path, const debug::SymbolTable& symbol
 // The listing of --disassemble, with a line "Label:" before each labelled instruction.
 void PrintListing(const Machine& m, int32_t address, int count, const debug::SymbolTable& symbols) {
   for (const debug::Disassembly& instruction : debug::DisassembleFrom(m, address, count, symbols)) {
-    if (const std::string* label = debug::LabelAt(symbols, instruction.Address, m.RomBank)) {
-      std::printf("%s:\n", label->c_str());
+    if (const std::string_view label = debug::LabelAt(symbols, instruction.Address, m.RomBank); !label.empty()) {
+      std::printf("%.*s:\n", static_cast<int>(label.size()), label.data());
     }
     std::printf("%s\n", debug::ListingLine(instruction).c_str());
   }

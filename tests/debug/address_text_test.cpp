@@ -35,7 +35,7 @@ TEST(LooksLikeLabel, TakesEveryLabelAFileHoldsButNumbers) {
   for (const char* yes : {"Start", "_main", ".loop", "a1$", "\xC3\x89" "cran", "1abc", "12z", "FFh", "a\x1B[0m", "@x"}) {
     SymbolTable table;
     ParseSymbols(std::string("00:0100 ") + yes + "\n", table);
-    ASSERT_NE(FindSymbol(table, yes), nullptr) << yes;  // a label the file holds
+    ASSERT_TRUE(FindSymbol(table, yes)) << yes;  // a label the file holds
     EXPECT_TRUE(LooksLikeLabel(yes)) << yes;
   }
   for (const char* no : {"", "$150", "-1", "two words", "+3", "1234", "0x200", "150h", "65536", "a;b", "tab\t"}) {
@@ -48,7 +48,7 @@ TEST(LabelsReadAsNumbers, NamesEachLabelANumberHidesOnce) {
   ParseSymbols("00:0100 1234\n00:0101 Start\n00:0102 0x200\n00:0103 $300\n00:0104 150h\n00:0105 FFh\n"
                "00:0106 none\n00:0107 1234\n00:0108 65536\n00:0109 12z\n", table);
   std::vector<std::string> names;
-  for (const Symbol* symbol : LabelsReadAsNumbers(table)) names.push_back(symbol->Name);
+  for (const Symbol& symbol : LabelsReadAsNumbers(table)) names.emplace_back(symbol.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"1234", "0x200", "$300", "150h", "65536"}));
 }
 

@@ -18,15 +18,15 @@ TEST(DemoSymbols, LieBesideTheCartridgeAndNameWhatTheCodeJumpsTo) {
   EXPECT_EQ(Disassemble(m, 0x0040, symbols).Text, "JP VBlankHandler");
   EXPECT_EQ(Disassemble(m, 0x0101, symbols).Text, "JP Start");
   for (const char* name : {"ReadJoypad", "ShowFrame", "CopyDmaRoutine", "SineTable"}) {
-    const Symbol* symbol = FindSymbol(symbols, name);
-    ASSERT_NE(symbol, nullptr) << name;
+    const std::optional<Symbol> symbol = FindSymbol(symbols, name);
+    ASSERT_TRUE(symbol) << name;
     EXPECT_EQ(symbol->Bank, 0);
     EXPECT_GE(symbol->Address, 0x0150) << name;
     EXPECT_LT(symbol->Address, 0x4000) << name;
   }
   // Constants and the linker's area starts and lengths are no places.
   for (const char* name : {"BrickTilesSize", "s__CODE", "l__CODE", ".__.ABS."}) {
-    EXPECT_EQ(FindSymbol(symbols, name), nullptr) << name;
+    EXPECT_FALSE(FindSymbol(symbols, name)) << name;
   }
 }
 

@@ -74,8 +74,15 @@ TEST_F(CartridgeFiles, FailuresNameTheFileAndKeepTheMachine) {
   const std::string empty = Write("empty.gb", 0);
   const std::string missing = (dir_ / "missing.gb").string();
   const std::string folder = (dir_ / "folder.gb").string();
+  const std::string loop = (dir_ / "loop.gb").string();
+  fs::create_symlink("loop.gb", loop);
+  const std::string tooLong = (dir_ / (std::string(300, 'x') + ".gb")).string();
+  const std::string underAFile = empty + "/inside.gb";
   struct Case { std::string path, message; } cases[] = {
       {missing, "Cannot load \"" + missing + "\": the file does not exist."},
+      {loop, "Cannot load \"" + loop + "\": its path goes round a loop of symbolic links."},
+      {tooLong, "Cannot load \"" + tooLong + "\": its path is longer than the system allows."},
+      {underAFile, "Cannot load \"" + underAFile + "\": a part of its path that should be a folder is a file."},
       {folder, "Cannot load \"" + folder + "\": it is a folder, not a cartridge file."},
       {big, "Cannot load \"" + big + "\": it is 8388609 bytes long, larger than the largest cartridge (8 MiB)."},
       {"/dev/null", "Cannot load \"/dev/null\": it is not an ordinary file."},

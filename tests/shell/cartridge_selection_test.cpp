@@ -197,7 +197,7 @@ class CartridgeSelectionTest : public QObject {
       QTemporaryDir scratch;
       for (const QString& name : folder.Written) WriteCartridge(QDir(scratch.path()), name, LoopProgram());
       CartridgeList list(nullptr);
-      list.Fill(QDir(scratch.path()));
+      list.Fill(QFile::encodeName(scratch.path()).toStdString());
       QStringList listed;
       for (int row = 0; row < list.count(); ++row) listed << list.item(row)->data(Qt::UserRole).toString();
       QCOMPARE(listed, folder.Listed);

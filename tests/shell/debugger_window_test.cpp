@@ -49,6 +49,7 @@ struct Running : WindowUnderTest {
     }
     StartFromList(QStringLiteral("count"));
     Window->FrameTimer().SetEnabled(false);
+    QTRY_VERIFY(!Host().ReadingLabels());
   }
   EmulatorHost& Host() { return Window->Emulator(); }
   const Machine& State() { return Host().State(); }

@@ -175,7 +175,7 @@ class InputTest : public QObject {
     QCOMPARE(m.JoyDirections, 8);
     QVERIFY(c.padDownPressed->isVisible());
     QCOMPARE(c.cartridgeList->currentRow(), 0);
-    QCOMPARE(c.cartridgeList->SelectedFileName(), QString("only.gb"));
+    QCOMPARE(c.cartridgeList->SelectedFileName(), QByteArray("only.gb"));
     QTest::keyRelease(c.cartridgeList, Qt::Key_Down);
     QCOMPARE(m.JoyDirections, 0);
 

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <cstdio>
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
@@ -41,6 +42,7 @@ void LayOut(const QDir& folder) {
   QFile text(other.filePath("readme.txt"));
   QVERIFY(text.open(QIODevice::WriteOnly));
   text.write("not a cartridge\n");
+  QVERIFY(QFile::link(QStringLiteral("loop.gb"), folder.filePath("loop.gb")));
 }
 
 struct Seen {
@@ -70,22 +72,26 @@ Seen Look(const WindowUnderTest& t) {
 struct Dropped {
   bool Taken;     // the drag was accepted on entering the window
   bool Accepted;  // the drop itself was
+  // What the window told the source to do with its files at each step: never to move them.
+  QList<Qt::DropAction> Actions;
 };
 
 // Drags data in over the screen and drops it there, through the window as the window system
-// delivers it, then lets the window act on the drop.
+// delivers it, then lets the window act on the drop. The source offers to copy, move or link the
+// files, as file managers do, and Shift is held, which proposes the move.
 Dropped Drop(MainWindow& w, const QMimeData& data) {
   const QPointF over(100, 100);
+  const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
   QWindow* window = w.windowHandle();
-  QDragEnterEvent enter(over.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QDragEnterEvent enter(over.toPoint(), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
   QApplication::sendEvent(window, &enter);
-  if (!enter.isAccepted()) return {false, false};
-  QDragMoveEvent move(over.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  if (!enter.isAccepted()) return {false, false, {}};
+  QDragMoveEvent move(over.toPoint(), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
   QApplication::sendEvent(window, &move);
-  QDropEvent drop(over, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QDropEvent drop(over, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
   QApplication::sendEvent(window, &drop);
   QCoreApplication::processEvents();
-  return {true, drop.isAccepted()};
+  return {true, drop.isAccepted(), {enter.dropAction(), move.dropAction(), drop.dropAction()}};
 }
 
 }  // namespace
@@ -128,6 +134,15 @@ class OpeningTest : public QObject {
     QTest::newRow("another kind of file")
         << "other/readme.txt" << "." << "" << NothingStarted
         << "Cannot open \"other/readme.txt\": it is neither a folder nor a cartridge file (*.gb).";
+    QTest::newRow("a loop of symbolic links")
+        << "loop.gb" << "." << "" << NothingStarted
+        << "Cannot open \"loop.gb\": its path goes round a loop of symbolic links.";
+    const QString tooLong = QString(300, QLatin1Char('x')) + ".gb";
+    QTest::newRow("a name too long") << tooLong << "." << "" << NothingStarted
+                                     << "Cannot open \"" + tooLong + "\": its path is longer than the system allows.";
+    QTest::newRow("a file taken for a folder")
+        << "first.gb/inside.gb" << "." << "" << NothingStarted
+        << "Cannot open \"first.gb/inside.gb\": a part of its path that should be a folder is a file.";
   }
 
   void CommandLinePath() {
@@ -188,14 +203,14 @@ class OpeningTest : public QObject {
       windowUp = shown && shown->isVisible();
       splashGone = !splash.isVisible();
     };
-    std::unique_ptr<MainWindow> window = StartUp(splash, &boxes, QStringLiteral("gone.gb"));
+    std::unique_ptr<MainWindow> window = StartUp(splash, &boxes, QByteArray("gone.gb"));
     QCOMPARE(boxes.Messages.size(), size_t(1));
     QVERIFY(windowUp);
     QVERIFY(splashGone);
     QCOMPARE(shown, window.get());
     QCOMPARE(QDir::currentPath(), QDir(scratch.path()).canonicalPath());
 
-    std::unique_ptr<MainWindow> playing = StartUp(splash, &boxes, QStringLiteral("other/second.gb"));
+    std::unique_ptr<MainWindow> playing = StartUp(splash, &boxes, QByteArray("other/second.gb"));
     QCOMPARE(boxes.Messages.size(), size_t(1));
     QVERIFY(playing->FrameTimer().Enabled());
     QCOMPARE(ReadMem(playing->Emulator().State(), 0x0150), 0x33);
@@ -256,6 +271,7 @@ class OpeningTest : public QObject {
     const Dropped outcome = Drop(*t.Window, data);
     QVERIFY(outcome.Taken);
     QCOMPARE(outcome.Accepted, replaced || !message.startsWith("Only"));
+    QCOMPARE(outcome.Actions, QList<Qt::DropAction>(3, Qt::CopyAction));
 
     const QStringList messages = message.isEmpty() ? QStringList() : QStringList{message};
     const bool listStays = listShown && !replaced;
@@ -266,6 +282,43 @@ class OpeningTest : public QObject {
       const QStringList listedThere = folder == "." ? QStringList{"first"} : QStringList{"empty", "Next", "second"};
       QCOMPARE(t.ListedEntries(), listedThere);
     }
+  }
+
+  // A cartridge whose name is not valid UTF-8 is listed, opened and dropped by its bytes, and
+  // shown with replacement characters.
+  void NamesThatAreNotUtf8_data() {
+    QTest::addColumn<QByteArray>("name");  // in folder "odd"
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"list", "command line", "drop"}) {
+      QTest::addRow("0xFF, %s", how) << QByteArray("\xff.gb") << QString(how);
+      QTest::addRow("Latin-1 accent, %s", how) << QByteArray("caf\xe9.gb") << QString(how);
+    }
+  }
+  void NamesThatAreNotUtf8() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, how);
+    WindowUnderTest t;
+    QVERIFY(t.Folder().mkpath("odd"));
+    WriteCartridge(QDir(t.Folder().filePath("odd")), "plain.gb", LoopProgram(), 'O', 0x44);
+    const QByteArray folder = QFile::encodeName(t.Folder().filePath("odd"));
+    const QByteArray path = folder + '/' + name;
+    QCOMPARE(::rename((folder + "/plain.gb").constData(), path.constData()), 0);
+
+    if (how == "list") {
+      QVERIFY(QDir::setCurrent(t.Folder().filePath("odd")));
+      const QString shown = CartridgeList::EntryText(QFile::decodeName(name));
+      QVERIFY(shown.contains(QChar::ReplacementCharacter));
+      Controls(*t.Window).selectGameAction->trigger();
+      QCOMPARE(t.ListedEntries(), QStringList{shown});
+      t.StartFromList(shown);
+    } else if (how == "command line") {
+      t.Window->Open(QByteArray("odd/") + name);
+    } else {
+      QMimeData data;
+      data.setData("text/uri-list", "file://" + path.toPercentEncoding("/") + "\r\n");
+      QVERIFY(Drop(*t.Window, data).Accepted);
+    }
+    QCOMPARE(Look(t), (Seen{true, false, true, 0x44, "odd", {}}));
   }
 
   // A drag that carries no files is not taken at all.
