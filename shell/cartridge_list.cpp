@@ -7,19 +7,28 @@
 namespace tandra {
 
 namespace {
-const QString CartridgeSuffix = QStringLiteral(".gb");
+// The desktop's Game Boy type covers both endings, so a file manager offers either one here.
+const QString CartridgeSuffixes[] = {QStringLiteral(".gb"), QStringLiteral(".sgb")};
+
+// The cartridge ending of fileName, with something before it; empty when it has none.
+QString CartridgeSuffixOf(const QString& fileName) {
+  for (const QString& suffix : CartridgeSuffixes) {
+    if (fileName.size() > suffix.size() && fileName.endsWith(suffix, Qt::CaseInsensitive)) return suffix;
+  }
+  return {};
 }
+}  // namespace
 
 CartridgeList::CartridgeList(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
 QString CartridgeList::EntryText(const QString& fileName) {
-  return fileName.left(fileName.size() - CartridgeSuffix.size());
+  return fileName.left(fileName.size() - CartridgeSuffixOf(fileName).size());
 }
 
 bool CartridgeList::IsCartridgeName(const QString& fileName) {
-  return fileName.size() > CartridgeSuffix.size() && fileName.endsWith(CartridgeSuffix, Qt::CaseInsensitive);
+  return !CartridgeSuffixOf(fileName).isEmpty();
 }
 
 void CartridgeList::Fill(const QDir& folder) {

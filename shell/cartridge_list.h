@@ -1,5 +1,5 @@
 #pragma once
-// The list of the cartridge files of a folder, each shown by its name without the final ".gb".
+// The list of the cartridge files of a folder, each shown by its name without the final ".gb" or ".sgb".
 // Each entry keeps the file's full name, so starting an entry opens exactly the file listed.
 
 #include <QDir>
@@ -20,7 +20,7 @@ class CartridgeList final : public QListWidget {
   QString SelectedFileName() const;
 
   static QString EntryText(const QString& fileName);
-  // Whether a file of this name is taken for a cartridge: it ends in ".gb" in any letter case,
+  // Whether a file of this name is taken for a cartridge: it ends in ".gb" or ".sgb" in any letter case,
   // with something before it.
   static bool IsCartridgeName(const QString& fileName);
 
