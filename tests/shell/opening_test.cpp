@@ -266,7 +266,7 @@ class OpeningTest : public QObject {
     QCOMPARE(runningInBoxes, QList<bool>(messages.size(), false));
     if (!replaced) QVERIFY(t.Window->Emulator().State().RomBanks == banksBefore);
     if (listStays) {
-      const QStringList listedThere = folder == "." ? QStringList{"first"} : QStringList{"empty", "Next", "second"};
+      const QStringList listedThere = folder == "." ? QStringList{"first"} : QStringList{"empty", "Next", "second", "super"};
       QCOMPARE(t.ListedEntries(), listedThere);
     }
   }
