@@ -253,7 +253,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::ConnectControls() {
   connect(&frameTimer, &FramePacer::SpeedCaptionChanged, this, &MainWindow::ShowSpeedFigure);
-  connect(&frameTimer, &FramePacer::FastForwardChanged, this, &MainWindow::FastForwardChanged);
+  connect(&frameTimer, &FramePacer::FastForwardChanged, this, &MainWindow::ShowFastForward);
   connect(emulator.get(), &EmulatorHost::FrameReady, screenView,
           [this](const FrameBuffer& frame) { screenView->ShowFrame(frame.Pixels.data(), ScreenWidth, ScreenHeight); });
   connect(selectGameAction, &QAction::triggered, this, &MainWindow::ShowCartridgeList);
@@ -587,7 +587,7 @@ void MainWindow::EndNote() {
 }
 
 // The figure is shown for as long as fast forward lasts, so the user sees how fast it goes.
-void MainWindow::FastForwardChanged(bool on) {
+void MainWindow::ShowFastForward(bool on) {
   if (noteTimer.isActive()) return;
   speedLabel->setVisible(speedShownByKey || on);
 }
@@ -601,11 +601,12 @@ QString MainWindow::ScreenshotFolder() const {
 void MainWindow::SaveScreenshot(bool withSkin) {
   QImage picture;
   if (withSkin) {
-    // The note must not appear in the picture, nor the black around a full-screen skin.
-    const bool labelShown = speedLabel->isVisible() && !noteTimer.isActive();
-    if (noteTimer.isActive()) speedLabel->hide();
-    picture = grab(FullScreen() ? OnWindow(VisibleSkin) : OnWindow(VisibleSkin).intersected(rect())).toImage();
-    speedLabel->setVisible(labelShown || noteTimer.isActive());
+    // A note of an earlier screenshot is kept out of the picture, and so is the black around a
+    // full-screen skin.
+    const bool noteShown = noteTimer.isActive();
+    if (noteShown) speedLabel->hide();
+    picture = grab(OnWindow(VisibleSkin).intersected(rect())).toImage();
+    if (noteShown) speedLabel->show();
   } else {
     picture = screenView->Frame();
   }

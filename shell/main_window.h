@@ -145,7 +145,7 @@ class MainWindow final : public QWidget {
   void PlaceSpeedLabel();
   void ShowNote(const QString& text);
   void EndNote();
-  void FastForwardChanged(bool on);
+  void ShowFastForward(bool on);
   // F11, F12, Tab and Ctrl with plus or minus; true when the key was one of them.
   bool ProgramKeyDown(QKeyEvent* event);
   bool ProgramKeyUp(QKeyEvent* event);
