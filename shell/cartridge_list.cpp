@@ -13,27 +13,40 @@
 namespace tandra {
 
 namespace {
-const QString CartridgeSuffix = QStringLiteral(".gb");
+
+// The desktop's Game Boy type covers both endings, so a file manager offers either one here.
+const QString CartridgeSuffixes[] = {QStringLiteral(".gb"), QStringLiteral(".sgb")};
 constexpr int EmptyTextMargin = 3;
 constexpr double SmallestEmptyTextPoints = 6;
 constexpr int EmptyTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+// The cartridge ending of fileName, with something before it; empty when it has none.
+QString CartridgeSuffixOf(const QString& fileName) {
+  for (const QString& suffix : CartridgeSuffixes) {
+    if (fileName.size() > suffix.size() && fileName.endsWith(suffix, Qt::CaseInsensitive)) return suffix;
+  }
+  return {};
 }
+
+}  // namespace
 
 CartridgeList::CartridgeList(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
 QString CartridgeList::EntryText(const QString& fileName) {
-  return fileName.left(fileName.size() - CartridgeSuffix.size());
+  return fileName.left(fileName.size() - CartridgeSuffixOf(fileName).size());
 }
 
 bool CartridgeList::IsCartridgeName(const QString& fileName) {
-  return fileName.size() > CartridgeSuffix.size() && fileName.endsWith(CartridgeSuffix, Qt::CaseInsensitive);
+  return !CartridgeSuffixOf(fileName).isEmpty();
 }
 
 bool CartridgeList::IsCartridgeName(const QByteArray& fileName) {
-  return fileName.size() > CartridgeSuffix.size() &&
-         fileName.right(CartridgeSuffix.size()).toLower() == CartridgeSuffix.toLatin1();
+  for (const QString& suffix : CartridgeSuffixes) {
+    if (fileName.size() > suffix.size() && fileName.right(suffix.size()).toLower() == suffix.toLatin1()) return true;
+  }
+  return false;
 }
 
 void CartridgeList::Fill(const std::filesystem::path& folder) {
@@ -79,7 +92,7 @@ QString CartridgeList::EmptyText() const { return count() ? QString() : EmptyTex
 // The opening is the user's own: a file dropped on the window or a folder named on the command
 // line, the two ways in that every copy of the program has.
 QString CartridgeList::EmptyTextNaming(const QString& folderShown) const {
-  return QStringLiteral("No cartridge (*.gb) in\n%1\n\nDrop one on the window, or start tandra with a folder.")
+  return QStringLiteral("No cartridge (*.gb, *.sgb) in\n%1\n\nDrop one on the window, or start tandra with a folder.")
       .arg(folderShown);
 }
 

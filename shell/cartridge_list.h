@@ -1,5 +1,6 @@
 #pragma once
-// The list of the cartridge files of a folder, each shown by its name without the final ".gb".
+// The list of the cartridge files of a folder, each shown by its name without the final ".gb" or
+// ".sgb".
 // Each entry keeps the file's full name as the file system's bytes, so starting an entry opens
 // exactly the file listed, even one whose name is not valid in the locale's encoding (shown with
 // replacement characters).
@@ -28,7 +29,7 @@ class CartridgeList final : public QListWidget {
   QString EmptyText() const;
 
   static QString EntryText(const QString& fileName);
-  // Whether a file of this name is taken for a cartridge: it ends in ".gb" in any letter case,
+  // Whether a file of this name is taken for a cartridge: it ends in ".gb" or ".sgb" in any letter case,
   // with something before it.
   static bool IsCartridgeName(const QString& fileName);
   static bool IsCartridgeName(const QByteArray& fileName);

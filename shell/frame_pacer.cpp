@@ -9,10 +9,24 @@ FramePacer::FramePacer(QObject* parent) : QObject(parent) {
   Timer.setTimerType(Qt::PreciseTimer);
   Elapsed.start();
   Now = [this] { return static_cast<double>(Elapsed.nsecsElapsed()) / 1e6; };
-  connect(&Timer, &QTimer::timeout, this, &FramePacer::Tick);
+  connect(&Timer, &QTimer::timeout, this, &FramePacer::TimerFired);
+}
+
+void FramePacer::SetInterval(int milliseconds) {
+  NormalInterval = milliseconds;
+  if (!FastForwarding) Timer.setInterval(milliseconds);
+}
+
+// In fast forward the timer fires at every turn of the event loop that has nothing else to do.
+void FramePacer::SetFastForward(bool on) {
+  if (on == FastForwarding) return;
+  FastForwarding = on;
+  Timer.setInterval(on ? 0 : NormalInterval);
+  emit FastForwardChanged(on);
 }
 
 void FramePacer::SetEnabled(bool enabled) {
+  if (!enabled) SetFastForward(false);
   if (enabled == Timer.isActive()) return;
   if (enabled) {
     Timer.start();
@@ -22,10 +36,21 @@ void FramePacer::SetEnabled(bool enabled) {
   }
 }
 
-void FramePacer::Tick() {
+// The slice ends early when a frame stops the timer (a breakpoint) or ends fast forward.
+void FramePacer::TimerFired() {
+  if (!FastForwarding) {
+    Tick();
+    return;
+  }
+  const double start = Now();
+  while (Tick() && FastForwarding && Timer.isActive() && Now() - start < FastForwardSliceMs) {
+  }
+}
+
+bool FramePacer::Tick() {
   const double t1 = Now();
   // A tick that arrives while a frame is held up (its break report open) is not a frame.
-  if (!RunFrame || !RunFrame()) return;
+  if (!RunFrame || !RunFrame()) return false;
   const double t2 = Now();
   Accumulator = t2 + Accumulator - t1;
   Counter = Counter + 1;
@@ -36,6 +61,7 @@ void FramePacer::Tick() {
     Counter = 0;
     Accumulator = 0;
   }
+  return true;
 }
 
 }  // namespace tandra

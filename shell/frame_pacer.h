@@ -1,6 +1,8 @@
 #pragma once
 // The 33 ms frame timer. Each tick runs one frame and times it; every 60th tick the
-// summed time becomes the speed figure.
+// summed time becomes the speed figure. In fast forward the frames run back to back instead,
+// as many as fit in a short slice of each turn of the event loop, so that the window still
+// answers between slices; the frames themselves are the same.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -16,6 +18,8 @@ class FramePacer final : public QObject {
 
  public:
   static constexpr int TicksPerFigure = 60;
+  // How long frames run back to back in fast forward before the event loop gets a turn.
+  static constexpr double FastForwardSliceMs = 16;
 
   // Runs one frame; false when none could start because a frame is still in progress.
   using FrameRunner = std::function<bool()>;
@@ -27,23 +31,33 @@ class FramePacer final : public QObject {
   void SetFrameRunner(FrameRunner runner) { RunFrame = std::move(runner); }
   void SetClock(Clock clock) { Now = std::move(clock); }
 
-  void SetInterval(int milliseconds) { Timer.setInterval(milliseconds); }
-  int Interval() const { return Timer.interval(); }
+  void SetInterval(int milliseconds);
+  // The interval between frames outside fast forward.
+  int Interval() const { return NormalInterval; }
+  // Disabling also ends fast forward.
   void SetEnabled(bool enabled);
   bool Enabled() const { return Timer.isActive(); }
 
-  // One tick, as the timer delivers it.
-  void Tick();
+  void SetFastForward(bool on);
+  bool FastForward() const { return FastForwarding; }
+
+  // One tick, as the timer delivers it outside fast forward: one frame. False when no frame ran.
+  bool Tick();
+  // What the timer does when it fires: one tick, or in fast forward ticks for up to a slice.
+  void TimerFired();
 
  signals:
   void SpeedCaptionChanged(const QString& caption);
   void Started();
+  void FastForwardChanged(bool on);
 
  private:
   QTimer Timer;
   QElapsedTimer Elapsed;
   FrameRunner RunFrame;
   Clock Now;
+  int NormalInterval = 0;
+  bool FastForwarding = false;
   double Accumulator = 0;  // ms spent running frames since the last figure
   int32_t Counter = 0;     // ticks since the last figure
 };

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
 #include <sys/stat.h>
@@ -39,18 +41,12 @@
 #include "shell/overlay_image.h"
 #include "shell/screen_view.h"
 #include "shell/settings.h"
+#include "shell/screenshot.h"
 #include "shell/text_fitting.h"
 
 namespace tandra {
 
 namespace {
-
-template <typename Control>
-Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
-  control->setObjectName(QLatin1String(name));
-  control->setGeometry(left, top, width, height);
-  return control;
-}
 
 // The speed figure's own place, and how far a long figure may widen it to the left: over the bare
 // body below the SELECT and START buttons, short of the window's left edge.
@@ -61,6 +57,15 @@ constexpr double SmallestSpeedPoints = 7;
 
 // Pointer positions are kept as whole pixels, halves rounded to even.
 int16_t WholePixel(double position) { return static_cast<int16_t>(std::nearbyint(position)); }
+
+// The part of the skin the window shape leaves visible.
+const QRect VisibleSkin(MainWindow::ShapeLeft, MainWindow::ShapeTop, MainWindow::ClientWidth - MainWindow::ShapeLeft,
+                        MainWindow::ClientHeight - MainWindow::ShapeTop);
+
+QFont ScaledFont(QFont font, qreal scale) {
+  font.setPointSizeF(font.pointSizeF() * scale);
+  return font;
+}
 
 }  // namespace
 
@@ -80,6 +85,10 @@ MainWindow::MainWindow(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::Fra
   setContextMenuPolicy(Qt::PreventContextMenu);
   setAcceptDrops(true);
   setMask(QRegion(QRect(ShapeLeft, ShapeTop, ClientWidth, ClientHeight)).intersected(rect()));
+
+  noteTimer.setSingleShot(true);
+  noteTimer.setInterval(NoteMilliseconds);
+  connect(&noteTimer, &QTimer::timeout, this, &MainWindow::EndNote);
 
   PlaceControls();
   BuildMenu();
@@ -101,19 +110,31 @@ MainWindow::~MainWindow() {
   delete aboutBox;
 }
 
+template <typename Control>
+Control* MainWindow::Place(Control* control, const char* name, int left, int top, int width, int height) {
+  control->setObjectName(QLatin1String(name));
+  placements.push_back({control, QRect(left, top, width, height)});
+  control->setGeometry(OnWindow(placements.back().OnSkin, control->parentWidget() == this));
+  return control;
+}
+
 // Every control at its pixel place over the skin, created from back to front.
 void MainWindow::PlaceControls() {
   screenView = Place(new ScreenView(this), "screenView", 32, 23, 164, 148);
   cartridgeList = Place(new CartridgeList(screenView), "cartridgeList", 1, 22, 159, 121);
-  cartridgeList->setFont(ProgramFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+  listFont = ProgramFont(QStringLiteral("MS Sans Serif"), 8.25, true);
+  cartridgeList->setFont(listFont);
   cartridgeList->hide();
   listCaption = Place(new QLabel(QStringLiteral("Select Cartridge:"), screenView), "listCaption", 2, 3, 158, 16);
-  listCaption->setFont(ProgramFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+  listCaption->setFont(listFont);
   listCaption->hide();
 
   speedLabel = Place(new QLabel(QStringLiteral("0.00"), this), "speedLabel", SpeedPlace.x(), SpeedPlace.y(),
                    SpeedPlace.width(), SpeedPlace.height());
   speedFont = ProgramFont(QStringLiteral("Courier New"), 9.75, true);
+  speedFontShown = speedFont;
+  speedPlace = SpeedPlace;
+  speedCaption = speedLabel->text();
   speedLabel->setFont(speedFont);
   speedLabel->setAlignment(Qt::AlignCenter);
   speedLabel->setAttribute(Qt::WA_NoMousePropagation);
@@ -150,10 +171,105 @@ void MainWindow::BuildMenu() {
   resetAction->setObjectName(QStringLiteral("resetAction"));
   exitAction->setObjectName(QStringLiteral("exitAction"));
   aboutAction->setObjectName(QStringLiteral("aboutAction"));
+
+  gameMenu->addSeparator();
+  zoomMenu = gameMenu->addMenu(QStringLiteral("&Zoom"));
+  zoomMenu->setObjectName(QStringLiteral("zoomMenu"));
+  zoomActions = new QActionGroup(this);
+  for (int size = SmallestZoom; size <= LargestZoom; ++size) {
+    QAction* action = zoomMenu->addAction(QStringLiteral("&%1x").arg(size));
+    action->setObjectName(QStringLiteral("zoom%1Action").arg(size));
+    action->setCheckable(true);
+    action->setChecked(size == zoom);
+    action->setData(size);
+    zoomActions->addAction(action);
+  }
+  zoomMenu->addSeparator();
+  QAction* larger = zoomMenu->addAction(QStringLiteral("&Larger\tCtrl++"));
+  QAction* smaller = zoomMenu->addAction(QStringLiteral("&Smaller\tCtrl+-"));
+  connect(larger, &QAction::triggered, this, [this] { SetZoom(zoom + 1); });
+  connect(smaller, &QAction::triggered, this, [this] { SetZoom(zoom - 1); });
+  fullScreenAction = gameMenu->addAction(QStringLiteral("&Full Screen\tF11"));
+  fullScreenAction->setObjectName(QStringLiteral("fullScreenAction"));
+  fullScreenAction->setCheckable(true);
+  connect(zoomActions, &QActionGroup::triggered, this, [this](QAction* action) { SetZoom(action->data().toInt()); });
+  connect(fullScreenAction, &QAction::triggered, this, &MainWindow::SetFullScreen);
+}
+
+// --- Zoom and full screen --------------------------------------------------------------------
+
+void MainWindow::SetZoom(int size) {
+  size = std::clamp(size, SmallestZoom, LargestZoom);
+  if (size == zoom) return;
+  zoom = size;
+  for (QAction* action : zoomActions->actions()) action->setChecked(action->data().toInt() == zoom);
+  if (!FullScreen()) ApplyWindowSize();
+  emit ZoomChanged(zoom);
+}
+
+bool MainWindow::FullScreen() const { return windowState() & Qt::WindowFullScreen; }
+
+void MainWindow::SetFullScreen(bool on) {
+  fullScreenAction->setChecked(on);
+  if (on == FullScreen()) return;
+  if (on) {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    clearMask();
+    showFullScreen();
+  } else {
+    showNormal();
+    ApplyWindowSize();
+  }
+}
+
+// The window keeps its top left corner; the skin grows to the right and down.
+void MainWindow::ApplyWindowSize() {
+  setFixedSize(ClientWidth * zoom, ClientHeight * zoom);
+  ApplyLayout();
+}
+
+// Windowed, the skin is drawn at the zoom from the window's corner and the window shape crops it;
+// full screen, its visible part is as large as fits the window and centred.
+void MainWindow::ApplyLayout() {
+  if (FullScreen()) {
+    layoutScale = std::min(width() / qreal(VisibleSkin.width()), height() / qreal(VisibleSkin.height()));
+    layoutOrigin = QPointF((width() - VisibleSkin.width() * layoutScale) / 2 - VisibleSkin.x() * layoutScale,
+                           (height() - VisibleSkin.height() * layoutScale) / 2 - VisibleSkin.y() * layoutScale);
+  } else {
+    layoutScale = zoom;
+    layoutOrigin = QPointF();
+    setMask(QRegion(OnWindow(QRect(ShapeLeft, ShapeTop, ClientWidth, ClientHeight))).intersected(rect()));
+  }
+  for (const Placement& placement : placements) {
+    placement.Control->setGeometry(OnWindow(placement.OnSkin, placement.Control->parentWidget() == this));
+  }
+  cartridgeList->setFont(ScaledFont(listFont, layoutScale));
+  listCaption->setFont(ScaledFont(listFont, layoutScale));
+  PlaceSpeedLabel();
+  update();
+}
+
+// Each edge is rounded on its own, so that neighbouring parts still meet.
+QRect MainWindow::OnWindow(const QRect& skinPart, bool fromSkinOrigin) const {
+  const QPointF origin = fromSkinOrigin ? layoutOrigin : QPointF();
+  const auto edge = [this](int position, qreal offset) {
+    return static_cast<int>(std::lround(position * layoutScale + offset));
+  };
+  const int left = edge(skinPart.left(), origin.x());
+  const int top = edge(skinPart.top(), origin.y());
+  return QRect(left, top, edge(skinPart.left() + skinPart.width(), origin.x()) - left,
+               edge(skinPart.top() + skinPart.height(), origin.y()) - top);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ApplyLayout();
 }
 
 void MainWindow::ConnectControls() {
   connect(&frameTimer, &FramePacer::SpeedCaptionChanged, this, &MainWindow::ShowSpeedFigure);
+  connect(&frameTimer, &FramePacer::FastForwardChanged, this, &MainWindow::ShowFastForward);
   connect(emulator.get(), &EmulatorHost::FrameReady, screenView,
           [this](const FrameBuffer& frame) { screenView->ShowFrame(frame.Pixels.data(), ScreenWidth, ScreenHeight); });
   connect(selectGameAction, &QAction::triggered, this, &MainWindow::ShowCartridgeList);
@@ -181,13 +297,20 @@ void MainWindow::ConnectControls() {
 
 // --- Window surface and closing --------------------------------------------------------------
 
-// The skin is drawn at the display's pixel ratio when first needed, and again when the window
-// moves to a display with another ratio, so that it is as sharp as the display allows.
+// The skin is drawn at the display's pixel ratio and the layout's size when first needed, and
+// again when either changes, so that it is as sharp as the display allows at any zoom.
 void MainWindow::paintEvent(QPaintEvent*) {
-  if (skin.isNull() || skin.devicePixelRatio() != devicePixelRatioF()) {
-    skin = RenderArt(QStringLiteral("skin"), QSize(ClientWidth, ClientHeight), devicePixelRatioF());
+  const QRect place = OnWindow(QRect(0, 0, ClientWidth, ClientHeight));
+  if (skin.isNull() || skin.devicePixelRatio() != devicePixelRatioF() || skinSize != place.size()) {
+    skin = RenderArt(QStringLiteral("skin"), place.size(), devicePixelRatioF());
+    skinSize = place.size();
   }
-  QPainter(this).drawPixmap(0, 0, skin);
+  QPainter painter(this);
+  if (FullScreen()) {
+    painter.fillRect(rect(), Qt::black);
+    painter.setClipRect(OnWindow(VisibleSkin));
+  }
+  painter.drawPixmap(place.topLeft(), skin);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -208,6 +331,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
+    // A full-screen window stays where it is.
+    if (FullScreen()) return;
     dragX = WholePixel(event->position().x());
     dragY = WholePixel(event->position().y());
     // Where the window system can move a frameless window itself, let it.
@@ -369,6 +494,7 @@ void MainWindow::StartCartridge(const QByteArray& fileName) {
   }
   if (settings) settings->AddRecentCartridge(QDir::current().absoluteFilePath(fileName));
   powerLed->show();
+  cartridgeFileName = fileName;
   HideCartridgeList();
   screenView->Clear();
   emulator->CreateFrameBuffer();
@@ -405,7 +531,7 @@ void MainWindow::Open(const QByteArray& path) {
   } else if (found && CartridgeList::IsCartridgeName(NameOf(path))) {
     OpenCartridge(path);
   } else {
-    QString reason = QStringLiteral("it is neither a folder nor a cartridge file (*.gb)");
+    QString reason = QStringLiteral("it is neither a folder nor a cartridge file (*.gb, *.sgb)");
     if (!found) {
       reason = error == ENOENT ? QStringLiteral("there is no such file or folder")
                                : QString::fromStdString(files::PathProblem(error));
@@ -494,7 +620,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
       this,
       [this, cartridge] {
         if (cartridge.isEmpty()) {
-          ShowRefusal(QStringLiteral("Only a single cartridge file (*.gb) can be dropped here."));
+          ShowRefusal(QStringLiteral("Only a single cartridge file (*.gb, *.sgb) can be dropped here."));
         } else {
           OpenCartridge(cartridge);
         }
@@ -569,6 +695,7 @@ void MainWindow::ConnectHotArea(HotArea* area, JoypadInput input) {
 // can no longer see those keys and buttons let go: while a modal box blocks it, Qt hands it no
 // key or mouse event at all, and once another window is active, the keys go there.
 void MainWindow::ReleaseAllInputs() {
+  frameTimer.SetFastForward(false);
   for (size_t i = 0; i < heldByMouse.size(); ++i) {
     heldByMouse[i] = Qt::NoButton;
     ReleaseInput(static_cast<JoypadInput>(i));
@@ -586,15 +713,73 @@ void MainWindow::JoypadKeyUp(int qtKey) {
 // --- Speed figure ----------------------------------------------------------------------------
 
 // A figure too long for the label at its font is set smaller, down to a readable size; one still
-// too long widens the label to the left, its right edge and its height kept.
+// too long widens the label to the left, its right edge and its height kept. The fitting is done
+// on the skin's scale, so that the label covers the same part of the skin at every zoom.
 void MainWindow::ShowSpeedFigure(const QString& caption) {
-  const QFont font = FontFitting(speedFont, caption, SpeedPlace.size(), Qt::AlignCenter, SmallestSpeedPoints);
-  QRect place = SpeedPlace;
-  const int needed = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(caption)));
-  if (needed > place.width()) place.setLeft(std::max(SpeedLeftmost, place.right() + 1 - needed));
-  speedLabel->setFont(font);
-  speedLabel->setGeometry(place);
+  speedCaption = caption;
+  if (noteTimer.isActive()) return;
+  speedFontShown = FontFitting(speedFont, caption, SpeedPlace.size(), Qt::AlignCenter, SmallestSpeedPoints);
+  speedPlace = SpeedPlace;
+  const int needed = static_cast<int>(std::ceil(QFontMetricsF(speedFontShown).horizontalAdvance(caption)));
+  if (needed > speedPlace.width()) speedPlace.setLeft(std::max(SpeedLeftmost, speedPlace.right() + 1 - needed));
+  PlaceSpeedLabel();
   speedLabel->setText(caption);
+}
+
+void MainWindow::PlaceSpeedLabel() {
+  speedLabel->setFont(ScaledFont(speedFontShown, layoutScale));
+  speedLabel->setGeometry(OnWindow(speedPlace));
+}
+
+// A note takes the label's place for a moment, shown whether the figure is or not; the figure
+// comes back afterwards, brought up to date.
+void MainWindow::ShowNote(const QString& text) {
+  const QString figure = speedCaption;
+  noteTimer.stop();
+  ShowSpeedFigure(text);
+  speedLabel->show();
+  noteTimer.start();
+  speedCaption = figure;
+}
+
+void MainWindow::EndNote() {
+  ShowSpeedFigure(speedCaption);
+  speedLabel->setVisible(speedShownByKey || frameTimer.FastForward());
+}
+
+// The figure is shown for as long as fast forward lasts, so the user sees how fast it goes.
+void MainWindow::ShowFastForward(bool on) {
+  if (noteTimer.isActive()) return;
+  speedLabel->setVisible(speedShownByKey || on);
+}
+
+// --- Screenshots -----------------------------------------------------------------------------
+
+QString MainWindow::ScreenshotFolder() const {
+  return screenshotFolder.isEmpty() ? PicturesFolder() : screenshotFolder;
+}
+
+void MainWindow::SaveScreenshot(bool withSkin) {
+  QImage picture;
+  if (withSkin) {
+    // A note of an earlier screenshot is kept out of the picture, and so is the black around a
+    // full-screen skin.
+    const bool noteShown = noteTimer.isActive();
+    if (noteShown) speedLabel->hide();
+    picture = grab(OnWindow(VisibleSkin).intersected(rect())).toImage();
+    if (noteShown) speedLabel->show();
+  } else {
+    picture = screenView->Frame();
+  }
+  const Result<QString> saved =
+      tandra::SaveScreenshot(picture, QDir(ScreenshotFolder()), cartridgeFileName, QDateTime::currentDateTime());
+  if (saved) {
+    ShowNote(QStringLiteral("Saved"));
+    speedLabel->setToolTip(saved.Value());
+  } else {
+    ShowNote(QStringLiteral("Not saved"));
+    speedLabel->setToolTip(QString::fromStdString(saved.Failure().Message));
+  }
 }
 
 // --- Character keys --------------------------------------------------------------------------
@@ -609,7 +794,10 @@ void MainWindow::CharacterKey(QChar character) {
     case 'L': ToggleCartridgeList(); break;
     case 'B': BreakpointEntry(); break;
     case 'D': ToggleDebugger(); break;
-    case 'F': speedLabel->show(); break;
+    case 'F':
+      speedShownByKey = true;
+      speedLabel->show();
+      break;
     default: break;
   }
 }
@@ -636,17 +824,58 @@ DebuggerWindow* MainWindow::Debugger() const { return debuggerWindow.data(); }
 
 // --- Key routing -----------------------------------------------------------------------------
 
+// --- Program keys ----------------------------------------------------------------------------
+
+bool MainWindow::ProgramKeyDown(QKeyEvent* event) {
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  switch (event->key()) {
+    case Qt::Key_F11:
+      if (!event->isAutoRepeat()) SetFullScreen(!FullScreen());
+      return true;
+    case Qt::Key_F12:
+      if (!event->isAutoRepeat()) SaveScreenshot(event->modifiers() & Qt::ShiftModifier);
+      return true;
+    case Qt::Key_Tab:
+      if (frameTimer.Enabled()) frameTimer.SetFastForward(true);
+      return true;
+    // Ctrl and "=" is Ctrl and plus on keyboards where plus needs Shift.
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      if (!control) return false;
+      SetZoom(zoom + 1);
+      return true;
+    case Qt::Key_Minus:
+      if (!control) return false;
+      SetZoom(zoom - 1);
+      return true;
+    default: return false;
+  }
+}
+
+bool MainWindow::ProgramKeyUp(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Tab) return false;
+  if (!event->isAutoRepeat()) frameTimer.SetFastForward(false);
+  return true;
+}
+
 // A held key repeats its press but, unlike Qt's, the joypad sees no release between repeats.
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (ProgramKeyDown(event)) return;
   JoypadKeyDown(event->key());
   if (!event->text().isEmpty()) CharacterKey(event->text().front());
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+  if (ProgramKeyUp(event)) return;
   if (!event->isAutoRepeat()) JoypadKeyUp(event->key());
 }
 
+// Tab would otherwise move the keyboard focus between controls before the key handler sees it.
 bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
+    keyPressEvent(static_cast<QKeyEvent*>(event));
+    return true;
+  }
   if (event->type() == QEvent::WindowBlocked) ReleaseAllInputs();
   return QWidget::event(event);
 }
@@ -661,6 +890,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == cartridgeList) {
     if (type == QEvent::KeyPress) {
       keyPressEvent(static_cast<QKeyEvent*>(event));
+      // Tab runs frames fast here too, instead of moving the focus off the list.
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) return true;
     } else if (type == QEvent::KeyRelease) {
       keyReleaseEvent(static_cast<QKeyEvent*>(event));
     }

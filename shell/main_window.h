@@ -2,21 +2,27 @@
 // The main window, a frameless picture of the handheld with the emulated screen set into
 // it. It places the controls, moves with a drag on the skin, opens the right-button menu, and
 // handles the power switch, the cartridge list, the joypad and the character keys, and the
-// folder or cartridge named on the command line or dropped on it.
+// folder or cartridge named on the command line or dropped on it. It is shown at a zoom of 1x to
+// 4x or full screen, with the whole layout scaled together, and runs frames fast while Tab is
+// held and saves screenshots.
 
 #include <QFont>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "shell/frame_pacer.h"
 #include "shell/gamepad_mapping.h"
 #include "shell/joypad_keys.h"
 
 class QAction;
+class QActionGroup;
+class QFileInfo;
 class QLabel;
 class QMenu;
 
@@ -35,6 +41,7 @@ class AboutBox;
 
 class MainWindow final : public QWidget {
   Q_OBJECT
+  Q_PROPERTY(int zoom READ Zoom WRITE SetZoom NOTIFY ZoomChanged)
 
  public:
   static constexpr int ClientWidth = 233;
@@ -43,6 +50,10 @@ class MainWindow final : public QWidget {
   // rows are cut off.
   static constexpr int ShapeLeft = 3;
   static constexpr int ShapeTop = 22;
+  static constexpr int SmallestZoom = 1;
+  static constexpr int LargestZoom = 4;
+  // How long a short note (a screenshot saved) stands in the speed label's place.
+  static constexpr int NoteMilliseconds = 2500;
 
   // dialogs answers the modal boxes; the window's own message and input boxes when null. The
   // window is complete when constructed: shape, controls, menu and frame timer.
@@ -74,6 +85,26 @@ class MainWindow final : public QWidget {
   const KeyMap& Keys() const { return keys; }
   // Applies the Controls dialog's choice, and keeps it when there is a store.
   void SetControls(const KeyMap& chosen, bool gamepadSwapsAB);
+  // The window's size in whole multiples of the skin; outside SmallestZoom..LargestZoom is
+  // brought to the nearer end. Full screen keeps its own fit and takes the zoom when it ends.
+  int Zoom() const { return zoom; }
+  void SetZoom(int zoom);
+  // Full screen: the skin scaled to fit the screen, centred on black.
+  void SetFullScreen(bool on);
+  bool FullScreen() const;
+  // Window pixels per skin pixel, and where the skin's top left corner lies, for the layout now.
+  qreal LayoutScale() const { return layoutScale; }
+  QPointF LayoutOrigin() const { return layoutOrigin; }
+
+  // Saves the emulated screen (160 x 144), or with withSkin the window as shown, as a PNG in the
+  // screenshot folder, and says so in a short note in the speed label's place.
+  void SaveScreenshot(bool withSkin);
+  // The folder screenshots go to; the user's pictures folder unless set.
+  void SetScreenshotFolder(const QString& folder) { screenshotFolder = folder; }
+  QString ScreenshotFolder() const;
+
+ signals:
+  void ZoomChanged(int zoom);
 
  protected:
   bool event(QEvent* event) override;
@@ -85,6 +116,7 @@ class MainWindow final : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -92,6 +124,13 @@ class MainWindow final : public QWidget {
 
  private:
   void PlaceControls();
+  template <typename Control>
+  Control* Place(Control* control, const char* name, int left, int top, int width, int height);
+  // The window's part that shows the given part of the skin (or of the screen area, for its
+  // children) at the layout's scale.
+  QRect OnWindow(const QRect& skinPart, bool fromSkinOrigin = true) const;
+  void ApplyLayout();
+  void ApplyWindowSize();
   void BuildMenu();
   void ConnectControls();
 
@@ -123,13 +162,39 @@ class MainWindow final : public QWidget {
   void ConnectHotArea(HotArea* area, JoypadInput input);
   void ReleaseAllInputs();
   void ShowSpeedFigure(const QString& caption);
+  void PlaceSpeedLabel();
+  void ShowNote(const QString& text);
+  void EndNote();
+  void ShowFastForward(bool on);
+  // F11, F12, Tab and Ctrl with plus or minus; true when the key was one of them.
+  bool ProgramKeyDown(QKeyEvent* event);
+  bool ProgramKeyUp(QKeyEvent* event);
 
   std::unique_ptr<Dialogs> ownDialogs;
   Dialogs* boxes;
   FramePacer frameTimer;
   std::unique_ptr<EmulatorHost> emulator;
   QPixmap skin;
+  QSize skinSize;  // in window pixels, as drawn
   QFont speedFont;
+  QFont listFont;
+  QFont speedFontShown;  // speedFont fitted to the caption, before scaling
+  QRect speedPlace;      // the speed label's place on the skin
+  QString speedCaption;  // the caption, kept while a note stands in its place
+  bool speedShownByKey = false;
+  QTimer noteTimer;
+  QString screenshotFolder;
+  QString cartridgeFileName;  // of the cartridge last started
+
+  int zoom = 1;
+  qreal layoutScale = 1;
+  QPointF layoutOrigin;
+  // Every control's place on the skin (or in the screen area), to scale it from.
+  struct Placement {
+    QWidget* Control;
+    QRect OnSkin;
+  };
+  std::vector<Placement> placements;
   AboutBox* aboutBox = nullptr;
   QPointer<DebuggerWindow> debuggerWindow;
   Settings* settings = nullptr;
@@ -166,6 +231,9 @@ class MainWindow final : public QWidget {
   QAction* controlsAction;
   QAction* resetSettingsAction;
   QAction* aboutAction;
+  QMenu* zoomMenu;
+  QActionGroup* zoomActions;
+  QAction* fullScreenAction;
 
   // A left drag on the skin keeps this point of the window under the pointer.
   bool dragging = false;

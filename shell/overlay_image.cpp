@@ -13,9 +13,12 @@ OverlayImage::OverlayImage(const QString& artName, QWidget* parent) : QWidget(pa
 }
 
 void OverlayImage::paintEvent(QPaintEvent*) {
-  // Drawn the first time the image is shown, at the display's pixel ratio, and again if it changes.
-  if (Picture.isNull() || Picture.devicePixelRatio() != devicePixelRatioF()) {
+  // Drawn the first time the image is shown, at the display's pixel ratio and the image's size, and
+  // again when either changes.
+  if (Picture.isNull() || Picture.devicePixelRatio() != devicePixelRatioF() ||
+      PictureSize != size()) {
     Picture = RenderArt(ArtName, size(), devicePixelRatioF());
+    PictureSize = size();
   }
   QPainter(this).drawPixmap(0, 0, Picture);
 }

@@ -18,6 +18,7 @@ class OverlayImage final : public QWidget {
  private:
   QString ArtName;
   QPixmap Picture;
+  QSize PictureSize;  // in window pixels, as drawn
 };
 
 }  // namespace tandra

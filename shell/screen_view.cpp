@@ -8,7 +8,7 @@ namespace tandra {
 
 ScreenView::ScreenView(QWidget* parent)
     : QWidget(parent), Image(AreaWidth, AreaHeight, QImage::Format_RGB32) {
-  setFixedSize(AreaWidth, AreaHeight);
+  resize(AreaWidth, AreaHeight);
   // Every pixel is painted from the picture, so Qt need not erase the background first, and the
   // window behind is not repainted with each frame.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -44,16 +44,26 @@ void ScreenView::ShowFrame(const uint32_t* pixels, int width, int height) {
       lastChanged = y;
     }
   }
-  if (lastChanged >= 0) update(FrameLeft, FrameTop + firstChanged, columns, lastChanged - firstChanged + 1);
+  if (lastChanged >= 0) update(OnView(QRect(FrameLeft, FrameTop + firstChanged, columns, lastChanged - firstChanged + 1)));
 }
 
-// On a scaled display the picture is enlarged pixel by pixel, never smoothed, so the screen shows
+QImage ScreenView::Frame() const { return Image.copy(FrameLeft, FrameTop, FrameWidth, FrameHeight); }
+
+QRect ScreenView::OnView(const QRect& picturePart) const {
+  const qreal sx = qreal(width()) / AreaWidth;
+  const qreal sy = qreal(height()) / AreaHeight;
+  return QRectF(picturePart.x() * sx, picturePart.y() * sy, picturePart.width() * sx, picturePart.height() * sy)
+      .toAlignedRect();
+}
+
+// Enlarged by the view's size or on a scaled display, the picture grows pixel by pixel, never smoothed, so the screen shows
 // only the four greys. It is drawn whole under the clip of the changed part, so that every repaint
 // maps emulated pixels onto the same device pixels even at fractional ratios.
 void ScreenView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.setClipRegion(event->region());
+  painter.scale(qreal(width()) / AreaWidth, qreal(height()) / AreaHeight);
   painter.drawImage(QPoint(0, 0), Image);
 }
 

@@ -151,7 +151,8 @@ class CartridgeSelectionTest : public QObject {
     QVERIFY(w.FrameTimer().Enabled());
   }
 
-  // Names are cut at the final ".gb" only, in any letter case; a start opens the listed file.
+  // Names are cut at the final ".gb" or ".sgb" only, in any letter case; a start opens the
+  // listed file.
   void ListsAndOpensExactFileNames() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
@@ -162,18 +163,20 @@ class CartridgeSelectionTest : public QObject {
     WriteCartridge(folder, "GAME.GB", LoopProgram(), 'T', 0x33);
     WriteCartridge(folder, "two words.Gb", LoopProgram(), 'T', 0x34);
     WriteCartridge(folder, QString::fromUtf8("Jörmungandr ünd Ça.gb"), LoopProgram(), 'T', 0x35);
+    WriteCartridge(folder, "super.SGB", LoopProgram(), 'T', 0x36);
     WriteCartridge(folder, ".hidden.gb", LoopProgram());
+    WriteCartridge(folder, ".sgb", LoopProgram());
     WriteCartridge(folder, "notes.gbx", LoopProgram());
     QVERIFY(folder.mkdir("folder.gb"));
 
     c.selectGameAction->trigger();
-    QCOMPARE(t.ListedEntries(), (QStringList{"GAME", QString::fromUtf8("Jörmungandr ünd Ça"), "my", "my.game", "two words"}));
+    QCOMPARE(t.ListedEntries(), (QStringList{"GAME", QString::fromUtf8("Jörmungandr ünd Ça"), "my", "my.game", "super", "two words"}));
 
     const struct {
       QString Entry;
       int Marker;
     } starts[] = {{"my.game", 0x31}, {"my", 0x32}, {"GAME", 0x33}, {"two words", 0x34},
-                  {QString::fromUtf8("Jörmungandr ünd Ça"), 0x35}};
+                  {QString::fromUtf8("Jörmungandr ünd Ça"), 0x35}, {"super", 0x36}};
     for (const auto& start : starts) {
       t.StartFromList(start.Entry);
       QVERIFY2(w.FrameTimer().Enabled(), qPrintable(start.Entry));

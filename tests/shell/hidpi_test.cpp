@@ -1,5 +1,6 @@
-// The window on a scaled display (run at several QT_SCALE_FACTOR values): the artwork is drawn at
-// the display's resolution, the game screen is enlarged pixel by pixel in the four greys only.
+// The window on a scaled display (run at several QT_SCALE_FACTOR values) and at each zoom: the
+// artwork is drawn at the resolution of both together, the controls cover the same part of it,
+// and the game screen is enlarged pixel by pixel in the four greys only.
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -9,6 +10,8 @@
 
 #include "core/machine.h"
 #include "shell/emulator_host.h"
+#include "shell/hot_area.h"
+#include "shell/screen_view.h"
 #include "shell/overlay_image.h"
 #include "shell_test_support.h"
 #include "video/frame_buffer.h"
@@ -39,14 +42,44 @@ class HiDpiTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // The skin as shown equals the vector art drawn straight at the display's resolution; at
-  // ratio 2 its edges have detail finer than a window pixel (not 2 x 2 blocks of one colour).
+  // The skin as shown equals the vector art drawn straight at the display's resolution and the
+  // zoom; at twice the skin's size its edges have detail finer than a skin pixel (not 2 x 2 blocks
+  // of one colour).
   void SkinIsDrawnAtTheDisplayResolution() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
-    const qreal ratio = w.devicePixelRatioF();
-    QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
-    if (!WholeRatio(ratio)) QSKIP("the comparison with the art needs a whole ratio");
+    const qreal displayRatio = w.devicePixelRatioF();
+    QCOMPARE(displayRatio, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
+    // The comparison with the art needs a whole number of device pixels to a skin pixel.
+    for (int zoom = MainWindow::SmallestZoom; zoom <= MainWindow::LargestZoom; ++zoom) {
+      if (!WholeRatio(displayRatio * zoom)) continue;
+      w.SetZoom(zoom);
+      SkinMatchesTheArt(w, displayRatio * zoom);
+      if (QTest::currentTestFailed()) return;
+    }
+  }
+
+  // The hot areas and the overlays cover the same part of the skin at every zoom.
+  void ControlsScaleWithTheZoom() {
+    WindowUnderTest t;
+    MainWindow& w = *t.Window;
+    const QList<QWidget*> controls = w.findChildren<QWidget*>();
+    QHash<QWidget*, QRect> at1x;
+    for (QWidget* control : controls) at1x[control] = control->geometry();
+    for (int zoom : {2, 3, 4, 1}) {
+      w.SetZoom(zoom);
+      for (const char* name : {"buttonA", "buttonB", "startButton", "selectButton", "namePlate", "powerSwitch",
+                               "screenView", "cartridgeList", "padUpPressed", "buttonAPressed", "powerLed"}) {
+        auto* control = w.findChild<QWidget*>(name);
+        QVERIFY(control);
+        const QRect expected(at1x[control].topLeft() * zoom, at1x[control].size() * zoom);
+        QVERIFY2(control->geometry() == expected, name);
+      }
+    }
+  }
+
+ private:
+  void SkinMatchesTheArt(MainWindow& w, qreal ratio) {
 
     const QImage shown = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(MainWindow::ClientWidth, MainWindow::ClientHeight) * ratio);
@@ -80,6 +113,8 @@ class HiDpiTest : public QObject {
     }
   }
 
+ private slots:
+
   // A pressed overlay and the LED are drawn at the display's resolution too.
   void OverlaysAreDrawnAtTheDisplayResolution() {
     WindowUnderTest t;
@@ -97,7 +132,7 @@ class HiDpiTest : public QObject {
   }
 
   // A frame with all four greys: on the display the screen area holds those greys only, and at a
-  // whole ratio each emulated pixel is an exact square block of its grey.
+  // whole ratio each emulated pixel is an exact square block of its grey, at every zoom.
   void ScreenShowsTheFourGreysOnly() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
@@ -111,9 +146,16 @@ class HiDpiTest : public QObject {
     }
     w.FrameTimer().Tick();
     w.FrameTimer().Tick();
-    const FrameBuffer& frame = *w.Emulator().Frame();
+    for (int zoom = MainWindow::SmallestZoom; zoom <= MainWindow::LargestZoom; ++zoom) {
+      w.SetZoom(zoom);
+      ScreenHoldsTheFrame(w, w.devicePixelRatioF() * zoom);
+      if (QTest::currentTestFailed()) return;
+    }
+  }
 
-    const qreal ratio = w.devicePixelRatioF();
+ private:
+  void ScreenHoldsTheFrame(MainWindow& w, qreal ratio) {
+    const FrameBuffer& frame = *w.Emulator().Frame();
     const QImage shown = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const std::set<QRgb> greys = {0xFFFFFFFF, 0xFFAAAAAA, 0xFF555555, 0xFF000000};
     std::set<QRgb> seen;

@@ -37,6 +37,7 @@ void LayOut(const QDir& folder) {
   const QDir other(folder.filePath("other"));
   WriteCartridge(other, "Next.GB", LcdOnProgram(), 'N', 0x22);
   WriteCartridge(other, "second.gb", LoopProgram(), 'S', 0x33);
+  WriteCartridge(other, "super.sgb", LoopProgram(), 'U', 0x44);
   QFile empty(other.filePath("empty.gb"));
   QVERIFY(empty.open(QIODevice::WriteOnly));
   QFile text(other.filePath("readme.txt"));
@@ -122,6 +123,7 @@ class OpeningTest : public QObject {
     QTest::newRow("a folder named like a cartridge") << "other/dir.gb" << "other/dir.gb" << "" << NothingStarted << "";
     QTest::newRow("a cartridge") << "other/second.gb" << "other" << "second" << 0x33 << "";
     QTest::newRow("a cartridge, upper-case suffix") << "other/Next.GB" << "other" << "Next" << 0x22 << "";
+    QTest::newRow("a cartridge ending in .sgb") << "other/super.sgb" << "other" << "super" << 0x44 << "";
     QTest::newRow("a cartridge by a longer way") << "other/../other/./Next.GB" << "other" << "Next" << 0x22 << "";
     QTest::newRow("a cartridge that will not load") << "other/empty.gb" << "other" << "empty" << NothingStarted
                                                     << "Cannot load \"empty.gb\": the file is empty.";
@@ -133,7 +135,7 @@ class OpeningTest : public QObject {
                                    << "Cannot open \"\": there is no such file or folder.";
     QTest::newRow("another kind of file")
         << "other/readme.txt" << "." << "" << NothingStarted
-        << "Cannot open \"other/readme.txt\": it is neither a folder nor a cartridge file (*.gb).";
+        << "Cannot open \"other/readme.txt\": it is neither a folder nor a cartridge file (*.gb, *.sgb).";
     QTest::newRow("a loop of symbolic links")
         << "loop.gb" << "." << "" << NothingStarted
         << "Cannot open \"loop.gb\": its path goes round a loop of symbolic links.";
@@ -225,8 +227,9 @@ class OpeningTest : public QObject {
     QTest::addColumn<int>("marker");           // of the game running afterwards
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("message");
-    const QString refusal = QStringLiteral("Only a single cartridge file (*.gb) can be dropped here.");
+    const QString refusal = QStringLiteral("Only a single cartridge file (*.gb, *.sgb) can be dropped here.");
     QTest::newRow("a cartridge, upper-case suffix") << QStringList{"other/Next.GB"} << false << 0x22 << "other" << "";
+    QTest::newRow("a cartridge ending in .sgb") << QStringList{"other/super.sgb"} << false << 0x44 << "other" << "";
     QTest::newRow("a cartridge onto the list") << QStringList{"other/second.gb"} << true << 0x33 << "other" << "";
     QTest::newRow("two cartridges") << QStringList{"other/Next.GB", "other/second.gb"} << false << FirstGame << "."
                                     << refusal;
@@ -279,7 +282,7 @@ class OpeningTest : public QObject {
     QCOMPARE(runningInBoxes, QList<bool>(messages.size(), false));
     if (!replaced) QVERIFY(t.Window->Emulator().State().RomBanks == banksBefore);
     if (listStays) {
-      const QStringList listedThere = folder == "." ? QStringList{"first"} : QStringList{"empty", "Next", "second"};
+      const QStringList listedThere = folder == "." ? QStringList{"first"} : QStringList{"empty", "Next", "second", "super"};
       QCOMPARE(t.ListedEntries(), listedThere);
     }
   }

@@ -187,14 +187,16 @@ class WindowTest : public QObject {
     QCOMPARE(c.speedLabel->text(), QString("0.00"));
   }
 
-  // Seven entries in order; the right button opens the menu on the skin only.
+  // The game entries in order, then the view's; the right button opens the menu on the
+  // skin only.
   void Menu() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
     const Controls c(w);
     QStringList entries;
     for (QAction* action : c.gameMenu->actions()) entries << (action->isSeparator() ? "-" : action->text());
-    QCOMPARE(entries, (QStringList{"&Select Game", "&Reset", "E&xit", "-", "&Controls...", "Reset Se&ttings", "&About"}));
+    QCOMPARE(entries, (QStringList{"&Select Game", "&Reset", "E&xit", "-", "&Controls...", "Reset Se&ttings", "&About", "-",
+                                   "&Zoom", "&Full Screen\tF11"}));
     QVERIFY(c.gameMenu->actions()[3]->isSeparator());
 
     QTest::mousePress(c.buttonA, Qt::RightButton);
