@@ -208,6 +208,12 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 // --- Power switch and menu entries -----------------------------------------------------------
 
+// The LED shows the power; the host keeps the debugger's commands off while it is off.
+void MainWindow::SetPower(bool on) {
+  powerLed->setVisible(on);
+  emulator->SetPowerOn(on);
+}
+
 void MainWindow::PowerSwitchClicked() {
   if (powerLed->isHidden()) {
     close();
@@ -216,19 +222,19 @@ void MainWindow::PowerSwitchClicked() {
   frameTimer.SetEnabled(false);
   screenView->Clear();
   HideCartridgeList();
-  powerLed->hide();
+  SetPower(false);
   QCoreApplication::processEvents();
 }
 
 void MainWindow::PowerSwitchDoubleClicked() {
   screenView->Clear();
-  powerLed->hide();
+  SetPower(false);
   QCoreApplication::processEvents();
   close();
 }
 
 void MainWindow::ExitChosen() {
-  powerLed->hide();
+  SetPower(false);
   QCoreApplication::processEvents();
   close();
 }
@@ -243,7 +249,7 @@ void MainWindow::AboutChosen() {
 // --- Cartridge list --------------------------------------------------------------------------
 
 void MainWindow::ShowCartridgeList() {
-  powerLed->show();
+  SetPower(true);
   frameTimer.SetEnabled(false);
   screenView->Clear();
   cartridgeList->Fill(QDir::current());
@@ -273,7 +279,7 @@ void MainWindow::ToggleCartridgeList() {
   if (emulator->TitleFirstByteNonZero()) {
     frameTimer.SetEnabled(true);
   } else {
-    powerLed->hide();
+    SetPower(false);
   }
 }
 
@@ -290,7 +296,7 @@ void MainWindow::StartCartridge(const QString& fileName) {
     ShowRefusal(QString::fromStdString(loaded.Failure().Message));
     return;
   }
-  powerLed->show();
+  SetPower(true);
   HideCartridgeList();
   screenView->Clear();
   emulator->CreateFrameBuffer();

@@ -89,6 +89,7 @@ class MainWindow final : public QWidget {
   void OpenCartridge(const QFileInfo& file);
   bool EnterFolder(const QString& folder);
   void ShowRefusal(const QString& text);
+  void SetPower(bool on);
   void PowerSwitchClicked();
   void PowerSwitchDoubleClicked();
 

@@ -136,6 +136,33 @@ TEST(StepOut, RunsInSlicesWithNoFrameLimit) {
   }
 }
 
+// A step into counts no time, so on a HALT or a read of the registers only line ends change it
+// says so; on other instructions it says where it stopped and nothing more.
+TEST(StepInto, SaysTimeStandsStillOnAHaltOrAPoll) {
+  const std::string stopped = "Stopped at ";
+  const std::string note = "; LY, DIV and STAT stand still under Step Into (Run, Step Out or Run To Line lets time pass)";
+  struct Case { const char* what; std::vector<int32_t> code; int32_t hl; bool note; } cases[] = {
+      {"HALT", {0x76}, 0, true},
+      {"LDH A,(LY)", {0xF0, 0x44}, 0, true},
+      {"LD A,(DIV)", {0xFA, 0x04, 0xFF}, 0, true},
+      {"CP (HL) on STAT", {0xBE}, 0xFF41, true},
+      {"LDH A,(0x80)", {0xF0, 0x80}, 0, false},
+      {"CP (HL) elsewhere", {0xBE}, 0xC000, false},
+      {"INC A", {0x3C}, 0xFF44, false},
+  };
+  for (const auto& k : cases) {
+    Machine m = MachineWithCode(k.code);
+    m.H = k.hl >> 8;
+    m.L = k.hl & 0xFF;
+    Debugger debugger;
+    const DebugResult result = StepInto(debugger, m);
+    const std::string words = DescribeStop(result, debugger, m);
+    EXPECT_EQ(words.rfind(stopped, 0), 0u) << k.what;
+    EXPECT_EQ(words.size() > note.size() && words.compare(words.size() - note.size(), note.size(), note) == 0, k.note)
+        << k.what << ": " << words;
+  }
+}
+
 TEST(RunTo, StopsBeforeTheInstructionAtTheAddressNotAtTheOneItStartsOn) {
   Machine m = MachineWithCode({0x3C, 0x18, 0xFD});  // 0x100 INC A; JR 0x100
   Debugger debugger;
