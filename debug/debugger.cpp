@@ -118,8 +118,27 @@ DebugResult RunFrame(Debugger& debugger, Machine& m) {
 
 void Cancel(Debugger& debugger) { debugger.Pending.reset(); }
 
+bool WaitsOnTime(const Machine& m) {
+  const auto timed = [](int32_t address) {
+    return address == AddrLY || address == AddrDIV || address == AddrSTAT || address == AddrIF;
+  };
+  const int32_t opcode = ReadMem(m, m.PC) & 0xFF;
+  const int32_t operand = ReadMem(m, (m.PC + 1) & 0xFFFF) & 0xFF;
+  const int32_t word = operand + 256 * (ReadMem(m, (m.PC + 2) & 0xFFFF) & 0xFF);
+  // The instructions that read the byte at HL as an operand: LD r,(HL), the ALU group and INC/DEC (HL).
+  const bool readsHl = (opcode >= 0x40 && opcode < 0xC0 && (opcode & 7) == 6) || opcode == 0x34 || opcode == 0x35;
+  switch (opcode) {
+    case 0x76: return true;                                  // HALT
+    case 0xF0: return timed(0xFF00 + operand);               // LDH A,(n)
+    case 0xF2: return timed(0xFF00 + m.C);                   // LD A,(C)
+    case 0xFA: return timed(word);                           // LD A,(nn)
+    default: return readsHl && timed(m.H * 256 + m.L);
+  }
+}
+
 DebugResult StepInto(Debugger& debugger, Machine& m) {
   Cancel(debugger);
+  const bool waits = WaitsOnTime(m);
   Run run(debugger.Stops, {}, m);
   if (debugger.Recording) {
     debugger.Recorded.Run(m, true);
@@ -131,7 +150,9 @@ DebugResult StepInto(Debugger& debugger, Machine& m) {
     run.WatchNow = ReadMem(m, *debugger.Stops.Watch);
     if (run.WatchNow != run.WatchSeen) run.Reason = StopReason::Watch;
   }
-  return run.Result(m, false, 0);
+  DebugResult result = run.Result(m, false, 0);
+  result.TimeStoodStill = waits;
+  return result;
 }
 
 DebugResult StepOver(Debugger& debugger, Machine& m) {

@@ -3,7 +3,8 @@
 // (what a step over is, when a run stops, what going back restores), so the window only shows.
 //
 // Stepping. Step into is the program's S key: RunCpu(m, true), one instruction and no line-end
-// work. Step over, step out and run to run the machine as the R key does, frame call after
+// work, so LY, DIV and STAT stand still under it; on a HALT or an instruction that reads them
+// the result says so, since a loop polling them never ends by stepping. Step over, step out and run to run the machine as the R key does, frame call after
 // frame call through the frame loop, so line ends, V-blank and interrupts happen and a routine
 // that waits for them returns; they stop before the first instruction at which they are done.
 // Like the stop at a breakpoint, that ends the frame call in the middle of a line, and the next
@@ -68,6 +69,9 @@ struct DebugResult {
   bool LcdOn = false;   // the last frame call ended with the LCD on: compose and show the picture
   int FrameCalls = 0;   // frame calls run, by a step over or out or a run to all its slices; 0 for a step into
   int32_t WatchBefore = 0, WatchAfter = 0;  // for StopReason::Watch: the byte's two values
+  // A step into ran a HALT or read LY, DIV, STAT or IF: it does no line-end work, so what the
+  // instruction waits for does not come by stepping.
+  bool TimeStoodStill = false;
 };
 
 struct Debugger {
@@ -84,6 +88,8 @@ DebugResult RunFrame(Debugger& debugger, Machine& m);
 // Ends the pending command where the machine is (the window's Pause).
 void Cancel(Debugger& debugger);
 DebugResult StepInto(Debugger& debugger, Machine& m);
+// Whether the instruction at PC is a HALT or reads LY, DIV, STAT or IF, which only line ends change.
+bool WaitsOnTime(const Machine& m);
 DebugResult StepOver(Debugger& debugger, Machine& m);
 DebugResult StepOut(Debugger& debugger, Machine& m);
 DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address);
