@@ -150,18 +150,28 @@ QAction* DebuggerWindow::AddCommand(const QString& text, const QKeySequence& key
 
 void DebuggerWindow::Open() {
   // Laid out at its natural size the first time, so that the place is worked out for that size.
-  if (!shownBefore) adjustSize();
+  if (!shownBefore) {
+    ensurePolished();
+    layout()->activate();
+    adjustSize();
+  }
   Place();
   show();
   shownBefore = true;
-  // The frame's decorations are known once it is shown: a frame they took off the screen moves.
+  // The frame's decorations, and the pages' final sizes, are known once it is shown and its
+  // events have run: a window they took off the screen moves.
+  PlaceIfOffScreen();
+  QMetaObject::invokeMethod(this, &DebuggerWindow::PlaceIfOffScreen, Qt::QueuedConnection);
+  raise();
+  activateWindow();
+}
+
+void DebuggerWindow::PlaceIfOffScreen() {
   const QRect frame = frameGeometry();
   const QList<QScreen*> screens = QGuiApplication::screens();
   const bool onScreen = std::any_of(screens.begin(), screens.end(),
                                     [&frame](QScreen* screen) { return screen->availableGeometry().contains(frame); });
   if (!onScreen) Place();
-  raise();
-  activateWindow();
 }
 
 void DebuggerWindow::Place() {

@@ -61,6 +61,7 @@ class DebuggerWindow final : public QWidget {
   void StepForward();
   void PowerChanged(bool on);
   void Place();
+  void PlaceIfOffScreen();
   void ToggleBreakpoint(int32_t address);
   void WatchEntered();
   void MemoryAddressEntered();

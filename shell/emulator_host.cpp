@@ -122,6 +122,8 @@ void EmulatorHost::SingleStep() {
 
 void EmulatorHost::SetDebuggerOpen(bool open) {
   if (open && !DebuggerShown) Debugger_.Recorded.Clear();
+  // A step out or run to still going ends with the window.
+  if (!open) debug::Cancel(Debugger_);
   DebuggerShown = open;
   Debugger_.Recording = open;
 }
