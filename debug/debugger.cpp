@@ -16,24 +16,12 @@ bool IsReturn(int32_t opcode) {
   return opcode == 0xC9 || opcode == 0xD9 || opcode == 0xC0 || opcode == 0xC8 || opcode == 0xD0 || opcode == 0xD8;
 }
 
-// What a step over, step out or run to waits for.
-struct Goal {
-  enum Kind { None, ReachAddress, ReturnOver, ReturnOut };
-  Kind What = None;
-  int32_t Address = 0;     // ReachAddress, ReturnOver: the PC to stop at
-  int32_t ReturnSlot = 0;  // ReturnOver: SP must be above the slot the return address went to
-  int32_t Floor = 0;       // ReturnOut: the SP the step began with
-};
-
-// The state of one run, across the frame calls it takes.
+// The state of one frame call of a run; the goal's own state goes on to the next slice.
 struct Run {
   const StopSet& Stops;
   Goal Wanted;
   int32_t WatchSeen = 0;
   int32_t WatchNow = 0;
-  // The instruction just run was a return, with SP before it.
-  bool LastWasReturn = false;
-  int32_t SpBeforeReturn = 0;
   StopReason Reason = StopReason::FrameEnded;
 
   Run(const StopSet& stops, const Goal& goal, const Machine& m) : Stops(stops), Wanted(goal) {
@@ -46,7 +34,8 @@ struct Run {
       case Goal::ReturnOver:
         return m.PC == Wanted.Address && m.SP != Wanted.ReturnSlot && AtOrAbove(m.SP, Wanted.ReturnSlot);
       case Goal::ReturnOut:
-        return LastWasReturn && m.SP == ((SpBeforeReturn + 2) & 0xFFFF) && AtOrAbove(SpBeforeReturn, Wanted.Floor);
+        return Wanted.LastWasReturn && m.SP == ((Wanted.SpBeforeReturn + 2) & 0xFFFF) &&
+               AtOrAbove(Wanted.SpBeforeReturn, Wanted.Floor);
       case Goal::None: break;
     }
     return false;
@@ -73,8 +62,8 @@ struct Run {
   }
 
   void NoteInstruction(const Machine& m) {
-    LastWasReturn = Wanted.What == Goal::ReturnOut && IsReturn(ReadMem(m, m.PC) & 0xFF);
-    SpBeforeReturn = m.SP;
+    Wanted.LastWasReturn = Wanted.What == Goal::ReturnOut && IsReturn(ReadMem(m, m.PC) & 0xFF);
+    Wanted.SpBeforeReturn = m.SP;
   }
 
   DebugResult Result(const Machine& m, bool lcdOn, int frameCalls) const {
@@ -98,32 +87,58 @@ FrameResult RunOneFrame(Debugger& debugger, Machine& m, Run& run) {
   return debugger.Recording ? debugger.Recorded.Run(m, false, observe) : RunCpuObserved(m, false, observe);
 }
 
-// Frame calls until a stop, the goal, or the frame limit; one call when there is no goal.
-DebugResult RunFrames(Debugger& debugger, Machine& m, const Goal& goal) {
-  Run run(debugger.Stops, goal, m);
-  const int limit = goal.What == Goal::None ? 1 : debugger.MaxFramesPerStep;
-  bool lcdOn = false;
-  for (int calls = 1; calls <= limit; ++calls) {
-    const FrameResult frame = RunOneFrame(debugger, m, run);
-    lcdOn = frame.LcdOn;
-    if (frame.Stop == FrameStop::Breakpoint) run.Reason = StopReason::Breakpoint;
-    if (frame.Stop != FrameStop::FrameEnded || run.StopsHere(m)) return run.Result(m, lcdOn, calls);
+// One frame call toward the pending goal (or none), which stays pending while it is not reached.
+DebugResult RunSlice(Debugger& debugger, Machine& m) {
+  Run run(debugger.Stops, debugger.Pending.value_or(Goal{}), m);
+  debugger.Pending.reset();
+  const FrameResult frame = RunOneFrame(debugger, m, run);
+  ++run.Wanted.FrameCalls;
+  if (frame.Stop == FrameStop::Breakpoint) run.Reason = StopReason::Breakpoint;
+  if (frame.Stop == FrameStop::FrameEnded && !run.StopsHere(m) && run.Wanted.What != Goal::None) {
+    run.Reason = StopReason::Running;
+    debugger.Pending = run.Wanted;
   }
-  run.Reason = goal.What == Goal::None ? StopReason::FrameEnded : StopReason::NotReached;
-  return run.Result(m, lcdOn, limit);
+  return run.Result(m, frame.LcdOn, run.Wanted.FrameCalls);
+}
+
+DebugResult Pursue(Debugger& debugger, Machine& m, const Goal& goal) {
+  debugger.Pending = goal;
+  return RunSlice(debugger, m);
 }
 
 }  // namespace
 
 DebugResult RunFrame(Debugger& debugger, Machine& m) {
-  if (AnyStops(debugger.Stops)) return RunFrames(debugger, m, {});
+  if (debugger.Pending || AnyStops(debugger.Stops)) return RunSlice(debugger, m);
   // Nothing to look for: the plain frame loop, through the history when recording.
   const FrameResult frame = debugger.Recording ? debugger.Recorded.Run(m, false) : RunCpu(m, false);
   const StopReason reason = frame.Stop == FrameStop::Breakpoint ? StopReason::Breakpoint : StopReason::FrameEnded;
   return {reason, frame.PC, frame.LcdOn, 1};
 }
 
+void Cancel(Debugger& debugger) { debugger.Pending.reset(); }
+
+bool WaitsOnTime(const Machine& m) {
+  const auto timed = [](int32_t address) {
+    return address == AddrLY || address == AddrDIV || address == AddrSTAT || address == AddrIF;
+  };
+  const int32_t opcode = ReadMem(m, m.PC) & 0xFF;
+  const int32_t operand = ReadMem(m, (m.PC + 1) & 0xFFFF) & 0xFF;
+  const int32_t word = operand + 256 * (ReadMem(m, (m.PC + 2) & 0xFFFF) & 0xFF);
+  // The instructions that read the byte at HL as an operand: LD r,(HL), the ALU group and INC/DEC (HL).
+  const bool readsHl = (opcode >= 0x40 && opcode < 0xC0 && (opcode & 7) == 6) || opcode == 0x34 || opcode == 0x35;
+  switch (opcode) {
+    case 0x76: return true;                                  // HALT
+    case 0xF0: return timed(0xFF00 + operand);               // LDH A,(n)
+    case 0xF2: return timed(0xFF00 + m.C);                   // LD A,(C)
+    case 0xFA: return timed(word);                           // LD A,(nn)
+    default: return readsHl && timed(m.H * 256 + m.L);
+  }
+}
+
 DebugResult StepInto(Debugger& debugger, Machine& m) {
+  Cancel(debugger);
+  const bool waits = WaitsOnTime(m);
   Run run(debugger.Stops, {}, m);
   if (debugger.Recording) {
     debugger.Recorded.Run(m, true);
@@ -135,7 +150,9 @@ DebugResult StepInto(Debugger& debugger, Machine& m) {
     run.WatchNow = ReadMem(m, *debugger.Stops.Watch);
     if (run.WatchNow != run.WatchSeen) run.Reason = StopReason::Watch;
   }
-  return run.Result(m, false, 0);
+  DebugResult result = run.Result(m, false, 0);
+  result.TimeStoodStill = waits;
+  return result;
 }
 
 DebugResult StepOver(Debugger& debugger, Machine& m) {
@@ -146,23 +163,24 @@ DebugResult StepOver(Debugger& debugger, Machine& m) {
   Goal goal{Goal::ReturnOver};
   goal.Address = (m.PC + (call ? 3 : 1)) & 0xFFFF;
   goal.ReturnSlot = (m.SP - 2) & 0xFFFF;
-  return RunFrames(debugger, m, goal);
+  return Pursue(debugger, m, goal);
 }
 
 DebugResult StepOut(Debugger& debugger, Machine& m) {
   Goal goal{Goal::ReturnOut};
   goal.Floor = m.SP & 0xFFFF;
-  return RunFrames(debugger, m, goal);
+  return Pursue(debugger, m, goal);
 }
 
 DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address) {
   Goal goal{Goal::ReachAddress};
   goal.Address = address & 0xFFFF;
-  return RunFrames(debugger, m, goal);
+  return Pursue(debugger, m, goal);
 }
 
 Result<void> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath) {
   debugger.Recorded.Clear();
+  Cancel(debugger);
   debugger.Symbols = {};
   Result<SymbolTable> symbols = LabelsBeside(cartridgePath);
   if (!symbols) return symbols.Failure();

@@ -3,7 +3,8 @@
 // (what a step over is, when a run stops, what going back restores), so the window only shows.
 //
 // Stepping. Step into is the program's S key: RunCpu(m, true), one instruction and no line-end
-// work. Step over, step out and run to run the machine as the R key does, frame call after
+// work, so LY, DIV and STAT stand still under it; on a HALT or an instruction that reads them
+// the result says so, since a loop polling them never ends by stepping. Step over, step out and run to run the machine as the R key does, frame call after
 // frame call through the frame loop, so line ends, V-blank and interrupts happen and a routine
 // that waits for them returns; they stop before the first instruction at which they are done.
 // Like the stop at a breakpoint, that ends the frame call in the middle of a line, and the next
@@ -14,7 +15,9 @@
 //  - Step out: runs until a return (RET, RETI, or a conditional return taken) pops an address
 //    from at or above the SP the step began with: the current function's own return.
 //  - Run to: runs until PC is at the address.
-// They give up after MaxFramesPerStep frame calls (NotReached), where the machine then is.
+// They run in slices of one frame call: the command runs the first, and while the goal is not
+// reached it stays pending (StopReason::Running) and every RunFrame runs the next slice, until
+// the goal, a stop, another command or Cancel ends it. There is no limit on the slices.
 //
 // Stops. Beside the machine's BreakAddress, the StopSet's breakpoints and watch stop a run. They
 // are looked at after every instruction and at the end of a frame call (so not before the first
@@ -27,6 +30,7 @@
 // first step back over the gap jumps to the state before it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/machine.h"
@@ -43,15 +47,31 @@ enum class StopReason {
   ListedBreakpoint,  // PC reached one of the StopSet's breakpoints
   Watch,             // the watched byte changed
   Stepped,           // a step into, over or out, or a run to, is done
-  NotReached,        // a step over or out, or a run to, ran MaxFramesPerStep frame calls unfinished
+  Running,           // a step over or out, or a run to, is not done yet: the next RunFrame goes on
+};
+
+// What a step over, step out or run to waits for, and what it has seen so far.
+struct Goal {
+  enum Kind { None, ReachAddress, ReturnOver, ReturnOut };
+  Kind What = None;
+  int32_t Address = 0;     // ReachAddress, ReturnOver: the PC to stop at
+  int32_t ReturnSlot = 0;  // ReturnOver: SP must be above the slot the return address went to
+  int32_t Floor = 0;       // ReturnOut: the SP the step began with
+  // ReturnOut: the instruction just run was a return, with SP before it.
+  bool LastWasReturn = false;
+  int32_t SpBeforeReturn = 0;
+  int FrameCalls = 0;      // slices run so far
 };
 
 struct DebugResult {
   StopReason Reason = StopReason::FrameEnded;
   int32_t PC = 0;       // where the machine stands now
   bool LcdOn = false;   // the last frame call ended with the LCD on: compose and show the picture
-  int FrameCalls = 0;   // frame calls run; 0 for a step into
+  int FrameCalls = 0;   // frame calls run, by a step over or out or a run to all its slices; 0 for a step into
   int32_t WatchBefore = 0, WatchAfter = 0;  // for StopReason::Watch: the byte's two values
+  // A step into ran a HALT or read LY, DIV, STAT or IF: it does no line-end work, so what the
+  // instruction waits for does not come by stepping.
+  bool TimeStoodStill = false;
 };
 
 struct Debugger {
@@ -59,12 +79,17 @@ struct Debugger {
   SymbolTable Symbols;
   History Recorded;
   bool Recording = false;
-  int MaxFramesPerStep = 600;  // twenty seconds of play
+  std::optional<Goal> Pending;  // the step over or out or run to that is still running
 };
 
-// One frame for the frame timer, as RunCpu(m, false) with the debugger's stops and recording.
+// One frame for the frame timer, as RunCpu(m, false) with the debugger's stops and recording;
+// with a goal pending, the next slice of its command instead.
 DebugResult RunFrame(Debugger& debugger, Machine& m);
+// Ends the pending command where the machine is (the window's Pause).
+void Cancel(Debugger& debugger);
 DebugResult StepInto(Debugger& debugger, Machine& m);
+// Whether the instruction at PC is a HALT or reads LY, DIV, STAT or IF, which only line ends change.
+bool WaitsOnTime(const Machine& m);
 DebugResult StepOver(Debugger& debugger, Machine& m);
 DebugResult StepOut(Debugger& debugger, Machine& m);
 DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address);

@@ -81,6 +81,28 @@ void History::EndCall(const Machine& m, int32_t instructions) {
   DropOldest();
 }
 
+void History::EndCallFromThePast(Machine& m, int32_t instructions) {
+  TakeSnapshot(m, pastEnd_);
+  const HistoryPoint from = position_;
+  const HistoryPoint to = PointAt(InstructionsBefore(from) + static_cast<uint64_t>(instructions));
+  // The state recorded that many instructions on, as a move there rebuilds it.
+  Restore(m, to);
+  const bool same = SameStateButInput(pastEnd_, m);
+  if (same) {
+    position_ = to;
+    atEnd_ = to == End();
+    RestoreSnapshot(pastEnd_, m);  // the inputs held now stay
+    return;
+  }
+  // The future goes and the call is recorded from the state it began with.
+  const uint64_t kept = InstructionsBefore(from);
+  dropped_ = instructions_ - kept;
+  RestoreSnapshot(pastStart_, m);
+  BeginCall(m, pastSingleStep_);
+  RestoreSnapshot(pastEnd_, m);
+  EndCall(m, instructions);
+}
+
 // The calls after the current point go; the call the point stands in keeps the instructions
 // before it. The machine is at the point, which the next call keeps as its snapshot.
 void History::DropAfterPosition() {
@@ -227,7 +249,8 @@ uint64_t History::InstructionsBefore(HistoryPoint point) const {
 
 size_t History::MemoryBytes() const {
   return sizeof *this + snapshotBytes_ + calls_.size() * sizeof(CallRecord) + SnapshotBytes(present_) +
-         SnapshotBytes(lastStepEnd_) - 2 * sizeof(MachineSnapshot);
+         SnapshotBytes(lastStepEnd_) + SnapshotBytes(pastStart_) + SnapshotBytes(pastEnd_) -
+         4 * sizeof(MachineSnapshot);
 }
 
 }  // namespace tandra::debug

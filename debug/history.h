@@ -14,14 +14,20 @@
 // StepsPerSnapshot single steps.
 //
 // Positions are HistoryPoints: before instruction Instruction of call Call. The newest state,
-// after the last call, is End(). Moving makes the machine's state the one at the new point;
-// running the machine from a point before the end drops the calls after it (the call it stands
-// in keeps the instructions before the point), so that the history is always one line of time.
+// after the last call, is End(). Moving makes the machine's state the one at the new point.
+// Running the machine from a point before the end follows the recording when the call ends in
+// the state recorded that many instructions later (the machine is deterministic, so it does
+// whenever it met the same inputs from the same state): the position moves there and the future
+// stays. When anything differs (a joypad change, an edited byte, a reset, a call that cuts a
+// line where the recording did not), the calls after the starting point are dropped (the call it
+// stands in keeps the instructions before the point) and the new call is recorded after it, so
+// that the history is always one line of time.
 //
 // Memory: snapshots take 32 KiB each and are held to HistoryLimits::SnapshotBytes (48 MiB, one
 // more while a call is being added); records take 32 bytes each, at most FrameCalls + StepCalls
-// of them (8.0 MiB); two more snapshots hold the newest state and the last step's end (64 KiB).
-// The whole stays under 57 MiB; 300 frame calls take about 9.5 MiB. Only a history whose steps
+// of them (8.0 MiB); four more snapshots hold the newest state, the last step's end and a call
+// from the past's two ends (128 KiB). The whole stays under 57 MiB; 300 frame calls take about
+// 9.5 MiB. Only a history whose steps
 // keep being changed from outside (each then needs a snapshot) reaches the snapshot bound, and
 // then keeps fewer than FrameCalls frame calls.
 
@@ -64,8 +70,8 @@ class History {
   // to keep nothing of what came before.
   void Clear();
 
-  // Runs one call of the machine (RunCpuObserved with the observer) and records it. Running
-  // from a point before the end first drops the calls after that point.
+  // Runs one call of the machine (RunCpuObserved with the observer) and records it, or, from a
+  // point before the end, follows the recording or drops the future (see above).
   template <class Observer>
   FrameResult Run(Machine& m, bool singleStep, Observer&& observe);
   FrameResult Run(Machine& m, bool singleStep) { return Run(m, singleStep, NoObserver{}); }
@@ -100,11 +106,16 @@ class History {
   const std::deque<CallRecord>& Calls() const { return calls_; }
   // Everything the history holds on to, in bytes.
   size_t MemoryBytes() const;
+  // Instructions of the recorded future the last call dropped; 0 when it followed the recording
+  // or ran at the end.
+  uint64_t DroppedByLastCall() const { return dropped_; }
 
  private:
   void BeginCall(Machine& m, bool singleStep);
   void EndCall(const Machine& m, int32_t instructions);
   void DropAfterPosition();
+  // After a call from the past: follows the recording or records the call in place of the future.
+  void EndCallFromThePast(Machine& m, int32_t instructions);
   void DropOldest();
   bool IsPosition(HistoryPoint point) const;
   void Restore(Machine& m, HistoryPoint point) const;
@@ -128,11 +139,23 @@ class History {
   MachineSnapshot lastStepEnd_;  // the state the last call left, when it was a single step
   bool lastStepEndValid_ = false;
   bool snapshotNext_ = false;    // the next call keeps a snapshot whatever it is
+  // A call from the past: the state it began with and the one it ended in.
+  MachineSnapshot pastStart_;
+  MachineSnapshot pastEnd_;
+  bool pastSingleStep_ = false;
+  uint64_t dropped_ = 0;
 };
 
 template <class Observer>
 FrameResult History::Run(Machine& m, bool singleStep, Observer&& observe) {
-  BeginCall(m, singleStep);
+  const bool fromThePast = !atEnd_ && m.RomBanks.data() == romData_ && m.RomBanks.size() == romEntries_;
+  dropped_ = 0;
+  if (fromThePast) {
+    TakeSnapshot(m, pastStart_);
+    pastSingleStep_ = singleStep;
+  } else {
+    BeginCall(m, singleStep);
+  }
   int32_t count = 0;
   const FrameResult result = [&] {
     if constexpr (ObserverMayStop<Observer>) {
@@ -148,7 +171,11 @@ FrameResult History::Run(Machine& m, bool singleStep, Observer&& observe) {
       });
     }
   }();
-  EndCall(m, count);
+  if (fromThePast) {
+    EndCallFromThePast(m, count);
+  } else {
+    EndCall(m, count);
+  }
   return result;
 }
 

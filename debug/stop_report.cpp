@@ -39,12 +39,20 @@ std::string DescribeStop(const DebugResult& result, const Debugger& debugger, co
       return "Watched byte " + Place(address, debugger, m) + " changed from " + Printed("%02X", result.WatchBefore) +
              " to " + Printed("%02X", result.WatchAfter) + "; PC at " + Place(result.PC, debugger, m);
     }
-    case StopReason::Stepped: return "Stopped at " + Place(result.PC, debugger, m);
-    case StopReason::NotReached:
-      return "Not done after " + std::to_string(result.FrameCalls) + " frames; stopped at " +
-             Place(result.PC, debugger, m);
+    case StopReason::Stepped: {
+      std::string text = "Stopped at " + Place(result.PC, debugger, m);
+      if (result.TimeStoodStill) text += "; LY, DIV and STAT stand still under Step Into (Run, Step Out or Run To Line lets time pass)";
+      return text;
+    }
+    case StopReason::Running:
+      return "Running, " + std::to_string(result.FrameCalls) + (result.FrameCalls == 1 ? " frame" : " frames") +
+             " so far (Pause stops)";
   }
   return {};
+}
+
+std::string DescribePlace(const std::string& words, const Debugger& debugger, const Machine& m) {
+  return words + " " + Place(m.PC, debugger, m);
 }
 
 }  // namespace tandra::debug

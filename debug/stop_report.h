@@ -13,4 +13,8 @@ namespace tandra::debug {
 // simply ended.
 std::string DescribeStop(const DebugResult& result, const Debugger& debugger, const Machine& m);
 
+// Where a move left the machine: the words, then PC as "0150" or "0150 (Start)", as in
+// "Stepped back to 0150 (Start)".
+std::string DescribePlace(const std::string& words, const Debugger& debugger, const Machine& m);
+
 }  // namespace tandra::debug

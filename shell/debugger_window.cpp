@@ -2,14 +2,17 @@
 
 #include <QAction>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "debug/address_text.h"
 #include "debug/stop_set.h"
@@ -20,10 +23,13 @@
 #include "shell/register_view.h"
 #include "shell/stack_view.h"
 #include "shell/video_memory_view.h"
+#include "shell/window_placement.h"
 
 namespace tandra {
 
 namespace {
+
+constexpr int CommandsPerRow = 6;  // Run to Run To Line; the history moves below
 
 QLabel* Heading(const QString& text) {
   auto* heading = new QLabel(text);
@@ -40,19 +46,25 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   setObjectName(QStringLiteral("debuggerWindow"));
   setWindowTitle(QStringLiteral("Tandra Debugger"));
 
+  // Two rows, running and moving in time, so that the window fits a small or scaled screen.
   commandBar = new QWidget(this);
-  auto* commands = new QHBoxLayout(commandBar);
+  auto* commands = new QGridLayout(commandBar);
   commands->setContentsMargins(0, 0, 0, 0);
-  AddCommand(QStringLiteral("Run"), Qt::Key_F5, "runAction", &DebuggerWindow::Run);
-  AddCommand(QStringLiteral("Pause"), Qt::Key_F6, "pauseAction", &DebuggerWindow::Pause);
-  AddCommand(QStringLiteral("Step Into"), Qt::Key_F11, "stepIntoAction", &DebuggerWindow::StepInto);
-  AddCommand(QStringLiteral("Step Over"), Qt::Key_F10, "stepOverAction", &DebuggerWindow::StepOver);
-  AddCommand(QStringLiteral("Step Out"), QKeySequence(Qt::SHIFT | Qt::Key_F11), "stepOutAction", &DebuggerWindow::StepOut);
-  AddCommand(QStringLiteral("Run To Line"), Qt::Key_F4, "runToAction", &DebuggerWindow::RunToSelected);
-  AddCommand(QStringLiteral("Step Back"), QKeySequence(Qt::SHIFT | Qt::Key_F7), "stepBackAction", &DebuggerWindow::StepBack);
-  AddCommand(QStringLiteral("Frame Back"), Qt::Key_PageUp, "frameBackAction", &DebuggerWindow::FrameBack);
-  AddCommand(QStringLiteral("Frame Forward"), Qt::Key_PageDown, "frameForwardAction", &DebuggerWindow::FrameForward);
-  commands->addStretch();
+  machineCommands = {
+      AddCommand(QStringLiteral("Run"), Qt::Key_F5, "runAction", &DebuggerWindow::Run),
+      AddCommand(QStringLiteral("Pause"), Qt::Key_F6, "pauseAction", &DebuggerWindow::Pause),
+      AddCommand(QStringLiteral("Step Into"), Qt::Key_F11, "stepIntoAction", &DebuggerWindow::StepInto),
+      AddCommand(QStringLiteral("Step Over"), Qt::Key_F10, "stepOverAction", &DebuggerWindow::StepOver),
+      AddCommand(QStringLiteral("Step Out"), QKeySequence(Qt::SHIFT | Qt::Key_F11), "stepOutAction", &DebuggerWindow::StepOut),
+      AddCommand(QStringLiteral("Run To Line"), Qt::Key_F4, "runToAction", &DebuggerWindow::RunToSelected),
+      AddCommand(QStringLiteral("Step Back"), QKeySequence(Qt::SHIFT | Qt::Key_F7), "stepBackAction", &DebuggerWindow::StepBack),
+      AddCommand(QStringLiteral("Step Forward"), Qt::Key_F7, "stepForwardAction", &DebuggerWindow::StepForward),
+      AddCommand(QStringLiteral("Frame Back"), Qt::Key_PageUp, "frameBackAction", &DebuggerWindow::FrameBack),
+      AddCommand(QStringLiteral("Frame Forward"), Qt::Key_PageDown, "frameForwardAction", &DebuggerWindow::FrameForward),
+  };
+  // Pause stops, and runs nothing: it stays on with the power off.
+  machineCommands.erase(machineCommands.begin() + 1);
+  commands->setColumnStretch(CommandsPerRow, 1);
 
   status = new QLabel(this);
   status->setObjectName(QStringLiteral("statusLine"));
@@ -75,6 +87,7 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   lowerPages->setObjectName(QStringLiteral("lowerPages"));
   memory = new MemoryView(nullptr);
   memory->setObjectName(QStringLiteral("memoryView"));
+  memory->Entered = [this] { MemoryAddressEntered(); };
   videoMemory = new VideoMemoryView(nullptr);
   videoMemory->setObjectName(QStringLiteral("videoMemoryView"));
   lowerPages->addTab(memory, QStringLiteral("Memory"));
@@ -108,6 +121,8 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
 
   connect(&host, &EmulatorHost::StateChanged, this, &DebuggerWindow::Refresh);
   connect(&host, &EmulatorHost::Stopped, status, &QLabel::setText);
+  connect(&host, &EmulatorHost::PowerChanged, this, &DebuggerWindow::PowerChanged);
+  PowerChanged(host.PowerOn());
   // A window that goes while open closes the debugger as hiding it would. Tied to the host, so
   // that nothing is called when the host has gone first.
   connect(this, &QObject::destroyed, &host, [emulator = &host] { emulator->SetDebuggerOpen(false); });
@@ -126,19 +141,58 @@ QAction* DebuggerWindow::AddCommand(const QString& text, const QKeySequence& key
   auto* button = new QToolButton(commandBar);
   button->setDefaultAction(action);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  commandBar->layout()->addWidget(button);
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* commands = static_cast<QGridLayout*>(commandBar->layout());
+  const int placed = commands->count();
+  commands->addWidget(button, placed / CommandsPerRow, placed % CommandsPerRow);
   return action;
 }
 
 void DebuggerWindow::Open() {
-  if (place) {
-    move(*place);
-  } else if (mainWindow) {
-    move(mainWindow->frameGeometry().topRight() + QPoint(12, 0));
+  // Laid out at its natural size the first time, so that the place is worked out for that size.
+  if (!shownBefore) {
+    ensurePolished();
+    layout()->activate();
+    adjustSize();
   }
+  Place();
   show();
+  shownBefore = true;
+  // The frame's decorations, and the pages' final sizes, are known once it is shown and its
+  // events have run: a window they took off the screen moves.
+  PlaceIfOffScreen();
+  QMetaObject::invokeMethod(this, &DebuggerWindow::PlaceIfOffScreen, Qt::QueuedConnection);
   raise();
   activateWindow();
+}
+
+void DebuggerWindow::PlaceIfOffScreen() {
+  const QRect frame = frameGeometry();
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  const bool onScreen = std::any_of(screens.begin(), screens.end(),
+                                    [&frame](QScreen* screen) { return screen->availableGeometry().contains(frame); });
+  if (!onScreen) Place();
+}
+
+void DebuggerWindow::Place() {
+  QList<QRect> screens;
+  for (QScreen* screen : QGuiApplication::screens()) screens.append(screen->availableGeometry());
+  const QRect mainFrame = mainWindow ? mainWindow->frameGeometry() : QRect();
+  const QSize frame = frameGeometry().size();
+  const QRect target = PlaceBeside(mainFrame, frame, screens, place);
+  if (target.size() != frame) resize(size() - (frame - target.size()));
+  move(target.topLeft());
+}
+
+// With the power off, every command that runs or moves the machine waits for it to come back.
+void DebuggerWindow::PowerChanged(bool on) {
+  for (QAction* command : machineCommands) command->setEnabled(on);
+  const QString off = QStringLiteral("Power off: the commands that run the machine wait for the power");
+  if (!on) {
+    status->setText(off);
+  } else if (status->text() == off) {
+    status->clear();
+  }
 }
 
 void DebuggerWindow::showEvent(QShowEvent* event) {
@@ -167,15 +221,11 @@ void DebuggerWindow::Refresh(bool everything) {
 }
 
 void DebuggerWindow::Run() {
-  status->clear();
+  status->setText(QStringLiteral("Running"));
   timer.SetEnabled(true);
 }
 
-void DebuggerWindow::Pause() {
-  timer.SetEnabled(false);
-  status->setText(QString());
-  Refresh(true);
-}
+void DebuggerWindow::Pause() { host.Pause(); }
 
 void DebuggerWindow::StepInto() { host.SingleStep(); }
 void DebuggerWindow::StepOver() { host.StepOver(); }
@@ -195,6 +245,10 @@ void DebuggerWindow::FrameBack() {
 
 void DebuggerWindow::FrameForward() {
   if (!host.FrameForward()) status->setText(QStringLiteral("Already at the newest point"));
+}
+
+void DebuggerWindow::StepForward() {
+  if (!host.StepForward()) status->setText(QStringLiteral("Already at the newest point"));
 }
 
 void DebuggerWindow::ToggleBreakpoint(int32_t address) {
@@ -217,6 +271,15 @@ void DebuggerWindow::WatchEntered() {
     status->setText(QStringLiteral("Watching ") + QStringLiteral("%1").arg(*address, 4, 16, QLatin1Char('0')).toUpper());
   } else {
     status->setText(QStringLiteral("Not an address or label: %1").arg(text));
+  }
+}
+
+// Enter shows the typed address at once, paused or not; a text that is no address says so.
+void DebuggerWindow::MemoryAddressEntered() {
+  if (memory->Follow(host.Debugger())) {
+    Refresh(false);
+  } else {
+    status->setText(QStringLiteral("Not an address or label: %1").arg(memory->Typed()));
   }
 }
 

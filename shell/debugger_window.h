@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -27,7 +28,8 @@ class DebuggerWindow final : public QWidget {
  public:
   DebuggerWindow(EmulatorHost& host, FramePacer& timer, QWidget* mainWindow);
 
-  // Shows the window where it was last, or at the right of the main window the first time.
+  // Shows the window wholly on the screen of the main window: where it was last while that is
+  // still on a screen, else beside the main window where there is room.
   void Open();
 
   // everything: lay the listing out again too (after a load, a step or a move).
@@ -56,13 +58,21 @@ class DebuggerWindow final : public QWidget {
   void StepBack();
   void FrameBack();
   void FrameForward();
+  void StepForward();
+  void PowerChanged(bool on);
+  void Place();
+  void PlaceIfOffScreen();
   void ToggleBreakpoint(int32_t address);
   void WatchEntered();
+  void MemoryAddressEntered();
 
   EmulatorHost& host;
   FramePacer& timer;
   QWidget* mainWindow;
   std::optional<QPoint> place;
+  bool shownBefore = false;
+  // The commands that run or move the machine, off while the power is.
+  std::vector<QAction*> machineCommands;
 
   QWidget* commandBar;
   QLabel* status;

@@ -1,5 +1,6 @@
 #include "shell/emulator_host.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "core/frame_loop.h"
@@ -17,6 +18,9 @@ namespace tandra {
 namespace {
 
 constexpr int32_t TitleFirstByte = 0x0134;
+// A step over, step out or run to runs frame calls for this long at each tick, then lets the
+// window handle its events until the next.
+constexpr qint64 SliceMilliseconds = 15;
 
 struct JoypadBit {
   int32_t Machine::*Variable;
@@ -61,8 +65,9 @@ Result<void> EmulatorHost::LoadCartridge(const QByteArray& bytes) {
   Debugger_.Recorded.Clear();
   Debugger_.Symbols = {};
   ReadLabels(path);
-  // The status line spoke of the previous cartridge.
-  if (DebuggerShown) emit Stopped(QString());
+  // The status line spoke of the previous cartridge; the labels' trouble, if any, comes when
+  // they have been read.
+  TellPlace("Loaded, at");
   if (DebuggerShown) emit StateChanged(true);
   return {};
 }
@@ -99,18 +104,35 @@ bool EmulatorHost::TitleFirstByteNonZero() const { return ReadMem(Machine_, Titl
 
 void EmulatorHost::ResetCpu() {
   tandra::ResetCpu(Machine_);
+  TellPlace("Reset, at");
   if (DebuggerShown) emit StateChanged(true);
+}
+
+void EmulatorHost::TellPlace(const char* words) {
+  if (DebuggerShown) emit Stopped(QString::fromStdString(debug::DescribePlace(words, Debugger_, Machine_)));
+}
+
+void EmulatorHost::SetPowerOn(bool on) {
+  if (on == Powered) return;
+  Powered = on;
+  emit PowerChanged(on);
 }
 
 bool EmulatorHost::RunFrame() {
   if (BreakReportOpen) return false;
   if (DebuggerShown) {
-    const debug::DebugResult result = debug::RunFrame(Debugger_, Machine_);
-    if (result.Reason != debug::StopReason::FrameEnded) Timer.SetEnabled(false);
-    if (result.LcdOn) RedrawScreen();
-    if (result.Reason != debug::StopReason::FrameEnded) {
-      emit Stopped(QString::fromStdString(debug::DescribeStop(result, Debugger_, Machine_)));
+    // A pending step over, step out or run to takes slices of frame calls for a while at each tick.
+    QElapsedTimer slice;
+    slice.start();
+    debug::DebugResult result = debug::RunFrame(Debugger_, Machine_);
+    const uint64_t dropped = Debugger_.Recorded.DroppedByLastCall();
+    while (result.Reason == debug::StopReason::Running && slice.elapsed() < SliceMilliseconds) {
+      result = debug::RunFrame(Debugger_, Machine_);
     }
+    const bool stopped = result.Reason != debug::StopReason::FrameEnded && result.Reason != debug::StopReason::Running;
+    if (stopped) Timer.SetEnabled(false);
+    if (result.LcdOn) RedrawScreen();
+    if (result.Reason != debug::StopReason::FrameEnded || dropped > 0) emit Stopped(Words(result, dropped));
     emit StateChanged(false);
     return true;
   }
@@ -135,6 +157,8 @@ void EmulatorHost::SingleStep() {
 
 void EmulatorHost::SetDebuggerOpen(bool open) {
   if (open && !DebuggerShown) Debugger_.Recorded.Clear();
+  // A step out or run to still going ends with the window.
+  if (!open) debug::Cancel(Debugger_);
   DebuggerShown = open;
   Debugger_.Recording = open;
 }
@@ -145,30 +169,54 @@ void EmulatorHost::RunTo(int32_t address) {
   Run([address](debug::Debugger& d, Machine& m) { return debug::RunTo(d, m, address); });
 }
 
-bool EmulatorHost::StepBack() { return Move(&debug::History::StepBack); }
-bool EmulatorHost::FrameBack() { return Move(&debug::History::FrameBack); }
-bool EmulatorHost::FrameForward() { return Move(&debug::History::FrameForward); }
-
-// A debugger command runs with the timer stopped and shows where it ended; none starts while a
-// break report is open.
-template <class Command>
-void EmulatorHost::Run(Command command) {
-  if (BreakReportOpen) return;
+void EmulatorHost::Pause() {
   Timer.SetEnabled(false);
-  Finish(command(Debugger_, Machine_));
+  debug::Cancel(Debugger_);
+  TellPlace("Paused at");
+  if (DebuggerShown) emit StateChanged(true);
 }
 
-bool EmulatorHost::Move(bool (debug::History::*move)(Machine&)) {
+bool EmulatorHost::StepBack() { return Move(&debug::History::StepBack, "Stepped back to"); }
+bool EmulatorHost::StepForward() { return Move(&debug::History::StepForward, "Stepped forward to"); }
+bool EmulatorHost::FrameBack() { return Move(&debug::History::FrameBack, "Frame back to"); }
+bool EmulatorHost::FrameForward() { return Move(&debug::History::FrameForward, "Frame forward to"); }
+
+// A debugger command runs with the timer stopped and shows where it ended; none starts while a
+// break report is open or the power is off. One that is not done goes on at the timer's ticks.
+template <class Command>
+void EmulatorHost::Run(Command command) {
+  if (BreakReportOpen || !Powered) return;
   Timer.SetEnabled(false);
+  const debug::DebugResult result = command(Debugger_, Machine_);
+  if (result.Reason == debug::StopReason::Running) Timer.SetEnabled(true);
+  Finish(result);
+}
+
+bool EmulatorHost::Move(bool (debug::History::*move)(Machine&), const char* words) {
+  if (!Powered) return false;
+  Timer.SetEnabled(false);
+  debug::Cancel(Debugger_);
   const bool moved = (Debugger_.Recorded.*move)(Machine_);
-  if (moved) RedrawScreen();
+  if (moved) {
+    RedrawScreen();
+    TellPlace(words);
+  }
   emit StateChanged(true);
   return moved;
 }
 
+QString EmulatorHost::Words(const debug::DebugResult& result, uint64_t dropped) const {
+  QString words = QString::fromStdString(debug::DescribeStop(result, Debugger_, Machine_));
+  if (dropped == 0) return words;
+  const QString dropping = QStringLiteral("%1 recorded instructions after this point dropped").arg(dropped);
+  return words.isEmpty() ? QStringLiteral("Left the recording: ") + dropping
+                         : words + QStringLiteral("; left the recording: ") + dropping;
+}
+
+// A step with the power off (the main window's S) shows no picture, as the plain step does not.
 void EmulatorHost::Finish(const debug::DebugResult& result) {
-  RedrawScreen();
-  emit Stopped(QString::fromStdString(debug::DescribeStop(result, Debugger_, Machine_)));
+  if (Powered) RedrawScreen();
+  emit Stopped(Words(result, Debugger_.Recorded.DroppedByLastCall()));
   emit StateChanged(true);
 }
 

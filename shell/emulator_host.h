@@ -82,14 +82,24 @@ class EmulatorHost final : public QObject {
   const debug::Debugger& Debugger() const { return Debugger_; }
 
   // The debugger window's commands. Each stops the frame timer, acts, composes the frame from
-  // video memory as it stands and tells StateChanged (and Stopped, with the words for it).
+  // video memory as it stands and tells StateChanged (and Stopped, with the words for it). Step
+  // over, step out and run to that are not done after their first frame call go on in slices on
+  // the frame timer's ticks, and Pause ends them. Nothing runs while the power is off.
   void StepOver();
   void StepOut();
   void RunTo(int32_t address);
-  // History moves; false when there is nowhere to go.
+  // Stops the timer and any run of the commands above; says where the machine stands.
+  void Pause();
+  // History moves, each saying where it left the machine; false when there is nowhere to go.
   [[nodiscard]] bool StepBack();
+  [[nodiscard]] bool StepForward();
   [[nodiscard]] bool FrameBack();
   [[nodiscard]] bool FrameForward();
+
+  // The main window's power switch: off, the debugger's commands run nothing and steps show no
+  // picture; the main window's own keys act as they do without a debugger.
+  void SetPowerOn(bool on);
+  bool PowerOn() const { return Powered; }
 
   Machine& State() { return Machine_; }
   const Machine& State() const { return Machine_; }
@@ -107,14 +117,19 @@ class EmulatorHost final : public QObject {
   // The labels of the cartridge loaded last are in the debugger (none when it has no .sym
   // file, or when reading it failed).
   void LabelsReady();
+  void PowerChanged(bool on);
 
  private:
   void ShowBreakReport(int32_t pc);
   // Stops the timer, shows the picture and tells the window about a debugger command's result.
   template <class Command>
   void Run(Command command);
-  bool Move(bool (debug::History::*move)(Machine&));
+  bool Move(bool (debug::History::*move)(Machine&), const char* words);
   void Finish(const debug::DebugResult& result);
+  // The words for the stop, and for the recorded instructions a call from the past dropped.
+  QString Words(const debug::DebugResult& result, uint64_t dropped) const;
+  // Says where the machine stands after a reset, a load or a pause.
+  void TellPlace(const char* words);
   // Composes the frame from video memory and hands it to the views.
   void RedrawScreen();
   void ReadLabels(const std::string& cartridgePath);
@@ -137,6 +152,7 @@ class EmulatorHost final : public QObject {
   };
   // Joined when done, at the next load or at the latest when the host goes.
   std::vector<LabelReader> LabelReaders;
+  bool Powered = false;
 };
 
 }  // namespace tandra

@@ -355,6 +355,12 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 // --- Power switch and menu entries -----------------------------------------------------------
 
+// The LED shows the power; the host keeps the debugger's commands off while it is off.
+void MainWindow::SetPower(bool on) {
+  powerLed->setVisible(on);
+  emulator->SetPowerOn(on);
+}
+
 void MainWindow::PowerSwitchClicked() {
   if (powerLed->isHidden()) {
     close();
@@ -363,19 +369,19 @@ void MainWindow::PowerSwitchClicked() {
   frameTimer.SetEnabled(false);
   screenView->Clear();
   HideCartridgeList();
-  powerLed->hide();
+  SetPower(false);
   QCoreApplication::processEvents();
 }
 
 void MainWindow::PowerSwitchDoubleClicked() {
   screenView->Clear();
-  powerLed->hide();
+  SetPower(false);
   QCoreApplication::processEvents();
   close();
 }
 
 void MainWindow::ExitChosen() {
-  powerLed->hide();
+  SetPower(false);
   QCoreApplication::processEvents();
   close();
 }
@@ -444,7 +450,7 @@ void MainWindow::ResetSettingsChosen() {
 // --- Cartridge list --------------------------------------------------------------------------
 
 void MainWindow::ShowCartridgeList() {
-  powerLed->show();
+  SetPower(true);
   frameTimer.SetEnabled(false);
   screenView->Clear();
   cartridgeList->Fill(".");
@@ -475,7 +481,7 @@ void MainWindow::ToggleCartridgeList() {
   if (emulator->TitleFirstByteNonZero()) {
     frameTimer.SetEnabled(true);
   } else {
-    powerLed->hide();
+    SetPower(false);
   }
 }
 
@@ -493,7 +499,7 @@ void MainWindow::StartCartridge(const QByteArray& fileName) {
     return;
   }
   if (settings) settings->AddRecentCartridge(QDir::current().absoluteFilePath(fileName));
-  powerLed->show();
+  SetPower(true);
   cartridgeFileName = fileName;
   HideCartridgeList();
   screenView->Clear();

@@ -146,6 +146,7 @@ class MainWindow final : public QWidget {
   void OpenCartridge(const QByteArray& path);
   bool EnterFolder(const QByteArray& folder);
   void ShowRefusal(const QString& text);
+  void SetPower(bool on);
   void PowerSwitchClicked();
   void PowerSwitchDoubleClicked();
 

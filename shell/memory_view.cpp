@@ -22,17 +22,24 @@ MemoryView::MemoryView(QWidget* parent) : QWidget(parent) {
   layout->addWidget(addressEntry);
   layout->addWidget(dump, 1);
   connect(addressEntry, &QLineEdit::textEdited, this, [this] { entryRead = false; });
-  connect(addressEntry, &QLineEdit::returnPressed, this, [this] { entryRead = false; });
+  connect(addressEntry, &QLineEdit::returnPressed, this, [this] {
+    entryRead = false;
+    if (Entered) Entered();
+  });
+}
+
+QString MemoryView::Typed() const { return addressEntry->text().trimmed(); }
+
+bool MemoryView::Follow(const debug::Debugger& debugger) {
+  entryRead = true;
+  const std::optional<int32_t> address = debug::ParseAddress(Typed().toStdString(), debugger.Symbols);
+  if (address) start = *address;
+  return address.has_value();
 }
 
 void MemoryView::Show(const Machine& m, const debug::Debugger& debugger) {
-  if (!entryRead) {
-    // A text that is not (yet) an address keeps the last one, so typing a label shows no jumps.
-    if (const std::optional<int32_t> address = debug::ParseAddress(addressEntry->text().toStdString(), debugger.Symbols)) {
-      start = *address;
-    }
-    entryRead = true;
-  }
+  // A text that is not (yet) an address keeps the last one, so typing a label shows no jumps.
+  if (!entryRead) (void)Follow(debugger);
   if (!isVisible()) return;
   QString text;
   for (int row = 0; row < Rows; ++row) {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -24,6 +25,11 @@ class MemoryView final : public QWidget {
   // Reads the typed address when it was changed; redraws only while the view is on screen.
   void Show(const Machine& m, const debug::Debugger& debugger);
   int32_t Start() const { return start; }
+  // Reads the typed text as the new start; false, keeping the start, when it is no address.
+  bool Follow(const debug::Debugger& debugger);
+  QString Typed() const;
+  // Told when Enter is pressed in the address box; the owner follows the text and shows it.
+  std::function<void()> Entered;
 
  private:
   QLineEdit* addressEntry;

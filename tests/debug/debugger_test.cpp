@@ -101,14 +101,66 @@ TEST(StepOut, StopsAfterTheCurrentFunctionsReturn) {
   EXPECT_EQ(m.SP, 0xFFFE);
 }
 
-TEST(StepOut, GivesUpAfterItsFrameLimit) {
-  Machine m = MachineWithCode({0x18, 0xFE});  // a main loop that never returns
-  Debugger debugger;
-  debugger.MaxFramesPerStep = 3;
-  const DebugResult result = StepOut(debugger, m);
-  EXPECT_EQ(result.Reason, StopReason::NotReached);
-  EXPECT_EQ(result.FrameCalls, 3);
-  EXPECT_EQ(DescribeStop(result, debugger, m), "Not done after 3 frames; stopped at 0100");
+// A step out that does not return runs slice after slice, one frame call each, with no limit,
+// until cancelled; one that returns after hundreds of frames is done at the slice it returns in.
+TEST(StepOut, RunsInSlicesWithNoFrameLimit) {
+  struct Case { const char* what; int32_t loops; int slices; StopReason last; } cases[] = {
+      {"never returns", 0, 1000, StopReason::Running},
+      {"returns after about 700 frames", 24, 0, StopReason::Stepped},
+  };
+  for (const auto& k : cases) {
+    Machine m = MachineWithCode({0xCD, 0x00, 0x03, 0x18, 0xFE});  // CALL 0x300; JR -2
+    // LD D,loops; outer: LD BC,0; inner: DEC BC; LD A,B; OR C; JR NZ inner; DEC D; JR NZ outer; RET
+    Poke(m, 0x300, {0x16, k.loops, 0x01, 0x00, 0x00, 0x0B, 0x78, 0xB1, 0x20, 0xFB, 0x15, 0x20, 0xF5, 0xC9});
+    if (k.loops == 0) Poke(m, 0x300, {0x18, 0xFE});  // JR -2
+    RunCpu(m, true);  // into the routine
+    Debugger debugger;
+    DebugResult result = StepOut(debugger, m);
+    int slices = 1;
+    while (result.Reason == StopReason::Running && (k.slices == 0 || slices < k.slices)) {
+      result = RunFrame(debugger, m);
+      ++slices;
+    }
+    EXPECT_EQ(result.Reason, k.last) << k.what;
+    EXPECT_EQ(result.FrameCalls, slices) << k.what;
+    if (k.last == StopReason::Running) {
+      EXPECT_TRUE(debugger.Pending.has_value()) << k.what;
+      EXPECT_EQ(DescribeStop(result, debugger, m), "Running, 1000 frames so far (Pause stops)");
+      Cancel(debugger);
+      EXPECT_EQ(RunFrame(debugger, m).Reason, StopReason::FrameEnded) << k.what;
+    } else {
+      EXPECT_GT(slices, 600) << k.what;
+      EXPECT_EQ(m.PC, 0x103) << k.what;
+      EXPECT_FALSE(debugger.Pending.has_value()) << k.what;
+    }
+  }
+}
+
+// A step into counts no time, so on a HALT or a read of the registers only line ends change it
+// says so; on other instructions it says where it stopped and nothing more.
+TEST(StepInto, SaysTimeStandsStillOnAHaltOrAPoll) {
+  const std::string stopped = "Stopped at ";
+  const std::string note = "; LY, DIV and STAT stand still under Step Into (Run, Step Out or Run To Line lets time pass)";
+  struct Case { const char* what; std::vector<int32_t> code; int32_t hl; bool note; } cases[] = {
+      {"HALT", {0x76}, 0, true},
+      {"LDH A,(LY)", {0xF0, 0x44}, 0, true},
+      {"LD A,(DIV)", {0xFA, 0x04, 0xFF}, 0, true},
+      {"CP (HL) on STAT", {0xBE}, 0xFF41, true},
+      {"LDH A,(0x80)", {0xF0, 0x80}, 0, false},
+      {"CP (HL) elsewhere", {0xBE}, 0xC000, false},
+      {"INC A", {0x3C}, 0xFF44, false},
+  };
+  for (const auto& k : cases) {
+    Machine m = MachineWithCode(k.code);
+    m.H = k.hl >> 8;
+    m.L = k.hl & 0xFF;
+    Debugger debugger;
+    const DebugResult result = StepInto(debugger, m);
+    const std::string words = DescribeStop(result, debugger, m);
+    EXPECT_EQ(words.rfind(stopped, 0), 0u) << k.what;
+    EXPECT_EQ(words.size() > note.size() && words.compare(words.size() - note.size(), note.size(), note) == 0, k.note)
+        << k.what << ": " << words;
+  }
 }
 
 TEST(RunTo, StopsBeforeTheInstructionAtTheAddressNotAtTheOneItStartsOn) {

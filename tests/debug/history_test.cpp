@@ -246,6 +246,51 @@ TEST(History, RunningFromThePastReplacesTheFuture) {
   ExpectEveryChosenPointRestored(r, 5);
 }
 
+// A frame or a step from an earlier point that meets the same inputs ends where the recording
+// says: the position moves on and the future stays. A joypad change or an edited byte makes the
+// call differ, and then the future goes and the history says how much.
+TEST(History, GoingForwardFromThePastFollowsTheRecordingUntilSomethingDiffers) {
+  struct Case {
+    const char* what;
+    bool singleStep;
+    void (*change)(Machine&);
+    bool follows;
+  } cases[] = {
+      {"a frame, same inputs", false, [](Machine&) {}, true},
+      {"a step, same inputs", true, [](Machine&) {}, true},
+      {"a frame, another button", false, [](Machine& m) { m.JoyButtons = JoyB; }, false},
+      {"a step after an edit", true, [](Machine& m) { m.B = (m.B + 1) & 0xFF; }, false},
+  };
+  for (const Case& k : cases) {
+    Recording r(testing::ScrollingMachine());
+    r.m.JoyButtons = JoyA;
+    r.Frames(12);
+    const auto atEnd = StateHash(r.m);
+    const uint64_t kept = r.history.InstructionsKept();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(r.history.FrameBack(r.m)) << k.what;
+    const uint64_t here = r.history.InstructionsBefore(r.history.Position());
+    k.change(r.m);
+    r.history.Run(r.m, k.singleStep);
+    const uint64_t ran = k.singleStep ? 1 : 8680;
+    if (k.follows) {
+      EXPECT_EQ(r.history.DroppedByLastCall(), 0u) << k.what;
+      EXPECT_EQ(r.history.InstructionsKept(), kept) << k.what;
+      EXPECT_EQ(r.history.InstructionsBefore(r.history.Position()), here + ran) << k.what;
+      EXPECT_TRUE(r.MatchesHere()) << k.what;
+      // Frame Forward still reaches the newest point: nothing was lost.
+      int forward = 0;
+      while (r.history.FrameForward(r.m)) ++forward;
+      EXPECT_EQ(forward, k.singleStep ? 10 : 9) << k.what;
+      EXPECT_EQ(StateHash(r.m), atEnd) << k.what;
+    } else {
+      EXPECT_EQ(r.history.DroppedByLastCall(), kept - here) << k.what;
+      EXPECT_TRUE(r.history.AtEnd()) << k.what;
+      EXPECT_EQ(r.history.InstructionsKept(), here + ran) << k.what;
+      EXPECT_FALSE(r.history.FrameForward(r.m)) << k.what;
+    }
+  }
+}
+
 // Ten seconds of play and the steps after them, in bounded memory; a Ram byte the code never
 // touches comes back with every restored state.
 TEST(History, KeepsTheLastFrameCallsAndTheStepsSinceInBoundedMemory) {

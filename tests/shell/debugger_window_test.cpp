@@ -3,20 +3,28 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 #include "core/machine.h"
 #include "debug/machine_snapshot.h"
 #include "shell/debugger_window.h"
 #include "shell/disassembly_view.h"
 #include "shell/emulator_host.h"
+#include "shell/hot_area.h"
 #include "shell/memory_view.h"
+#include "shell/overlay_image.h"
 #include "shell/register_view.h"
 #include "shell/screen_view.h"
 #include "shell/video_memory_view.h"
+#include "shell/window_placement.h"
 #include "shell_test_support.h"
 
 using namespace tandra;
@@ -93,10 +101,23 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(t.Host().DebuggerOpen());
     QVERIFY(t.Host().Debugger().Recording);
     QVERIFY(!debugger->isModal());
-    // Beside the main window, not over it.
-    QVERIFY(!debugger->frameGeometry().intersects(t.Window->frameGeometry()));
+    // Wholly on the main window's screen, and beside the main window, not over it, where the
+    // screen has room for that.
+    const QRect screen = t.Window->screen()->availableGeometry();
+    const QRect mainFrame = t.Window->frameGeometry();
+    QVERIFY2(screen.contains(debugger->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 main %5,%6 screen %7x%8")
+                            .arg(debugger->frameGeometry().x()).arg(debugger->frameGeometry().y())
+                            .arg(debugger->frameGeometry().width()).arg(debugger->frameGeometry().height())
+                            .arg(mainFrame.x()).arg(mainFrame.y()).arg(screen.width()).arg(screen.height())
+                            + QStringLiteral(" minimum %1").arg(debugger->minimumSizeHint().width())));
+    const int room = std::max(screen.right() - mainFrame.right(), mainFrame.left() - screen.left()) - 12;
+    if (room >= debugger->frameGeometry().width()) {
+      QVERIFY(!debugger->frameGeometry().intersects(mainFrame));
+    }
 
-    debugger->move(debugger->pos() + QPoint(40, 30));
+    // A place the user chose, still wholly on the screen, is kept.
+    debugger->move(debugger->pos() - QPoint(40, 30));
     const QPoint moved = debugger->pos();
     QTest::keyClick(t.Window.get(), 'D');
     QVERIFY(!debugger->isVisible());
@@ -300,6 +321,205 @@ class DebuggerWindowTest : public QObject {
     // Round the loop once more: the view shows the new count without being asked.
     for (int i = 0; i < 6; ++i) t.Key(Qt::Key_F11);
     QVERIFY2(dump->text().startsWith(QStringLiteral("C000  07 00")), qPrintable(dump->text()));
+  }
+
+  // Enter in the address box shows the address at once with the machine paused; a text that is
+  // no address keeps the dump where it was and says so on the status line.
+  void MemoryBoxEnterWhilePaused_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("label") << "Loop" << 0x102 << "";
+    QTest::newRow("high RAM") << "$FF80" << 0xFF80 << "";
+    QTest::newRow("not an address") << "Nowhere" << 0xC000 << "Not an address or label: Nowhere";
+  }
+  void MemoryBoxEnterWhilePaused() {
+    QFETCH(QString, typed);
+    QFETCH(int, start);
+    QFETCH(QString, status);
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    auto* entry = debugger->Memory()->findChild<QLineEdit*>(QStringLiteral("memoryAddress"));
+    auto* dump = debugger->Memory()->findChild<QLabel*>(QStringLiteral("memoryDump"));
+    QVERIFY(entry && dump);
+    entry->clear();
+    QTest::keyClicks(entry, typed);
+    QTest::keyClick(entry, Qt::Key_Return);
+    QCOMPARE(debugger->Memory()->Start(), start);
+    const QString firstLine = QStringLiteral("%1  ").arg(start, 4, 16, QLatin1Char('0')).toUpper();
+    QVERIFY2(dump->text().startsWith(firstLine), qPrintable(dump->text()));
+    if (!status.isEmpty()) QCOMPARE(debugger->Status()->text(), status);
+    QCOMPARE(t.State().PC, 0x100);
+  }
+
+  // Every move says where it left the machine, the later load of a cartridge with readable labels
+  // replacing the message of one whose label file could not be read.
+  void EveryMoveSaysWhereItLeftTheMachine() {
+    Running t;
+    WriteCartridge(t.Folder(), QStringLiteral("bad.gb"), CountingProgram());
+    QVERIFY(t.Folder().mkdir(QStringLiteral("bad.sym")));
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    struct Case {
+      const char* what;
+      std::function<void()> act;
+      QString status;
+    } cases[] = {
+        {"a tick", [&] { t.Window->FrameTimer().Tick(); }, QString()},
+        {"Step Into", [&] { t.Key(Qt::Key_F11); }, QString()},
+        {"Step Back", [&] { t.Key(Qt::Key_F7, Qt::ShiftModifier); }, "Stepped back to %1"},
+        {"Step Forward", [&] { t.Key(Qt::Key_F7); }, "Stepped forward to %1"},
+        {"Frame Back", [&] { t.Key(Qt::Key_PageUp); }, "Frame back to %1"},
+        {"Frame Forward", [&] { t.Key(Qt::Key_PageDown); }, "Frame forward to %1"},
+        {"Pause", [&] { t.Key(Qt::Key_F6); }, "Paused at %1"},
+        {"Reset", [&] { t.Ui().resetAction->trigger(); }, "Reset, at %1"},
+        {"a load whose labels fail", [&] { t.StartFromList(QStringLiteral("bad")); },
+         "the symbol file 'bad.sym' is a folder"},
+        {"a load", [&] { t.StartFromList(QStringLiteral("count")); }, "Loaded, at %1"},
+    };
+    for (const Case& k : cases) {
+      debugger->Status()->setText(QStringLiteral("stale"));
+      k.act();
+      t.Window->FrameTimer().SetEnabled(false);
+      // A load's labels are read beside the game; their trouble reaches the status line after.
+      QTRY_VERIFY(!t.Window->Emulator().ReadingLabels());
+      if (k.status.isEmpty()) continue;
+      const QString pc = QStringLiteral("%1").arg(t.State().PC, 4, 16, QLatin1Char('0')).toUpper();
+      const QString expected = k.status.contains(QStringLiteral("%1")) ? k.status.arg(pc) : k.status;
+      QVERIFY2(debugger->Status()->text().startsWith(expected),
+               qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(k.what), debugger->Status()->text())));
+    }
+  }
+
+  // Going forward from the past follows the recording while nothing differs; a reset differs, and
+  // the status line says how much of the recording went.
+  void GoingForwardFromThePastKeepsTheFuture_data() {
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("same inputs") << false;
+    QTest::newRow("after a reset") << true;
+  }
+  void GoingForwardFromThePastKeepsTheFuture() {
+    QFETCH(bool, reset);
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    for (int i = 0; i < 12; ++i) t.Window->FrameTimer().Tick();
+    const Machine newest = t.State();
+    for (int i = 0; i < 10; ++i) t.Key(Qt::Key_PageUp);
+    if (reset) t.Ui().resetAction->trigger();
+    t.Key(Qt::Key_F11);
+    // A step from the reset state leaves the recording and says so; one from the recorded state
+    // says only where it stopped.
+    QCOMPARE(debugger->Status()->text().contains(QStringLiteral("left the recording: ")), reset);
+    int forward = 0;
+    while (forward < 20) {
+      t.Key(Qt::Key_PageDown);
+      if (debugger->Status()->text() == QStringLiteral("Already at the newest point")) break;
+      ++forward;
+    }
+    QCOMPARE(forward, reset ? 0 : 10);
+    QCOMPARE(SameMachine(t.State(), newest), !reset);
+  }
+
+  // With the power off, the debugger's commands that run or move the machine are off: the keys
+  // change nothing and the screen stays blank.
+  void PowerOffDisablesTheCommandsThatRunTheMachine() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    t.Window->FrameTimer().Tick();
+    t.Key(Qt::Key_F11);
+    QTest::mouseClick(t.Ui().powerSwitch, Qt::LeftButton);
+    QVERIFY(t.Ui().powerLed->isHidden());
+    const Machine before = t.State();
+    const QImage blank = t.Ui().screenView->Picture();
+    const struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_F5, {}}, {Qt::Key_F11, {}}, {Qt::Key_F10, {}}, {Qt::Key_F11, Qt::ShiftModifier},
+                {Qt::Key_F4, {}}, {Qt::Key_F7, Qt::ShiftModifier}, {Qt::Key_F7, {}}, {Qt::Key_PageUp, {}},
+                {Qt::Key_PageDown, {}}};
+    for (const auto& k : keys) {
+      t.Key(k.key, k.modifiers);
+      QVERIFY(!t.Window->FrameTimer().Enabled());
+      QVERIFY(SameMachine(t.State(), before));
+      QCOMPARE(t.Ui().screenView->Picture(), blank);
+    }
+    for (const char* name : {"runAction", "stepIntoAction", "stepOverAction", "stepOutAction", "runToAction",
+                             "stepBackAction", "stepForwardAction", "frameBackAction", "frameForwardAction"}) {
+      auto* action = debugger->findChild<QAction*>(QLatin1String(name));
+      QVERIFY2(action && !action->isEnabled(), name);
+    }
+    QVERIFY(debugger->findChild<QAction*>(QStringLiteral("pauseAction"))->isEnabled());
+  }
+
+  // Step Out from the main loop returns at once and goes on at the timer's ticks, saying that it
+  // runs; Pause stops it where it is.
+  void StepOutThatDoesNotReturnRunsOnTheTicksUntilPaused() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    t.Key(Qt::Key_F11);
+    QCOMPARE(t.State().PC, 0x102);
+    QElapsedTimer clock;
+    clock.start();
+    t.Key(Qt::Key_F11, Qt::ShiftModifier);
+    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(t.Window->FrameTimer().Enabled());
+    QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Running")), qPrintable(debugger->Status()->text()));
+    for (int i = 0; i < 5; ++i) t.Window->FrameTimer().Tick();
+    QVERIFY(t.Window->FrameTimer().Enabled());
+    QVERIFY(t.Host().Debugger().Pending.has_value());
+    QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Running, ")), qPrintable(debugger->Status()->text()));
+    t.Key(Qt::Key_F6);
+    QVERIFY(!t.Window->FrameTimer().Enabled());
+    QVERIFY(!t.Host().Debugger().Pending.has_value());
+    const QString pc = QStringLiteral("%1").arg(t.State().PC, 4, 16, QLatin1Char('0')).toUpper();
+    QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Paused at ") + pc), qPrintable(debugger->Status()->text()));
+  }
+
+  // The place beside the main window, for screens of several sizes and scales.
+  void PlacementStaysWhollyOnTheMainWindowsScreen_data() {
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("mainFrame");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("remembered");  // (-1, -1): none
+    QTest::addColumn<QRect>("expected");
+    const QList<QRect> wide{QRect(0, 0, 1600, 900)};
+    const QList<QRect> two{QRect(0, 0, 1600, 900), QRect(1600, 0, 1920, 1080)};
+    const QPoint none(-1, -1);
+    QTest::newRow("room at the right") << wide << QRect(100, 50, 233, 386) << QSize(732, 600) << none
+                                       << QRect(345, 50, 732, 600);
+    QTest::newRow("no room at the right: at the left")
+        << wide << QRect(1100, 50, 233, 386) << QSize(732, 600) << none << QRect(356, 50, 732, 600);
+    QTest::newRow("no room either side: over it, on the screen")
+        << QList<QRect>{QRect(0, 0, 800, 600)} << QRect(300, 100, 233, 386) << QSize(732, 500) << none
+        << QRect(0, 100, 732, 500);
+    QTest::newRow("scale 2: larger than the screen, cut to it")
+        << QList<QRect>{QRect(0, 0, 800, 450)} << QRect(100, 20, 233, 386) << QSize(1464, 600) << none
+        << QRect(0, 0, 800, 450);
+    QTest::newRow("low on the screen: moved up")
+        << wide << QRect(100, 700, 233, 386) << QSize(732, 600) << none << QRect(345, 300, 732, 600);
+    QTest::newRow("on the second screen") << two << QRect(1700, 100, 233, 386) << QSize(732, 600) << none
+                                          << QRect(1945, 100, 732, 600);
+    QTest::newRow("remembered, still on a screen")
+        << two << QRect(100, 50, 233, 386) << QSize(732, 600) << QPoint(1800, 300) << QRect(1800, 300, 732, 600);
+    QTest::newRow("remembered, on a screen gone")
+        << wide << QRect(100, 50, 233, 386) << QSize(732, 600) << QPoint(1800, 300) << QRect(345, 50, 732, 600);
+    QTest::newRow("remembered, partly off") << wide << QRect(100, 50, 233, 386) << QSize(732, 600)
+                                            << QPoint(927, 50) << QRect(345, 50, 732, 600);
+  }
+  void PlacementStaysWhollyOnTheMainWindowsScreen() {
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, mainFrame);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, remembered);
+    QFETCH(QRect, expected);
+    const std::optional<QPoint> place = remembered == QPoint(-1, -1) ? std::nullopt : std::optional<QPoint>(remembered);
+    const QRect placed = PlaceBeside(mainFrame, size, screens, place);
+    QCOMPARE(placed, expected);
+    QVERIFY(std::any_of(screens.begin(), screens.end(), [&](const QRect& screen) { return screen.contains(placed); }));
   }
 
   void KeysInTheDebuggerPressNoJoypadInput() {

@@ -103,7 +103,13 @@ class LabelsTest : public QObject {
 
     QVERIFY(host.LoadCartridge(QStringLiteral("next.gb")).Ok());
     QTRY_VERIFY(!host.ReadingLabels());
-    QCOMPARE(debugger->Status()->text(), next == LabelFile::Folder ? folderMessage.arg("next.sym") : QString());
+    // A load that reads its labels says where it left the machine, not the earlier trouble.
+    const QString status = debugger->Status()->text();
+    if (next == LabelFile::Folder) {
+      QCOMPARE(status, folderMessage.arg("next.sym"));
+    } else {
+      QVERIFY2(status.startsWith(QStringLiteral("Loaded, at ")), qPrintable(status));
+    }
     QCOMPARE(HasLoop(host), next == LabelFile::Good);
   }
 };

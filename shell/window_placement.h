@@ -1,0 +1,19 @@
+#pragma once
+// Where a window opened beside the main window goes: wholly on the screen that holds the main
+// window, at its right or else its left where there is room, and a place the user chose kept
+// while it is still wholly on a screen.
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <optional>
+
+namespace tandra {
+
+// mainFrame: the main window's frame; size: the window's frame size; screens: each screen's
+// available area. Returns the frame's place, its size cut down to the screen when larger.
+QRect PlaceBeside(const QRect& mainFrame, const QSize& size, const QList<QRect>& screens,
+                  const std::optional<QPoint>& remembered);
+
+}  // namespace tandra
