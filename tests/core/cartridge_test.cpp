@@ -97,11 +97,8 @@ TEST(LoadCartridge, RefusesEmptyAndOversizedImagesAndKeepsTheMachine) {
     const Result<void> r = LoadCartridge(m, k.image);
     ASSERT_FALSE(r.Ok()) << k.message;
     EXPECT_EQ(r.Failure().Message, k.message);
-    EXPECT_EQ(m.RomBanks, before.RomBanks);
-    EXPECT_EQ(m.RomBankCount, before.RomBankCount);
-    EXPECT_EQ(m.PC, 0x1234);
-    EXPECT_EQ(m.RomBank, 2);
-    EXPECT_EQ(m.A, 0x77);
+    // The whole machine as it was: the cartridge, PC 0x1234, bank 2, A 0x77 and the rest.
+    EXPECT_TRUE(m == before) << k.message;
   }
 
   // Exactly 8 MiB is a cartridge.

@@ -92,11 +92,8 @@ TEST_F(CartridgeFiles, FailuresNameTheFileAndKeepTheMachine) {
     const Result<void> r = LoadCartridgeFile(m, k.path);
     ASSERT_FALSE(r.Ok()) << k.path;
     EXPECT_EQ(r.Failure().Message, k.message);
-    EXPECT_EQ(m.RomBanks, before.RomBanks);
-    EXPECT_EQ(m.RomBankCount, before.RomBankCount);
-    EXPECT_EQ(m.PC, 0x1234);
-    EXPECT_EQ(m.RomBank, 2);
-    EXPECT_EQ(m.A, 0x77);
+    // The whole machine as it was: the cartridge, PC 0x1234, bank 2, A 0x77 and the rest.
+    EXPECT_TRUE(m == before) << k.path;
   }
 
   // A file that exists but cannot be read. Root reads past permissions, so there use a file of

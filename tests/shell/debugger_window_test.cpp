@@ -293,6 +293,12 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(t.Boxes.Messages.empty());
   }
 
+  // The memory view's address box and its dump.
+  static std::pair<QLineEdit*, QLabel*> MemoryBox(DebuggerWindow& debugger) {
+    return {debugger.Memory()->findChild<QLineEdit*>(QStringLiteral("memoryAddress")),
+            debugger.Memory()->findChild<QLabel*>(QStringLiteral("memoryDump"))};
+  }
+
   void MemoryViewFollowsTheTypedAddress_data() {
     QTest::addColumn<QString>("typed");
     QTest::newRow("label") << "counter";
@@ -305,8 +311,7 @@ class DebuggerWindowTest : public QObject {
     Running t;
     DebuggerWindow* debugger = t.OpenDebugger();
     QVERIFY(debugger);
-    auto* entry = debugger->Memory()->findChild<QLineEdit*>(QStringLiteral("memoryAddress"));
-    auto* dump = debugger->Memory()->findChild<QLabel*>(QStringLiteral("memoryDump"));
+    auto [entry, dump] = MemoryBox(*debugger);
     QVERIFY(entry && dump);
     entry->clear();
     QTest::keyClicks(entry, QStringLiteral("0x9000"));
@@ -340,8 +345,7 @@ class DebuggerWindowTest : public QObject {
     Running t;
     DebuggerWindow* debugger = t.OpenDebugger();
     QVERIFY(debugger);
-    auto* entry = debugger->Memory()->findChild<QLineEdit*>(QStringLiteral("memoryAddress"));
-    auto* dump = debugger->Memory()->findChild<QLabel*>(QStringLiteral("memoryDump"));
+    auto [entry, dump] = MemoryBox(*debugger);
     QVERIFY(entry && dump);
     entry->clear();
     QTest::keyClicks(entry, typed);
