@@ -62,7 +62,7 @@ struct Run {
   }
 
   void NoteInstruction(const Machine& m) {
-    Wanted.LastWasReturn = Wanted.What == Goal::ReturnOut && IsReturn(ReadMem(m, m.PC) & 0xFF);
+    Wanted.LastWasReturn = Wanted.What == Goal::ReturnOut && IsReturn(ReadMem(m, m.PC));
     Wanted.SpBeforeReturn = m.SP;
   }
 
@@ -122,9 +122,9 @@ bool WaitsOnTime(const Machine& m) {
   const auto timed = [](int32_t address) {
     return address == AddrLY || address == AddrDIV || address == AddrSTAT || address == AddrIF;
   };
-  const int32_t opcode = ReadMem(m, m.PC) & 0xFF;
-  const int32_t operand = ReadMem(m, (m.PC + 1) & 0xFFFF) & 0xFF;
-  const int32_t word = operand + 256 * (ReadMem(m, (m.PC + 2) & 0xFFFF) & 0xFF);
+  const int32_t opcode = ReadMem(m, m.PC);
+  const int32_t operand = ReadMem(m, (m.PC + 1) & 0xFFFF);
+  const int32_t word = operand + 256 * ReadMem(m, (m.PC + 2) & 0xFFFF);
   // The instructions that read the byte at HL as an operand: LD r,(HL), the ALU group and INC/DEC (HL).
   const bool readsHl = (opcode >= 0x40 && opcode < 0xC0 && (opcode & 7) == 6) || opcode == 0x34 || opcode == 0x35;
   switch (opcode) {
@@ -156,7 +156,7 @@ DebugResult StepInto(Debugger& debugger, Machine& m) {
 }
 
 DebugResult StepOver(Debugger& debugger, Machine& m) {
-  const int32_t opcode = ReadMem(m, m.PC) & 0xFF;
+  const int32_t opcode = ReadMem(m, m.PC);
   const bool call = opcode == 0xCD || (opcode & 0xE7) == 0xC4;  // CALL nn, CALL cc,nn
   const bool restart = (opcode & 0xC7) == 0xC7;
   if (!call && !restart && opcode != 0x76) return StepInto(debugger, m);

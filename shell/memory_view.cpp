@@ -46,7 +46,7 @@ void MemoryView::Show(const Machine& m, const debug::Debugger& debugger) {
     const int32_t address = (start + row * BytesPerRow) & 0xFFFF;
     QString hex, characters;
     for (int i = 0; i < BytesPerRow; ++i) {
-      const int32_t value = ReadMem(m, (address + i) & 0xFFFF) & 0xFF;
+      const int32_t value = ReadMem(m, (address + i) & 0xFFFF);
       hex += QStringLiteral("%1 ").arg(value, 2, 16, QLatin1Char('0')).toUpper();
       characters += value >= 0x20 && value < 0x7F ? QChar(value) : QLatin1Char('.');
     }

@@ -18,7 +18,7 @@ constexpr int Zoom = 2;
 // The four greys of the frame, lightest first, as colour numbers 0 to 3 show.
 constexpr QRgb Greys[4] = {0xFFFFFFFF, 0xFFAAAAAA, 0xFF555555, 0xFF000000};
 
-int Byte(const Machine& m, int32_t address) { return ReadMem(m, address) & 0xFF; }
+int Byte(const Machine& m, int32_t address) { return ReadMem(m, address); }
 
 // Draws the tile whose data starts at address with its top left corner at (x, y).
 void DrawTile(const Machine& m, int32_t address, QImage& picture, int x, int y) {
