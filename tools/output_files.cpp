@@ -29,7 +29,7 @@ struct Removal {
 };
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads InUse");
 
-// The runner writes four outputs; the rest is room to spare.
+// The runner writes six outputs; the rest is room to spare.
 constexpr int MostOutputs = 8;
 Removal Removals[MostOutputs];
 
