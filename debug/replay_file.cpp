@@ -210,4 +210,10 @@ Result<Replay> ReadReplayFile(const std::string& path, const files::Sha1Digest& 
   return replay;
 }
 
+Result<Replay> LoadReplayFile(Machine& m, const std::string& path, const files::Sha1Digest& cartridge) {
+  Result<Replay> replay = ReadReplayFile(path, cartridge, m.RomBankCount);
+  if (replay) files::RestoreState(m, replay->Start);
+  return replay;
+}
+
 }  // namespace tandra::debug

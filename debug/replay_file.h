@@ -62,4 +62,8 @@ Result<void> WriteReplayFile(const std::string& path, const Replay& replay, cons
 
 Result<Replay> ReadReplayFile(const std::string& path, const files::Sha1Digest& cartridge, int32_t romBankCount);
 
+// Reads the replay file for the machine's cartridge, whose SHA-1 this is, and puts its first state
+// into the machine, ready for its calls. On a refusal the machine is left as it was.
+Result<Replay> LoadReplayFile(Machine& m, const std::string& path, const files::Sha1Digest& cartridge);
+
 }  // namespace tandra::debug

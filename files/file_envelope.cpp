@@ -24,6 +24,11 @@ std::string CutShort(size_t size, uint64_t needed) {
   return "it is cut short: " + std::to_string(size) + " bytes of " + std::to_string(needed);
 }
 
+std::string HeaderCutShort(size_t size) {
+  return "it is cut short: " + std::to_string(size) + " bytes, less than its header alone (" +
+         std::to_string(EnvelopeHeaderBytes) + ")";
+}
+
 }  // namespace
 
 std::vector<uint8_t> Seal(const FileKind& kind, const Sha1Digest& cartridge, std::span<const uint8_t> body) {
@@ -45,7 +50,7 @@ Result<std::span<const uint8_t>> Unseal(const FileKind& kind, std::span<const ui
   // A file shorter than the magic but agreeing with it as far as it goes is a cut one.
   const size_t shown = std::min(bytes.size(), MagicBytes);
   if (std::memcmp(bytes.data(), kind.Magic, shown) != 0) return Error{"it is not a Tandra " + kindName + " file"};
-  if (bytes.size() < MagicBytes + 2) return Error{CutShort(bytes.size(), EnvelopeBytes)};
+  if (bytes.size() < MagicBytes + 2) return Error{HeaderCutShort(bytes.size())};
   const uint32_t version = LittleEndian(bytes.subspan(MagicBytes, 2));
   if (version > kind.Version) {
     return Error{"it was made by a newer Tandra (" + kindName + " format " + std::to_string(version) +
@@ -54,7 +59,7 @@ Result<std::span<const uint8_t>> Unseal(const FileKind& kind, std::span<const ui
   if (version != kind.Version) {
     return Error{"its " + kindName + " format " + std::to_string(version) + " is not one Tandra has written"};
   }
-  if (bytes.size() < EnvelopeHeaderBytes) return Error{CutShort(bytes.size(), EnvelopeBytes)};
+  if (bytes.size() < EnvelopeHeaderBytes) return Error{HeaderCutShort(bytes.size())};
   const uint64_t bodyBytes = LittleEndian(bytes.subspan(MagicBytes + 2, 4));
   const uint64_t whole = EnvelopeBytes + bodyBytes;
   if (bytes.size() < whole) return Error{CutShort(bytes.size(), whole)};

@@ -170,10 +170,9 @@ int Run(const std::vector<std::string>& args) {
     }
     if (options.BreakGiven) m.BreakAddress = breakAddress.value_or(files::NoBreakAddress);
   } else if (!options.ReplayFile.empty()) {
-    Result<debug::Replay> loaded = debug::ReadReplayFile(options.ReplayFile, cartridge.Value(), m.RomBankCount);
+    Result<debug::Replay> loaded = debug::LoadReplayFile(m, options.ReplayFile, cartridge.Value());
     if (!loaded) return FailNamingAFile(loaded.Failure());
     replay = std::move(loaded).Value();
-    files::RestoreState(m, replay.Start);
   }
 
   // Every output is created before the first frame, so that a bad path costs no run.
