@@ -1,23 +1,24 @@
 #include "tools/frame_output.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QImage>
 #include <cstdio>
+#include <vector>
 
 #include "core/memory_bus.h"
+#include "files/sha1.h"
 
 namespace tandra::headless {
 
 namespace {
 
-QByteArray RgbBytes(const FrameBuffer& screen) {
-  QByteArray bytes;
+std::vector<uint8_t> RgbBytes(const FrameBuffer& screen) {
+  std::vector<uint8_t> bytes;
   bytes.reserve(ScreenWidth * ScreenHeight * 3);
   for (uint32_t pixel : screen.Pixels) {
-    bytes.append(static_cast<char>((pixel >> 16) & 0xFF));
-    bytes.append(static_cast<char>((pixel >> 8) & 0xFF));
-    bytes.append(static_cast<char>(pixel & 0xFF));
+    bytes.push_back(static_cast<uint8_t>((pixel >> 16) & 0xFF));
+    bytes.push_back(static_cast<uint8_t>((pixel >> 8) & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(pixel & 0xFF));
   }
   return bytes;
 }
@@ -44,7 +45,7 @@ Result<std::string> ScreenshotPng(const FrameBuffer& screen) {
 }
 
 std::string ScreenSha1(const FrameBuffer& screen) {
-  return QCryptographicHash::hash(RgbBytes(screen), QCryptographicHash::Sha1).toHex().toStdString();
+  return files::HexOf(files::Sha1Of(RgbBytes(screen)));
 }
 
 std::string FrameLogLine(const Machine& m, int64_t frame, bool drawn, const FrameBuffer& screen) {
@@ -58,11 +59,11 @@ std::string FrameLogLine(const Machine& m, int64_t frame, bool drawn, const Fram
 }
 
 std::string StateLine(const Machine& m) {
-  QByteArray ram;
+  std::vector<uint8_t> ram;
   ram.reserve(RamSize * 4);
   for (int32_t value : m.Ram) {
     const auto bits = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) ram.append(static_cast<char>((bits >> shift) & 0xFF));
+    for (int shift = 0; shift < 32; shift += 8) ram.push_back(static_cast<uint8_t>((bits >> shift) & 0xFF));
   }
   char breakText[8] = "none";
   if (m.BreakAddress >= 0 && m.BreakAddress <= 0xFFFF) {
@@ -78,7 +79,7 @@ std::string StateLine(const Machine& m) {
                 m.IME ? 1 : 0, static_cast<unsigned>(m.PC), static_cast<unsigned>(m.SP),
                 static_cast<unsigned>(m.Opcode), static_cast<unsigned>(m.RomBank & 0xFFFF), breakText,
                 static_cast<unsigned>(m.JoyDirections), static_cast<unsigned>(m.JoyButtons));
-  return line + QCryptographicHash::hash(ram, QCryptographicHash::Sha1).toHex().toStdString();
+  return line + files::HexOf(files::Sha1Of(ram));
 }
 
 void TraceWriter::operator()(const Machine& m) const {

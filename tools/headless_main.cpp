@@ -12,9 +12,11 @@
 #include "debug/address_text.h"
 #include "debug/disassembler.h"
 #include "debug/history.h"
+#include "debug/replay_file.h"
 #include "debug/symbols.h"
-#include "tools/escaped.h"
 #include "files/cartridge_file.h"
+#include "files/state_file.h"
+#include "tools/escaped.h"
 #include "tools/frame_output.h"
 #include "tools/headless_options.h"
 #include "tools/input_script.h"
@@ -24,9 +26,6 @@
 namespace tandra::headless {
 
 namespace {
-
-// Never equal to PC, which stays in 0..0xFFFF.
-constexpr int32_t NoBreakAddress = -1;
 
 // The trace is written a line an instruction; a large buffer keeps that to few system calls.
 constexpr size_t TraceBufferBytes = 1 << 20;
@@ -105,10 +104,14 @@ int Run(const std::vector<std::string>& args) {
   std::vector<NamedFile> inputs = {{"the cartridge", options.Cartridge}};
   if (!options.InputFile.empty()) inputs.push_back({"the input file", options.InputFile});
   if (!options.SymbolFile.empty()) inputs.push_back({"the symbol file", options.SymbolFile});
+  if (!options.LoadStateFile.empty()) inputs.push_back({"the state to load", options.LoadStateFile});
+  if (!options.ReplayFile.empty()) inputs.push_back({"the replay", options.ReplayFile});
   OutputFile* trace = nullptr;
   OutputFile* frameLog = nullptr;
   OutputFile* screenshot = nullptr;
   OutputFile* state = nullptr;
+  OutputFile* savedState = nullptr;
+  OutputFile* savedReplay = nullptr;
   const struct {
     NamedFile Named;
     OutputFile** Slot;
@@ -118,6 +121,8 @@ int Run(const std::vector<std::string>& args) {
       {{"the frame log", options.FrameLogFile}, &frameLog, 0},
       {{"the screenshot", options.ScreenshotFile}, &screenshot, 0},
       {{"the state file", options.StateFile}, &state, 0},
+      {{"the saved state", options.SaveStateFile}, &savedState, 0},
+      {{"the saved replay", options.SaveReplayFile}, &savedReplay, 0},
   };
   std::vector<NamedFile> outputs;
   for (const auto& w : wanted) {
@@ -154,8 +159,21 @@ int Run(const std::vector<std::string>& args) {
 
   auto machine = std::make_unique<Machine>();
   Machine& m = *machine;
-  if (Result<void> loaded = files::LoadCartridgeFile(m, options.Cartridge); !loaded) return FailNamingAFile(loaded.Failure());
-  m.BreakAddress = breakAddress.value_or(NoBreakAddress);
+  const Result<files::Sha1Digest> cartridge = files::LoadCartridgeFileWithSha1(m, options.Cartridge);
+  if (!cartridge) return FailNamingAFile(cartridge.Failure());
+  m.BreakAddress = breakAddress.value_or(files::NoBreakAddress);
+  // The state the run starts in: the cartridge's start, a saved state or a replay's first state.
+  debug::Replay replay;
+  if (!options.LoadStateFile.empty()) {
+    if (Result<void> loaded = files::LoadStateFile(m, options.LoadStateFile, cartridge.Value()); !loaded) {
+      return FailNamingAFile(loaded.Failure());
+    }
+    if (options.BreakGiven) m.BreakAddress = breakAddress.value_or(files::NoBreakAddress);
+  } else if (!options.ReplayFile.empty()) {
+    Result<debug::Replay> loaded = debug::LoadReplayFile(m, options.ReplayFile, cartridge.Value());
+    if (!loaded) return FailNamingAFile(loaded.Failure());
+    replay = std::move(loaded).Value();
+  }
 
   // Every output is created before the first frame, so that a bad path costs no run.
   OutputFiles files;
@@ -172,25 +190,71 @@ int Run(const std::vector<std::string>& args) {
   const bool recording = options.Back > 0;
   debug::History history;
 
-  size_t nextInput = 0;
-  for (int64_t frame = 0; frame < options.Frames && !broke && !files.AnyFailed(); ++frame) {
-    while (nextInput < input.size() && input[nextInput].Frame <= frame) {
-      m.JoyDirections = input[nextInput].Directions;
-      m.JoyButtons = input[nextInput].Buttons;
-      ++nextInput;
+  // The calls of the run, kept for --save-replay from the state the run starts in. The runner's
+  // breakpoint stays as it is for the whole run, so one that PC cannot reach holds for every call.
+  const bool breakpointOff =
+      options.ReplayFile.empty() ? m.BreakAddress < 0 || m.BreakAddress > 0xFFFF : replay.BreakpointOff;
+  debug::Replay made;
+  if (savedReplay) {
+    made.Start = files::StateOf(m);
+    made.BreakpointOff = breakpointOff;
+  }
+
+  // One call as its caller made it: the joypad and breakpoint it found, then a frame, a single
+  // step, or a frame that the debugger ended after a number of instructions.
+  const auto runCall = [&](const debug::ReplayCall& call) {
+    debug::SetCallInputs(m, call, breakpointOff);
+    if (savedReplay) debug::AppendCall(made, call);
+    if (call.What == debug::ReplayCall::PartialFrame) {
+      int32_t left = call.Instructions;
+      const auto stopAfter = [&](const Machine& state) {
+        if (left == 0) return true;
+        --left;
+        if (trace) TraceWriter{*trace}(state);
+        return false;
+      };
+      return recording ? history.Run(m, false, stopAfter) : RunCpuObserved(m, false, stopAfter);
     }
-    const FrameResult result = [&] {
-      if (recording) return trace ? history.Run(m, false, TraceWriter(*trace)) : history.Run(m, false);
-      return trace ? RunCpuObserved(m, false, TraceWriter(*trace)) : RunCpu(m, false);
-    }();
+    const bool singleStep = call.What == debug::ReplayCall::Step;
+    if (recording) return trace ? history.Run(m, singleStep, TraceWriter(*trace)) : history.Run(m, singleStep);
+    return trace ? RunCpuObserved(m, singleStep, TraceWriter(*trace)) : RunCpu(m, singleStep);
+  };
+  // What follows a call: the break report, and after a frame call the picture and the log line.
+  int64_t frame = 0;
+  const auto showCall = [&](const FrameResult& result, bool frameCall) {
     if (result.Stop == FrameStop::Breakpoint) {
       std::printf("Break at: %X\n", static_cast<unsigned>(result.PC));
       broke = true;
     }
+    if (!frameCall) return;
     if (result.LcdOn) DrawScreen(m, *screen);
     if (frameLog) {
       std::string line = FrameLogLine(m, frame, result.LcdOn, *screen) + "\n";
       frameLog->Write(line.data(), line.size());
+    }
+    ++frame;
+  };
+
+  if (options.ReplayFile.empty()) {
+    size_t nextInput = 0;
+    for (; frame < options.Frames && !broke && !files.AnyFailed();) {
+      while (nextInput < input.size() && input[nextInput].Frame <= frame) {
+        m.JoyDirections = input[nextInput].Directions;
+        m.JoyButtons = input[nextInput].Buttons;
+        ++nextInput;
+      }
+      const debug::ReplayCall call = {debug::ReplayCall::Frame, 0, static_cast<uint8_t>(m.JoyDirections),
+                                      static_cast<uint8_t>(m.JoyButtons),
+                                      static_cast<uint16_t>(breakpointOff ? 0 : m.BreakAddress)};
+      showCall(runCall(call), true);
+    }
+  } else {
+    // Every call of the replay is made, a breakpoint reported as it is reached, as the run that
+    // recorded it went on after one.
+    for (const debug::ReplayRun& run : replay.Runs) {
+      for (uint32_t i = 0; i < run.Count && !files.AnyFailed(); ++i) {
+        showCall(runCall(run.Call), run.Call.What != debug::ReplayCall::Step);
+      }
     }
   }
 
@@ -207,6 +271,16 @@ int Run(const std::vector<std::string>& args) {
   if (state) {
     const std::string line = StateLine(m) + "\n";
     state->Write(line.data(), line.size());
+  }
+  if (savedState) {
+    const Result<std::vector<uint8_t>> bytes = files::EncodeStateFile(m, cartridge.Value());
+    if (!bytes) return Fail("cannot save the state: " + bytes.Failure().Message);
+    savedState->Write(bytes->data(), bytes->size());
+  }
+  if (savedReplay) {
+    const Result<std::vector<uint8_t>> bytes = debug::EncodeReplayFile(made, cartridge.Value());
+    if (!bytes) return Fail("cannot save the replay: " + bytes.Failure().Message);
+    savedReplay->Write(bytes->data(), bytes->size());
   }
   if (Result<void> flushed = FlushStandardOutput(); !flushed) return Fail(flushed.Failure());
   if (Result<void> committed = files.Commit(); !committed) return Fail(committed.Failure());

@@ -1,6 +1,7 @@
 #include "tools/headless_options.h"
 
 #include <charconv>
+#include <utility>
 
 #include "debug/address_text.h"
 #include "tools/escaped.h"
@@ -21,6 +22,10 @@ constexpr FileOption FileOptions[] = {
     {"--frame-log", &Options::FrameLogFile},
     {"--sym", &Options::SymbolFile},
     {"--state", &Options::StateFile},
+    {"--save-state", &Options::SaveStateFile},
+    {"--load-state", &Options::LoadStateFile},
+    {"--save-replay", &Options::SaveReplayFile},
+    {"--replay", &Options::ReplayFile},
 };
 
 const FileOption* FindFileOption(const std::string& name) {
@@ -37,10 +42,12 @@ Result<void> ReadFrames(const std::string& value, Options& options) {
     return Error{"--frames needs a whole number of frames, not '" + Escaped(value) + "'"};
   }
   options.Frames = frames;
+  options.FramesGiven = true;
   return {};
 }
 
 Result<void> ReadBreak(const std::string& value, Options& options) {
+  options.BreakGiven = true;
   if (value == "none") {
     options.BreakAddress.reset();
     options.BreakLabel.clear();
@@ -132,6 +139,16 @@ Result<Options> ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (options.Cartridge.empty()) return Error{"no cartridge given"};
+  if (!options.ReplayFile.empty()) {
+    // A replay brings its own calls, joypad, breakpoints and first state.
+    const std::pair<bool, const char*> conflicting[] = {{options.FramesGiven, "--frames"},
+                                                        {options.BreakGiven, "--break"},
+                                                        {!options.InputFile.empty(), "--input"},
+                                                        {!options.LoadStateFile.empty(), "--load-state"}};
+    for (auto [given, name] : conflicting) {
+      if (given) return Error{std::string(name) + " cannot go with --replay, which runs the replay's own calls"};
+    }
+  }
   return options;
 }
 

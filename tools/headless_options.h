@@ -14,7 +14,9 @@ struct Options {
   bool Help = false;  // --help: print HelpText and run nothing
   std::string Cartridge;
   int64_t Frames = 60;
+  bool FramesGiven = false;
   std::optional<int32_t> BreakAddress = 0;  // empty: no breakpoint
+  bool BreakGiven = false;                  // --break was given: it replaces a loaded state's
   std::string BreakLabel;                   // --break named a label: found in the --sym file
   std::string InputFile;
   std::string TraceFile;
@@ -25,12 +27,17 @@ struct Options {
   int32_t DisassembleCount = 16;
   int64_t Back = 0;  // instructions to go back after the run
   std::string StateFile;
+  std::string SaveStateFile;   // the machine at the end, as a state file
+  std::string LoadStateFile;   // the state to start from, once the cartridge is loaded
+  std::string SaveReplayFile;  // every call of the run, from the state it started in
+  std::string ReplayFile;      // a replay to run instead of frames and input
 };
 
 constexpr const char* HelpText =
     "usage: tandra-headless CARTRIDGE [--frames N] [--break ADDR|none] [--input FILE]\n"
     "                       [--trace FILE] [--screenshot FILE.png] [--frame-log FILE]\n"
     "                       [--sym FILE] [--disassemble ADDR[:COUNT]] [--back N] [--state FILE]\n"
+    "                       [--load-state FILE | --replay FILE] [--save-state FILE] [--save-replay FILE]\n"
     "Runs a cartridge without a window. The output files are written only when the whole run\n"
     "succeeds; on an error one line goes to standard error and the exit status is 2.\n"
     "  --frames N         frames to run (60)\n"
@@ -48,6 +55,13 @@ constexpr const char* HelpText =
     "  --state FILE       last, the machine state in one line: registers, flags, IME, PC, SP,\n"
     "                     opcode, ROM bank, breakpoint, joypad and the SHA-1 of Ram (its 32768\n"
     "                     entries as 4-byte little-endian values)\n"
+    "  --load-state FILE  start from a state file made for this cartridge (--break, when given, and\n"
+    "                     the --input lines then replace its breakpoint and joypad)\n"
+    "  --save-state FILE  last, the machine as a state file, for --load-state\n"
+    "  --save-replay FILE every frame call of the run, with its joypad and breakpoint, from the\n"
+    "                     state the run started in, for --replay\n"
+    "  --replay FILE      start from the replay's first state and make its calls, to its end;\n"
+    "                     --frames, --break, --input and --load-state do not go with it\n"
     "  -h, --help         show this help\n";
 
 // The options of the command line (without the program's name). --help ends the reading: what

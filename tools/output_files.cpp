@@ -10,11 +10,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "files/replace_file.h"
 #include "tools/escaped.h"
 
 namespace tandra::headless {
 
 namespace fs = std::filesystem;
+using files::FollowLinks;
+using files::TemporaryPattern;
 
 namespace {
 
@@ -26,7 +29,7 @@ struct Removal {
 };
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads InUse");
 
-// The runner writes four outputs; the rest is room to spare.
+// The runner writes six outputs; the rest is room to spare.
 constexpr int MostOutputs = 8;
 Removal Removals[MostOutputs];
 
@@ -69,38 +72,6 @@ int ClaimRemoval(const std::string& path) {
     }
   }
   return -1;
-}
-
-// A symbolic link at the end of a path is followed to the file it names, existing or not, as
-// opening it for writing would; links among the folders are left to the system. Fills path with
-// where it leads, or returns the errno of a link that cannot be read or a chain of them too long.
-int FollowLinks(std::string& path) {
-  for (int links = 0; links < 40; ++links) {
-    struct stat status;
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return 0;
-    std::error_code ec;
-    fs::path target = fs::read_symlink(path, ec);
-    if (ec) return ec.value();
-    if (target.is_relative()) target = fs::path(path).parent_path() / target;
-    path = target.string();
-  }
-  return ELOOP;
-}
-
-// The temporary's name in the target's folder: the target's own, hidden and followed by six
-// random characters. A target name near the folder's limit is cut, at a character's start, so
-// that the temporary's name keeps within the limit too.
-std::string TemporaryPattern(const fs::path& target) {
-  const fs::path folder = target.parent_path();
-  const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-  const size_t room = (limit > 0 ? static_cast<size_t>(limit) : NAME_MAX) - std::strlen("..XXXXXX");
-  std::string name = target.filename().string();
-  if (name.size() > room) {
-    size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
-  }
-  return (folder / ("." + name + ".XXXXXX")).string();
 }
 
 // Where a path leads: the device and inode of an existing file, or else the canonical name of

@@ -1,4 +1,4 @@
-// The headless runner: its parsers, and the program run on tiny hand-built cartridges.
+// The headless runner: its parsers, and the program run on tiny hand-built cartridges and the demo.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,12 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 
+#include "core/cartridge.h"
+#include "core/frame_loop_observed.h"
 #include "core/machine.h"
+#include "debug/replay_file.h"
+#include "files/sha1.h"
+#include "tools/frame_output.h"
 #include "tools/headless_options.h"
 #include "tools/input_script.h"
 
@@ -728,6 +733,167 @@ TEST_F(HeadlessProgram, StateLineHoldsEveryField) {
   ram[(0xFF41 - 0x8000) * 4] = static_cast<char>(4);
   EXPECT_EQ(line.substr(head.size()),
             QCryptographicHash::hash(ram, QCryptographicHash::Sha1).toHex().toStdString() + "\n");
+}
+
+TEST(HeadlessOptions, ReadsTheStateAndReplayOptions) {
+  const Result<Options> o = ParseOptions({"g.gb", "--load-state", "a.state", "--save-state", "b.state",
+                                          "--save-replay", "c.replay", "--frames", "5"});
+  ASSERT_TRUE(o.Ok()) << MessageOf(o);
+  EXPECT_EQ(o->LoadStateFile, "a.state");
+  EXPECT_EQ(o->SaveStateFile, "b.state");
+  EXPECT_EQ(o->SaveReplayFile, "c.replay");
+  EXPECT_FALSE(o->BreakGiven);
+  EXPECT_TRUE(ParseOptions({"g.gb", "--break", "none"})->BreakGiven);
+  const Result<Options> replay = ParseOptions({"g.gb", "--replay", "r.replay", "--state", "s.txt", "--save-replay", "again"});
+  ASSERT_TRUE(replay.Ok()) << MessageOf(replay);
+  EXPECT_EQ(replay->ReplayFile, "r.replay");
+
+  // A replay brings its own calls, joypad, breakpoints and first state.
+  for (const auto& [extra, option] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--frames", "60"}, "--frames"}, {{"--break", "none"}, "--break"}, {{"--break", "0"}, "--break"},
+           {{"--input", "in.txt"}, "--input"}, {{"--load-state", "s.state"}, "--load-state"}}) {
+    std::vector<std::string> args = {"g.gb", "--replay", "r.replay"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(MessageOf(ParseOptions(args)), option + " cannot go with --replay, which runs the replay's own calls");
+  }
+}
+
+// A hand-built cartridge whose state depends on the joypad and changes its bank (it stores what
+// it reads from the joypad register all through memory), and the demo.
+class HeadlessSavedRuns : public HeadlessProgram {
+ protected:
+  std::vector<std::string> Cartridges() {
+    std::vector<std::string> carts = {Cartridge({0x21, 0x00, 0xC0, 0x3E, 0x20, 0xE0, 0x00, 0xF0, 0x00, 0x22, 0x18, 0xF7})};
+#ifdef TANDRA_DEMO_CARTRIDGE
+    carts.push_back(TANDRA_DEMO_CARTRIDGE);
+#endif
+    return carts;
+  }
+};
+
+// N frames, saved, then M more from the saved state in a fresh process: the state a single run of
+// N + M frames ends in, the input script's frames counted from each run's start.
+TEST_F(HeadlessSavedRuns, ASavedStateGoesOnAsTheRunWouldHave) {
+  std::ofstream(Path("whole.txt")) << "0 -\n80 right\n96 right down a\n130 left b\n150 start select\n";
+  std::ofstream(Path("rest.txt")) << "30 left b\n50 start select\n";
+  for (const std::string& cart : Cartridges()) {
+    for (const std::string breakpoint : {"", " --break none"}) {
+      std::string out, err;
+      ASSERT_EQ(Run(cart + breakpoint + " --frames 160 --input whole.txt --state whole.state.txt", out, err), 0) << err;
+      ASSERT_EQ(Run(cart + breakpoint + " --frames 100 --input whole.txt --save-state at100.state", out, err), 0) << err;
+      ASSERT_EQ(Run(cart + " --load-state at100.state --frames 60 --input rest.txt --state rest.state.txt", out, err), 0)
+          << err;
+      EXPECT_EQ(Read(Path("rest.state.txt")), Read(Path("whole.state.txt"))) << cart << breakpoint;
+      EXPECT_NE(Read(Path("rest.state.txt")).find(" directions=00 buttons=0c "), std::string::npos);
+    }
+  }
+  // A --break given replaces the state's breakpoint; without it the state's holds.
+  std::string out, err;
+  ASSERT_EQ(Run("cart.gb --break none --frames 2 --save-state at2.state", out, err), 0) << err;
+  ASSERT_EQ(Run("cart.gb --load-state at2.state --frames 0 --state kept.txt", out, err), 0) << err;
+  ASSERT_EQ(Run("cart.gb --load-state at2.state --frames 0 --break 0x2345 --state replaced.txt", out, err), 0) << err;
+  EXPECT_EQ(StateFields(Read(Path("kept.txt")))["break"], "none");
+  EXPECT_EQ(StateFields(Read(Path("replaced.txt")))["break"], "2345");
+}
+
+// A run saved as a replay and replayed in a fresh process: the same state, picture, frame log,
+// trace and break report.
+TEST_F(HeadlessSavedRuns, AReplayGivesTheRunAgain) {
+  std::ofstream(Path("in.txt")) << "0 -\n80 right\n96 right down a\n130 left b\n150 start select\n";
+  const std::string outputs = " --state s.txt --screenshot p.png --frame-log f.txt";
+  for (const std::string& cart : Cartridges()) {
+    std::string out, err;
+    ASSERT_EQ(Run(cart + " --frames 40 --input in.txt --save-state at40.state", out, err), 0) << err;
+    for (const std::string run : {" --frames 170 --input in.txt", " --frames 170 --input in.txt --break none",
+                                   " --frames 3 --break 0x109", " --load-state at40.state --frames 130 --input in.txt"}) {
+      // The outputs of a run, and what it wrote on standard output.
+      const auto outputsOf = [&](const std::string& args) {
+        std::map<std::string, std::string> made;
+        EXPECT_EQ(Run(cart + args + outputs, out, err), 0) << err;
+        for (const std::string name : {"s.txt", "p.png", "f.txt"}) made[name] = Read(Path(name));
+        made["out"] = out;
+        return made;
+      };
+      const auto original = outputsOf(run);
+      const bool breakpointOff = run.find("--break none") != std::string::npos;
+      EXPECT_EQ(original.at("s.txt").find(" break=none ") != std::string::npos, breakpointOff) << run;
+      EXPECT_EQ(outputsOf(run + " --save-replay r.replay"), original) << "recording changes nothing";
+      EXPECT_EQ(outputsOf(" --replay r.replay"), original) << cart << run;
+      // Recorded again, the replay is the same file.
+      ASSERT_EQ(Run(cart + " --replay r.replay --save-replay again.replay", out, err), 0) << err;
+      EXPECT_EQ(Read(Path("again.replay")), Read(Path("r.replay")));
+    }
+  }
+  std::string out, err;
+  ASSERT_EQ(Run("cart.gb --frames 3 --break 0x109 --save-replay r.replay", out, err), 0) << err;
+  EXPECT_EQ(out, "Break at: 109\n");
+}
+
+// Steps and frames the debugger ended part way, which the runner never makes itself, are played
+// as the core makes them.
+TEST_F(HeadlessSavedRuns, AReplayMakesStepsAndPartialFramesAsTheCoreDoes) {
+  const std::string cart = Cartridges().front();
+  std::ifstream file(cart, std::ios::binary);
+  const std::vector<uint8_t> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  Machine m;
+  ASSERT_TRUE(LoadCartridge(m, image).Ok());
+  debug::Replay replay;
+  replay.Start = files::StateOf(m);
+  const debug::ReplayCall calls[] = {
+      {debug::ReplayCall::Frame, 0, 1, 0, 0x8000},        {debug::ReplayCall::Step, 0, 2, 0, 0x8000},
+      {debug::ReplayCall::Step, 0, 2, 0, 0x8000},         {debug::ReplayCall::PartialFrame, 1000, 4, 1, 0x8000},
+      {debug::ReplayCall::PartialFrame, 0, 4, 1, 0x8000}, {debug::ReplayCall::Frame, 0, 8, 2, 0x8000},
+      {debug::ReplayCall::Step, 0, 8, 2, 0x8000},         {debug::ReplayCall::Frame, 0, 8, 2, 0x0105},
+  };
+  uint64_t instructions = 0;
+  for (const debug::ReplayCall& call : calls) {
+    debug::AppendCall(replay, call);
+    debug::SetCallInputs(m, call, false);
+    int32_t left = call.Instructions;
+    (void)RunCpuObserved(m, call.What == debug::ReplayCall::Step, [&](const Machine&) {
+      if (call.What == debug::ReplayCall::PartialFrame && left-- == 0) return true;
+      ++instructions;
+      return false;
+    });
+  }
+  ASSERT_TRUE(debug::WriteReplayFile(Path("calls.replay"), replay, files::Sha1Of(image)).Ok());
+  std::string out, err;
+  ASSERT_EQ(Run(cart + " --replay calls.replay --state s.txt --trace t.txt --frame-log f.txt", out, err), 0) << err;
+  EXPECT_EQ(Read(Path("s.txt")), StateLine(m) + "\n");
+  const std::string trace = Read(Path("t.txt")), log = Read(Path("f.txt"));
+  EXPECT_EQ(static_cast<uint64_t>(std::count(trace.begin(), trace.end(), '\n')), instructions);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 5) << "a log line after each frame call, none after a step";
+  EXPECT_EQ(out, "Break at: 105\n");
+}
+
+TEST_F(HeadlessSavedRuns, RefusesAFileOfAnotherCartridgeOrDamagedAndWritesNothing) {
+  const std::string cart = Cartridges().front();
+  std::string out, err;
+  ASSERT_EQ(Run(cart + " --frames 5 --save-state s.state --save-replay r.replay", out, err), 0) << err;
+  std::vector<char> other(32768, 1);
+  std::ofstream(Path("other.gb"), std::ios::binary).write(other.data(), static_cast<std::streamsize>(other.size()));
+  const std::string state = Read(Path("s.state"));
+  std::ofstream(Path("cut.state"), std::ios::binary) << state.substr(0, 100);
+  std::ofstream(Path("newer.state"), std::ios::binary) << state.substr(0, 8) << '\x02' << state.substr(9);
+  struct Case {
+    std::string Args, Message;
+  } cases[] = {
+      {"other.gb --load-state s.state --save-state out.state", "Cannot load the state \"s.state\": it was made for another cartridge.\n"},
+      {"other.gb --replay r.replay --save-replay out.replay", "Cannot load the replay \"r.replay\": it was made for another cartridge.\n"},
+      {"cart.gb --load-state cut.state", "Cannot load the state \"cut.state\": it is cut short: 100 bytes of 32885.\n"},
+      {"cart.gb --load-state newer.state",
+       "Cannot load the state \"newer.state\": it was made by a newer Tandra (state format 2; this one reads format 1).\n"},
+      {"cart.gb --load-state r.replay", "Cannot load the state \"r.replay\": it is not a Tandra state file.\n"},
+      {"cart.gb --replay s.state", "Cannot load the replay \"s.state\": it is not a Tandra replay file.\n"},
+      {"cart.gb --load-state s.state --save-state s.state", "the saved state 's.state' is the state to load 's.state'\n"},
+      {"cart.gb --replay r.replay --save-replay r.replay", "the saved replay 'r.replay' is the replay 'r.replay'\n"},
+  };
+  const auto before = Files();
+  for (const auto& k : cases) {
+    EXPECT_EQ(Run(k.Args + " --state out.txt --screenshot out.png", out, err), 2) << k.Args;
+    ExpectOneLine(err, k.Message);
+    EXPECT_EQ(Files(), before) << k.Args;
+  }
 }
 
 }  // namespace

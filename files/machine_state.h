@@ -1,0 +1,48 @@
+#pragma once
+// The whole machine but its cartridge, as a value and as the bytes a state or replay file holds.
+// Every field is checked against the range the machine can hold before any of it is used, so that
+// a file cannot put into a machine what no run could.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/machine.h"
+#include "core/result.h"
+
+namespace tandra::files {
+
+// A breakpoint PC never reaches, which the headless runner sets for --break none; it is kept and
+// read back as it is.
+constexpr int32_t NoBreakAddress = -1;
+
+// Every field of Machine but the cartridge image (RomBanks).
+struct MachineState {
+  MachineFields Fields;
+  std::array<uint8_t, RamSize> Ram{};
+  bool operator==(const MachineState&) const = default;
+};
+
+MachineState StateOf(const Machine& m);
+
+// Puts the state into the machine; the cartridge image is left as it is.
+void RestoreState(Machine& m, const MachineState& state);
+
+// The fields in the order the bytes hold them (each 4 bytes, little-endian, or 1 for a flag),
+// then Ram's 32768 bytes.
+constexpr size_t MachineStateBytes = 7 * 4 + 2 * 4 + 3 * 1 + 6 * 4 + RamSize;
+
+// Appends the state's bytes. Fails, naming the field, when a field is outside what a file may
+// hold (see ParseMachineState), so that nothing is written that could not be read back.
+Result<void> AppendMachineState(std::vector<uint8_t>& out, const MachineState& state);
+
+// Reads MachineStateBytes bytes. Each field must be in its range: A to L, Opcode and the Ram
+// bytes 0..255, PC and SP 0..0xFFFF, the flags 0 or 1, BreakAddress 0..0xFFFF or NoBreakAddress,
+// RomBankCount the loaded cartridge's, RomBank 1..255 (what a bank select can store: the written
+// byte, 0 taken as 1, whether or not the cartridge has that bank), the joypad 0..15. A failure's
+// message names the field and its value.
+Result<MachineState> ParseMachineState(std::span<const uint8_t> bytes, int32_t romBankCount);
+
+}  // namespace tandra::files
