@@ -59,6 +59,11 @@ MemoryGrid::MemoryGrid(QWidget* parent) : QWidget(parent) {
   editor->setObjectName(QStringLiteral("memoryByteEditor"));
   editor->setFont(MonospaceFont());
   editor->setFrame(false);
+  // The edit stands out from the bytes around it.
+  QPalette editing = editor->palette();
+  editing.setColor(QPalette::Base, QColor(255, 236, 140));
+  editing.setColor(QPalette::Text, Qt::black);
+  editor->setPalette(editing);
   editor->setMaxLength(2);
   editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,2}")), editor));
   editor->installEventFilter(this);

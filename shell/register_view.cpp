@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,6 +46,9 @@ RegisterView::RegisterView(QWidget* parent) : QWidget(parent) {
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(4);
   grid->setVerticalSpacing(1);
+  // SP, PC and the ROM bank on a row of their own, so that their wider boxes leave the grid narrow.
+  auto* pointers = new QHBoxLayout;
+  pointers->setSpacing(4);
   for (int i = 0; i < Fields; ++i) {
     const RegisterName r = FieldNames[i];
     const int digits = Digits(r);
@@ -62,14 +66,22 @@ RegisterView::RegisterView(QWidget* parent) : QWidget(parent) {
       if (Edited) Edited(r, field->text());
     });
     fields[static_cast<size_t>(i)] = field;
-    // A B C D on the first row, E H L on the second, SP and PC on the third.
-    const int row = i < 4 ? 0 : i < 7 ? 1 : 2;
-    const int column = 2 * (i < 4 ? i : i < 7 ? i - 4 : i - 7);
-    grid->addWidget(Name(QLatin1String(debug::NameOf(r).data())), row, column, Qt::AlignRight);
-    grid->addWidget(field, row, column + 1);
+    const QString name = QLatin1String(debug::NameOf(r).data());
+    if (digits == 2) {
+      // A B C D on the first row, E H L on the second, in columns as narrow as their boxes.
+      const int row = i < 4 ? 0 : 1;
+      const int column = 2 * (i < 4 ? i : i - 4);
+      grid->addWidget(Name(name), row, column, Qt::AlignRight);
+      grid->addWidget(field, row, column + 1);
+    } else {
+      pointers->addWidget(Name(name));
+      pointers->addWidget(field);
+    }
   }
   bank = Name(QString());
-  grid->addWidget(bank, 2, 4, 1, 4);
+  pointers->addWidget(bank);
+  pointers->addStretch();
+  grid->setColumnStretch(8, 1);
   auto* flagRow = new QHBoxLayout;
   for (int i = 0; i < Flags; ++i) {
     auto* flag = new QCheckBox(QLatin1String(FlagLabels[i]), this);
@@ -87,6 +99,7 @@ RegisterView::RegisterView(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(grid);
+  layout->addLayout(pointers);
   layout->addLayout(flagRow);
   layout->addWidget(io);
 }
