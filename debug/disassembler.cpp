@@ -102,7 +102,9 @@ struct Decoder {
             if (op == 0x29 || op == 0x39) Out.Remark = "also sets Z from HL here";
             return;
           }
-          return Set(std::string("LD ") + Pairs[y >> 1] + "," + Hex(Word(), 4), 3);
+          // The word may be a count rather than an address; a label there names it all the same,
+          // and the listing's bytes still show the number.
+          return Set(std::string("LD ") + Pairs[y >> 1] + "," + Place(Word()), 3);
         case 2: {
           static constexpr const char* Places[4] = {"(BC)", "(DE)", "(HL+)", "(HL-)"};
           const std::string place = Places[y >> 1];

@@ -24,7 +24,8 @@ struct Disassembly {
 };
 
 // The instruction at address as the CPU would fetch it now (ROM bank included). Labels of the
-// table replace the addresses of jump targets and memory operands when the address is mapped.
+// table replace the addresses of jump targets, memory operands and 16-bit immediates
+// ("LD HL,PadLabels") when the address is mapped.
 Disassembly Disassemble(const Machine& m, int32_t address, const SymbolTable& symbols);
 
 // count instructions from address on, one after the other.

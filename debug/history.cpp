@@ -43,12 +43,15 @@ void History::Clear() {
   snapshotNext_ = false;
 }
 
+void History::FollowCartridge(const Machine& m) {
+  if (m.RomBanks.data() == romData_ && m.RomBanks.size() == romEntries_) return;
+  Clear();
+  romData_ = m.RomBanks.data();
+  romEntries_ = m.RomBanks.size();
+}
+
 void History::BeginCall(Machine& m, bool singleStep) {
-  if (m.RomBanks.data() != romData_ || m.RomBanks.size() != romEntries_) {
-    Clear();
-    romData_ = m.RomBanks.data();
-    romEntries_ = m.RomBanks.size();
-  }
+  FollowCartridge(m);
   if (!atEnd_) DropAfterPosition();
 
   CallRecord call;
@@ -78,6 +81,25 @@ void History::EndCall(const Machine& m, int32_t instructions) {
   instructions_ += static_cast<uint64_t>(instructions);
   lastStepEndValid_ = !calls_.back().Frame;
   if (lastStepEndValid_) TakeSnapshot(m, lastStepEnd_);
+  DropOldest();
+}
+
+// A change is a record of one "instruction" that starts from the state before it. Nothing can
+// rebuild the change itself, so the next call keeps a snapshot and no move runs through it.
+void History::RecordChange(MachineSnapshot before, const Machine& m) {
+  FollowCartridge(m);
+  if (!atEnd_) DropAfterPosition();
+  CallRecord change;
+  change.Instructions = 1;
+  change.JoyDirections = before.Fields.JoyDirections;
+  change.JoyButtons = before.Fields.JoyButtons;
+  change.BreakAddress = before.Fields.BreakAddress;
+  change.Start = std::make_unique<MachineSnapshot>(std::move(before));
+  snapshotBytes_ += SnapshotBytes(*change.Start);
+  calls_.push_back(std::move(change));
+  instructions_ += 1;
+  lastStepEndValid_ = false;
+  snapshotNext_ = true;
   DropOldest();
 }
 

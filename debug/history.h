@@ -70,6 +70,12 @@ class History {
   // to keep nothing of what came before.
   void Clear();
 
+  // The machine was changed from outside (an edit in the debugger): before holds the state it
+  // had, which becomes a point of its own one instruction before the changed state, so that
+  // StepBack undoes the change and StepForward redoes it. A change in the past drops the future
+  // as a call from there would. The change is not run again: the call after it keeps a snapshot.
+  void RecordChange(MachineSnapshot before, const Machine& m);
+
   // Runs one call of the machine (RunCpuObserved with the observer) and records it, or, from a
   // point before the end, follows the recording or drops the future (see above).
   template <class Observer>
@@ -112,6 +118,8 @@ class History {
 
  private:
   void BeginCall(Machine& m, bool singleStep);
+  // Starts over when the machine holds another cartridge than the records' (a load nobody told about).
+  void FollowCartridge(const Machine& m);
   void EndCall(const Machine& m, int32_t instructions);
   void DropAfterPosition();
   // After a call from the past: follows the recording or records the call in place of the future.

@@ -15,10 +15,12 @@
 #include <algorithm>
 
 #include "debug/address_text.h"
+#include "debug/memory_search.h"
 #include "debug/stop_set.h"
 #include "shell/disassembly_view.h"
 #include "shell/emulator_host.h"
 #include "shell/frame_pacer.h"
+#include "shell/memory_grid.h"
 #include "shell/memory_view.h"
 #include "shell/register_view.h"
 #include "shell/stack_view.h"
@@ -79,20 +81,50 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   registers->setObjectName(QStringLiteral("registerView"));
   stack = new StackView(this);
   stack->setObjectName(QStringLiteral("stackView"));
+  registers->Edited = [this](debug::RegisterName r, const QString& text) { RegisterEdited(r, text); };
   listing = new DisassemblyView(this);
   listing->setObjectName(QStringLiteral("disassemblyView"));
   listing->MarginClicked = [this](int32_t address) { ToggleBreakpoint(address); };
+
+  // Browsing the listing: Go to (Ctrl+G) and back to PC (Ctrl+P). Neither runs the machine, so
+  // both stay on with the power off.
+  goToEntry = new QLineEdit(this);
+  goToEntry->setObjectName(QStringLiteral("goToEntry"));
+  goToEntry->setPlaceholderText(QStringLiteral("Go to: address or label (Ctrl+G)"));
+  connect(goToEntry, &QLineEdit::returnPressed, this, &DebuggerWindow::GoToEntered);
+  auto* goTo = new QAction(QStringLiteral("Go To"), this);
+  goTo->setObjectName(QStringLiteral("goToAction"));
+  goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  goTo->setShortcutContext(Qt::WindowShortcut);
+  connect(goTo, &QAction::triggered, this, [this] {
+    goToEntry->setFocus(Qt::ShortcutFocusReason);
+    goToEntry->selectAll();
+  });
+  addAction(goTo);
+  auto* showPc = new QAction(QStringLiteral("Show PC"), this);
+  showPc->setObjectName(QStringLiteral("showPcAction"));
+  showPc->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  showPc->setShortcutContext(Qt::WindowShortcut);
+  showPc->setToolTip(QStringLiteral("Show PC (%1): the listing follows PC again")
+                         .arg(showPc->shortcut().toString(QKeySequence::NativeText)));
+  connect(showPc, &QAction::triggered, this, &DebuggerWindow::ShowPc);
+  addAction(showPc);
+  auto* showPcButton = new QToolButton(this);
+  showPcButton->setDefaultAction(showPc);
+  showPcButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
   lowerPages = new QTabWidget(this);
   lowerPages->setObjectName(QStringLiteral("lowerPages"));
   memory = new MemoryView(nullptr);
   memory->setObjectName(QStringLiteral("memoryView"));
   memory->Entered = [this] { MemoryAddressEntered(); };
+  memory->SearchEntered = [this] { SearchMemory(); };
+  memory->Grid()->EditEntered = [this](int32_t address, const QString& text) { return MemoryEdited(address, text); };
   videoMemory = new VideoMemoryView(nullptr);
   videoMemory->setObjectName(QStringLiteral("videoMemoryView"));
   lowerPages->addTab(memory, QStringLiteral("Memory"));
   lowerPages->addTab(videoMemory, QStringLiteral("Video Memory"));
-  connect(lowerPages, &QTabWidget::currentChanged, this, [this] { Refresh(false); });
+  connect(lowerPages, &QTabWidget::currentChanged, this, [this] { ShowViews(false); });
 
   auto* statusRow = new QHBoxLayout;
   statusRow->addWidget(status, 1);
@@ -107,8 +139,15 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   stackColumn->addWidget(stack);
   stackColumn->addStretch();
 
+  auto* listingBar = new QHBoxLayout;
+  listingBar->addWidget(goToEntry, 1);
+  listingBar->addWidget(showPcButton);
+  auto* listingColumn = new QVBoxLayout;
+  listingColumn->addLayout(listingBar);
+  listingColumn->addWidget(listing, 1);
+
   auto* middle = new QHBoxLayout;
-  middle->addWidget(listing, 1);
+  middle->addLayout(listingColumn, 1);
   middle->addLayout(registerColumn);
   middle->addSpacing(12);
   middle->addLayout(stackColumn);
@@ -120,6 +159,7 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   layout->addWidget(lowerPages, 2);
 
   connect(&host, &EmulatorHost::StateChanged, this, &DebuggerWindow::Refresh);
+  connect(&host, &EmulatorHost::Edited, this, [this] { ShowViews(true); });
   connect(&host, &EmulatorHost::Stopped, status, &QLabel::setText);
   connect(&host, &EmulatorHost::PowerChanged, this, &DebuggerWindow::PowerChanged);
   PowerChanged(host.PowerOn());
@@ -211,6 +251,11 @@ void DebuggerWindow::hideEvent(QHideEvent* event) {
 }
 
 void DebuggerWindow::Refresh(bool everything) {
+  listing->FollowPc();
+  ShowViews(everything);
+}
+
+void DebuggerWindow::ShowViews(bool everything) {
   if (!isVisible()) return;
   const Machine& m = host.State();
   registers->Show(m);
@@ -277,10 +322,88 @@ void DebuggerWindow::WatchEntered() {
 // Enter shows the typed address at once, paused or not; a text that is no address says so.
 void DebuggerWindow::MemoryAddressEntered() {
   if (memory->Follow(host.Debugger())) {
-    Refresh(false);
+    ShowViews(false);
+    status->setText(QStringLiteral("Memory at %1").arg(Place(memory->Start())));
   } else {
     status->setText(QStringLiteral("Not an address or label: %1").arg(memory->Typed()));
   }
+}
+
+QString DebuggerWindow::Place(int32_t address) const {
+  QString text = QString::fromStdString(debug::HexText(address, 4));
+  const std::string_view label = debug::LabelAt(host.Debugger().Symbols, address, host.State().RomBank);
+  if (!label.empty()) text += QStringLiteral(" (%1)").arg(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
+  return text;
+}
+
+void DebuggerWindow::GoToEntered() {
+  const QString text = goToEntry->text().trimmed();
+  const std::optional<int32_t> address = debug::ParseAddress(text.toStdString(), host.Debugger().Symbols);
+  if (!address) {
+    status->setText(QStringLiteral("Not an address or label: %1").arg(text));
+    return;
+  }
+  listing->GoTo(*address);
+  listing->setFocus(Qt::OtherFocusReason);
+  status->setText(QStringLiteral("Listing at %1").arg(Place(*address)));
+}
+
+void DebuggerWindow::ShowPc() {
+  listing->ShowPc();
+  status->setText(QStringLiteral("Listing at PC %1").arg(Place(host.State().PC)));
+}
+
+// The grid takes hex digits only; what reaches here is still read as a byte before the host
+// writes it, and a refusal (the cartridge area) says why.
+bool DebuggerWindow::MemoryEdited(int32_t address, const QString& text) {
+  const std::optional<int32_t> value = debug::ParseHexValue(text.toStdString(), 0xFF);
+  if (!value) {
+    status->setText(QStringLiteral("Not a byte (00-FF): %1").arg(text));
+    return false;
+  }
+  if (const Result<void> edited = host.EditMemory(address, *value); !edited) {
+    status->setText(QString::fromStdString(edited.Failure().Message));
+    return false;
+  }
+  status->setText(QStringLiteral("Wrote %1 at %2")
+                      .arg(QString::fromStdString(debug::HexText(*value, 2)), QString::fromStdString(debug::HexText(address, 4))));
+  return true;
+}
+
+void DebuggerWindow::RegisterEdited(debug::RegisterName r, const QString& text) {
+  const QString name = QString::fromUtf8(debug::NameOf(r).data(), static_cast<qsizetype>(debug::NameOf(r).size()));
+  const std::optional<int32_t> value = debug::ParseHexValue(text.toStdString(), debug::MaximumOf(r));
+  const Result<void> edited =
+      value ? host.EditRegister(r, *value) : Result<void>(Error{name.toStdString() + " takes hex digits up to " +
+                                                                  debug::HexText(debug::MaximumOf(r), 1) + ", not " +
+                                                                  text.toStdString()});
+  if (!edited) {
+    status->setText(QString::fromStdString(edited.Failure().Message));
+    registers->Show(host.State());
+    return;
+  }
+  const int digits = debug::MaximumOf(r) > 0xFF ? 4 : debug::MaximumOf(r) > 1 ? 2 : 1;
+  status->setText(QStringLiteral("Set %1 to %2").arg(name, QString::fromStdString(debug::HexText(*value, digits))));
+}
+
+// The next match after the cursor (at it, when the cursor marks no match yet), round past 0xFFFF.
+void DebuggerWindow::SearchMemory() {
+  const std::optional<std::vector<uint8_t>> bytes = debug::ParseSearchBytes(memory->SearchText().toStdString());
+  if (!bytes) {
+    status->setText(QStringLiteral("Not hex bytes: %1").arg(memory->SearchText()));
+    return;
+  }
+  const QString named = QString::fromStdString(debug::SearchBytesText(*bytes));
+  MemoryGrid* grid = memory->Grid();
+  const int32_t from = (grid->Cursor() + (grid->Marked() > 0 ? 1 : 0)) & 0xFFFF;
+  const std::optional<int32_t> found = debug::FindBytes(host.State(), *bytes, from);
+  if (!found) {
+    status->setText(QStringLiteral("Not found: %1").arg(named));
+    return;
+  }
+  grid->SetCursor(*found, static_cast<int>(bytes->size()));
+  status->setText(QStringLiteral("Found %1 at %2%3")
+                      .arg(named, Place(*found), *found < from ? QStringLiteral(", from the start again") : QString()));
 }
 
 }  // namespace tandra

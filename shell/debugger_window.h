@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "debug/edits.h"
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -32,7 +34,8 @@ class DebuggerWindow final : public QWidget {
   // still on a screen, else beside the main window where there is room.
   void Open();
 
-  // everything: lay the listing out again too (after a load, a step or a move).
+  // The machine ran, stepped or moved: the listing follows PC again, and every view shows the
+  // machine. everything: decode the listing's lines again too (after a load, a step or a move).
   void Refresh(bool everything);
 
   RegisterView* Registers() const { return registers; }
@@ -42,6 +45,7 @@ class DebuggerWindow final : public QWidget {
   VideoMemoryView* VideoMemory() const { return videoMemory; }
   QLabel* Status() const { return status; }
   QLineEdit* WatchEntry() const { return watchEntry; }
+  QLineEdit* GoToEntry() const { return goToEntry; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -65,6 +69,15 @@ class DebuggerWindow final : public QWidget {
   void ToggleBreakpoint(int32_t address);
   void WatchEntered();
   void MemoryAddressEntered();
+  // Shows the machine in every view, the listing where it is.
+  void ShowViews(bool everything);
+  void GoToEntered();
+  void ShowPc();
+  bool MemoryEdited(int32_t address, const QString& text);
+  void RegisterEdited(debug::RegisterName r, const QString& text);
+  void SearchMemory();
+  // "0150" or "0150 (Start)".
+  QString Place(int32_t address) const;
 
   EmulatorHost& host;
   FramePacer& timer;
@@ -77,6 +90,7 @@ class DebuggerWindow final : public QWidget {
   QWidget* commandBar;
   QLabel* status;
   QLineEdit* watchEntry;
+  QLineEdit* goToEntry;
   RegisterView* registers;
   StackView* stack;
   DisassemblyView* listing;

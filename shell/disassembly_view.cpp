@@ -3,10 +3,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "core/machine.h"
 #include "debug/debugger.h"
 #include "debug/disassembler.h"
+#include "debug/preceding_instructions.h"
 #include "shell/readout_style.h"
 
 namespace tandra {
@@ -15,6 +19,10 @@ namespace {
 
 // Fewer lines would leave too little of the code around PC to step through.
 constexpr int MinimumRows = 8;
+constexpr int WheelLines = 3;  // lines a notch of the wheel scrolls
+constexpr int WheelNotch = 120;
+
+bool Banked(int32_t address) { return address >= 0x4000 && address < 0x8000; }
 
 }  // namespace
 
@@ -24,19 +32,30 @@ DisassemblyView::DisassemblyView(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Base);
   setMinimumHeight(LineHeight() * MinimumRows);
+  // The bar stands for the whole address space; its steps and pages are instructions, and a
+  // drag goes to the address under the slider.
+  scrollBar = new QScrollBar(Qt::Vertical, this);
+  scrollBar->setObjectName(QStringLiteral("listingScrollBar"));
+  scrollBar->setRange(0, 0xFFFF);
+  scrollBar->setPageStep(0x100);
+  scrollBar->setFocusPolicy(Qt::NoFocus);
+  scrollBar->installEventFilter(this);
+  connect(scrollBar, &QScrollBar::actionTriggered, this, &DisassemblyView::ScrollBarMoved);
 }
 
 QSize DisassemblyView::sizeHint() const {
-  return {fontMetrics().horizontalAdvance(QLatin1Char('0')) * 44 + MarginWidth(), LineHeight() * 20};
+  return {fontMetrics().horizontalAdvance(QLatin1Char('0')) * 47 + MarginWidth() + scrollBar->sizeHint().width(),
+          LineHeight() * 20};
 }
 
 int DisassemblyView::LineHeight() const { return fontMetrics().height(); }
 int DisassemblyView::MarginWidth() const { return LineHeight() + 4; }
-int DisassemblyView::VisibleRows() const { return std::max(MinimumRows, height() / LineHeight()); }
+int DisassemblyView::VisibleRows() const { return std::max(MinimumRows, height() / LineHeight() + 1); }
+int DisassemblyView::FullRows() const { return std::max(MinimumRows, height() / LineHeight()); }
 
 QRect DisassemblyView::MarginOf(int row) const { return {0, row * LineHeight(), MarginWidth(), LineHeight()}; }
 QRect DisassemblyView::TextOf(int row) const {
-  return {MarginWidth(), row * LineHeight(), width() - MarginWidth(), LineHeight()};
+  return {MarginWidth(), row * LineHeight(), width() - MarginWidth() - scrollBar->width(), LineHeight()};
 }
 
 int DisassemblyView::RowOf(int32_t address) const {
@@ -46,30 +65,123 @@ int DisassemblyView::RowOf(int32_t address) const {
   return -1;
 }
 
-void DisassemblyView::Layout(const Machine& m, const debug::Debugger& d, int32_t start) {
+std::vector<int> DisassemblyView::InstructionRows() const {
+  std::vector<int> instructions;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].Label) instructions.push_back(static_cast<int>(i));
+  }
+  return instructions;
+}
+
+void DisassemblyView::Layout(int32_t start) {
+  top = start & 0xFFFF;
+  if (!machine || !debugger) return;
+  const Machine& m = *machine;
   rows.clear();
   const int wanted = VisibleRows();
-  int32_t address = start;
+  int32_t address = top;
   while (static_cast<int>(rows.size()) < wanted) {
-    if (const std::string_view label = debug::LabelAt(d.Symbols, address, m.RomBank); !label.empty()) {
+    if (const std::string_view label = debug::LabelAt(debugger->Symbols, address, m.RomBank); !label.empty()) {
       rows.push_back({address, true, QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())) + QLatin1Char(':')});
     }
-    const debug::Disassembly instruction = debug::Disassemble(m, address, d.Symbols);
-    rows.push_back({address, false, QString::fromStdString(debug::ListingLine(instruction))});
+    const debug::Disassembly instruction = debug::Disassemble(m, address, debugger->Symbols);
+    const QString bankText =
+        Banked(address) ? QStringLiteral("%1:").arg(m.RomBank, 2, 16, QLatin1Char('0')).toUpper() : QStringLiteral("   ");
+    rows.push_back({address, false, bankText + QString::fromStdString(debug::ListingLine(instruction))});
     address = (address + instruction.Length) & 0xFFFF;
   }
   bank = m.RomBank;
+  const QSignalBlocker quiet(scrollBar);
+  scrollBar->setValue(top);
+  update();
+}
+
+void DisassemblyView::LayoutAroundPc() {
+  if (!machine || !debugger) return;
+  Layout(debug::ListingStart(*machine, debugger->Symbols, machine->PC, InstructionsBefore));
+}
+
+// The last row may be cut off by the bottom edge, so PC there counts as out of view.
+bool DisassemblyView::PcInView() const {
+  const int row = RowOf(pc);
+  return row >= 0 && row < FullRows() - 1 && row < static_cast<int>(rows.size()) - 1;
 }
 
 void DisassemblyView::Show(const Machine& m, const debug::Debugger& d, bool rebuild) {
   machine = &m;
   debugger = &d;
   pc = m.PC;
-  // The last row may be cut off by the bottom edge, so PC there starts the listing again too.
-  const int row = RowOf(pc);
-  const bool inView = row >= 0 && row < static_cast<int>(rows.size()) - 1 && row < VisibleRows() - 1;
-  if (rebuild || !inView || bank != m.RomBank) Layout(m, d, pc);
+  if (rebuild || bank != m.RomBank || rows.empty()) Layout(top);
+  if (following && !PcInView()) LayoutAroundPc();
   update();
+}
+
+void DisassemblyView::ShowPc() {
+  following = true;
+  if (machine) pc = machine->PC;
+  LayoutAroundPc();
+}
+
+void DisassemblyView::GoTo(int32_t address) {
+  following = false;
+  selected = address & 0xFFFF;
+  if (!machine || !debugger) return;
+  Layout(debug::ListingStart(*machine, debugger->Symbols, selected, InstructionsBefore));
+}
+
+void DisassemblyView::ScrollLines(int lines) {
+  following = false;
+  if (!machine || !debugger || lines == 0) return;
+  int32_t start = top;
+  if (lines > 0) {
+    for (int i = 0; i < lines && start < 0xFFFF; ++i) {
+      start = std::min(0xFFFF, start + debug::Disassemble(*machine, start, debugger->Symbols).Length);
+    }
+  } else {
+    const int32_t before = debug::ListingStart(*machine, debugger->Symbols, start, -lines);
+    // Where no decode lands on the first line (data), a byte back per line keeps the wheel going.
+    start = before != start ? before : std::max(0, start + lines);
+  }
+  Layout(start);
+}
+
+void DisassemblyView::ScrollPages(int pages) { ScrollLines(pages * std::max(1, FullRows() - 1)); }
+
+void DisassemblyView::ScrollBarMoved(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: ScrollLines(1); break;
+    case QAbstractSlider::SliderSingleStepSub: ScrollLines(-1); break;
+    case QAbstractSlider::SliderPageStepAdd: ScrollPages(1); break;
+    case QAbstractSlider::SliderPageStepSub: ScrollPages(-1); break;
+    default:
+      following = false;
+      Layout(scrollBar->sliderPosition());
+      break;
+  }
+  // The bar goes where the lines went, not where its own step would have put it.
+  scrollBar->setSliderPosition(top);
+}
+
+void DisassemblyView::Wheel(int angle) {
+  wheelAngle += angle;
+  const int notches = wheelAngle * WheelLines / WheelNotch;
+  if (notches == 0) return;
+  wheelAngle -= notches * WheelNotch / WheelLines;
+  ScrollLines(-notches);
+}
+
+void DisassemblyView::wheelEvent(QWheelEvent* event) {
+  Wheel(event->angleDelta().y());
+  event->accept();
+}
+
+// The wheel over the bar scrolls by instructions too, not by the bar's bytes.
+bool DisassemblyView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scrollBar && event->type() == QEvent::Wheel) {
+    Wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void DisassemblyView::paintEvent(QPaintEvent*) {
@@ -108,6 +220,8 @@ void DisassemblyView::paintEvent(QPaintEvent*) {
   }
 }
 
+// A click on any line shown: in the margin it sets or clears a breakpoint at the line's address
+// (a label line's is the instruction's after it), on the text it selects the line.
 void DisassemblyView::mousePressEvent(QMouseEvent* event) {
   const int row = static_cast<int>(event->position().y()) / LineHeight();
   if (row < 0 || row >= static_cast<int>(rows.size())) return;
@@ -123,26 +237,44 @@ void DisassemblyView::mousePressEvent(QMouseEvent* event) {
 // A taller view lists more lines at once, from the same first one.
 void DisassemblyView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (machine && debugger && !rows.empty()) Layout(*machine, *debugger, rows.front().Address);
+  const int bar = scrollBar->sizeHint().width();
+  scrollBar->setGeometry(width() - bar, 0, bar, height());
+  if (machine && debugger && !rows.empty()) Layout(top);
 }
 
-// Up and down move the selection among the instructions shown.
+// Up and down move the selection among the instructions, scrolling at the edges; with Ctrl they
+// scroll by a page.
 void DisassemblyView::keyPressEvent(QKeyEvent* event) {
   const int step = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
-  if (step == 0 || rows.empty()) {
+  if (step == 0 || rows.empty() || !machine || !debugger) {
     QWidget::keyPressEvent(event);
     return;
   }
-  int row = -1;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (!rows[i].Label && rows[i].Address == selected) row = static_cast<int>(i);
+  if (event->modifiers() & Qt::ControlModifier) {
+    ScrollPages(step);
+    return;
   }
-  if (row < 0) row = std::max(0, RowOf(pc));
-  for (int next = row + step; next >= 0 && next < static_cast<int>(rows.size()); next += step) {
-    if (!rows[static_cast<size_t>(next)].Label) {
-      selected = rows[static_cast<size_t>(next)].Address;
-      break;
-    }
+  const int32_t current = selected >= 0 ? selected : pc;
+  const int row = RowOf(current);
+  if (row < 0) {  // nothing selected on the lines shown: the first instruction
+    selected = rows[static_cast<size_t>(InstructionRows().front())].Address;
+    update();
+    return;
+  }
+  int32_t wanted = current;
+  if (step > 0) {
+    wanted = (current + debug::Disassemble(*machine, current, debugger->Symbols).Length) & 0xFFFF;
+  } else {
+    const std::vector<int> instructions = InstructionRows();
+    const auto at = std::find(instructions.begin(), instructions.end(), row);
+    wanted = at != instructions.begin() ? rows[static_cast<size_t>(*(at - 1))].Address
+                                        : debug::ListingStart(*machine, debugger->Symbols, current, 1);
+  }
+  selected = wanted;
+  for (int tries = 0; tries < MinimumRows; ++tries) {
+    const int shown = RowOf(wanted);
+    if (shown >= 0 && shown < FullRows()) break;
+    ScrollLines(step);
   }
   update();
 }

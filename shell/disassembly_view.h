@@ -1,12 +1,20 @@
 #pragma once
-// The instructions around PC, a label on a line of its own before the instruction it names. The
-// current instruction is highlighted, breakpoints are dots in the left margin, and a click in the
-// margin sets or clears one there; a click on the text selects a line (for "run to").
+// The listing: instructions over the whole address space, a label on a line of its own before
+// the instruction it names, addresses in the switched area (0x4000-0x7FFF) with the ROM bank that
+// is mapped there now ("01:4000"). The current instruction is highlighted, breakpoints are dots
+// in the left margin, a click in the margin sets or clears one on any line shown, and a click on
+// the text selects a line (for "run to").
+//
+// It follows PC while the machine runs, steps or moves (the window calls FollowPc then), showing
+// a few instructions before it; the wheel, the scroll bar, the keys and Go to move it away, and it
+// stays there until the machine moves again or ShowPc brings it back.
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+class QScrollBar;
 
 namespace tandra {
 
@@ -22,19 +30,36 @@ class DisassemblyView final : public QWidget {
     bool Label = false;  // a label line; otherwise an instruction
     QString Text;
   };
+  // Instructions shown before PC, or before the address gone to.
+  static constexpr int InstructionsBefore = 4;
 
   explicit DisassemblyView(QWidget* parent);
 
-  // Lays the instructions out again only when PC has left the ones shown, the ROM bank changed or
-  // rebuild is set (after a load, a step or a move, when code in RAM or labels may differ); the
-  // marks are drawn anew every time.
+  // Shows the machine. Following PC, it lays the lines out around PC again when PC has left the
+  // ones shown or the ROM bank changed; browsing, it stays at its first line. rebuild: decode the
+  // lines shown again (after a load, a step, a move or an edit, when code or labels may differ).
   void Show(const Machine& m, const debug::Debugger& debugger, bool rebuild = false);
 
+  // Follows PC again from the next Show on (the machine ran, stepped or moved).
+  void FollowPc() { following = true; }
+  bool Following() const { return following; }
+  // Back to PC at once, following it again.
+  void ShowPc();
+  // Browsing: each stops following PC. GoTo shows the address with a few instructions before it
+  // and selects it.
+  void GoTo(int32_t address);
+  // Instructions down (positive) or up (negative); pages of the lines shown.
+  void ScrollLines(int lines);
+  void ScrollPages(int pages);
+
   const std::vector<Row>& Rows() const { return rows; }
+  // The address of the first line.
+  int32_t Top() const { return top; }
   // The row of the instruction at address, or -1 when it is not shown.
   int RowOf(int32_t address) const;
   QRect MarginOf(int row) const;
   QRect TextOf(int row) const;
+  QScrollBar* ScrollBar() const { return scrollBar; }
   // The address of the selected line, or -1.
   int32_t Selected() const { return selected; }
   // Told the address of a margin click; the owner sets or clears the breakpoint.
@@ -46,20 +71,34 @@ class DisassemblyView final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   int LineHeight() const;
   int MarginWidth() const;
   int VisibleRows() const;
-  void Layout(const Machine& m, const debug::Debugger& debugger, int32_t start);
+  // Rows wholly inside the view.
+  int FullRows() const;
+  bool PcInView() const;
+  void Layout(int32_t start);
+  void LayoutAroundPc();
+  void ScrollBarMoved(int action);
+  void Wheel(int angle);
+  // The instruction rows, in order, and where the selection is among them.
+  std::vector<int> InstructionRows() const;
 
   std::vector<Row> rows;
+  QScrollBar* scrollBar;
   const Machine* machine = nullptr;
   const debug::Debugger* debugger = nullptr;
+  int32_t top = 0;
   int32_t pc = -1;
   int32_t selected = -1;
   int32_t bank = -1;
+  bool following = true;
+  int wheelAngle = 0;  // wheel turns smaller than a line, kept until they add up to one
 };
 
 }  // namespace tandra

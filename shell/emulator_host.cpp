@@ -220,6 +220,23 @@ void EmulatorHost::Finish(const debug::DebugResult& result) {
   emit StateChanged(true);
 }
 
+Result<void> EmulatorHost::EditMemory(int32_t address, int32_t value) {
+  return Edit([&] { return debug::EditMemory(Debugger_, Machine_, address, value); });
+}
+
+Result<void> EmulatorHost::EditRegister(debug::RegisterName r, int32_t value) {
+  return Edit([&] { return debug::EditRegister(Debugger_, Machine_, r, value); });
+}
+
+template <class Change>
+Result<void> EmulatorHost::Edit(Change change) {
+  Result<void> changed = change();
+  if (!changed) return changed;
+  if (Powered) RedrawScreen();
+  emit Edited();
+  return changed;
+}
+
 void EmulatorHost::Press(JoypadInput input) {
   const JoypadBit bit = BitOf(input);
   Machine_.*bit.Variable = (Machine_.*bit.Variable) | bit.Bit;

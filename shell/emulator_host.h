@@ -22,6 +22,7 @@
 #include "core/machine.h"
 #include "core/result.h"
 #include "debug/debugger.h"
+#include "debug/edits.h"
 #include "shell/joypad_keys.h"
 #include "video/frame_buffer.h"
 
@@ -96,6 +97,12 @@ class EmulatorHost final : public QObject {
   [[nodiscard]] bool FrameBack();
   [[nodiscard]] bool FrameForward();
 
+  // The debugger window's edits of a byte of memory or a register (debug/edits.h): checked,
+  // recorded as a point of the history that a step back undoes, the picture composed again while
+  // the power is on, and Edited told. A refused edit changes nothing; the failure says why.
+  Result<void> EditMemory(int32_t address, int32_t value);
+  Result<void> EditRegister(debug::RegisterName r, int32_t value);
+
   // The main window's power switch: off, the debugger's commands run nothing and steps show no
   // picture; the main window's own keys act as they do without a debugger.
   void SetPowerOn(bool on);
@@ -117,6 +124,9 @@ class EmulatorHost final : public QObject {
   // The labels of the cartridge loaded last are in the debugger (none when it has no .sym
   // file, or when reading it failed).
   void LabelsReady();
+  // The debugger window changed a byte or a register: the views show it, and the listing stays
+  // where the user put it.
+  void Edited();
   void PowerChanged(bool on);
 
  private:
@@ -125,6 +135,8 @@ class EmulatorHost final : public QObject {
   template <class Command>
   void Run(Command command);
   bool Move(bool (debug::History::*move)(Machine&), const char* words);
+  template <class Change>
+  Result<void> Edit(Change change);
   void Finish(const debug::DebugResult& result);
   // The words for the stop, and for the recorded instructions a call from the past dropped.
   QString Words(const debug::DebugResult& result, uint64_t dropped) const;

@@ -1,40 +1,42 @@
 #pragma once
-// Memory as hex and characters from an address the user types (hex, decimal or a label), shown
-// as it is at every refresh so that it follows the game's writes.
+// Memory, browsed and edited: an address box (hex, decimal or a label) that sends the grid there,
+// a search box for a sequence of bytes, and the grid itself (memory_grid.h), drawn again at every
+// refresh so that it follows the game's writes. The owner does what the boxes ask of the machine.
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 
-class QLabel;
 class QLineEdit;
 
 namespace tandra {
 
 struct Machine;
+class MemoryGrid;
 namespace debug {
 struct Debugger;
 }
 
 class MemoryView final : public QWidget {
  public:
-  static constexpr int Rows = 8;
-  static constexpr int BytesPerRow = 16;
-
   explicit MemoryView(QWidget* parent);
   // Reads the typed address when it was changed; redraws only while the view is on screen.
   void Show(const Machine& m, const debug::Debugger& debugger);
-  int32_t Start() const { return start; }
+  int32_t Start() const;
   // Reads the typed text as the new start; false, keeping the start, when it is no address.
   bool Follow(const debug::Debugger& debugger);
   QString Typed() const;
+  QString SearchText() const;
+  MemoryGrid* Grid() const { return grid; }
   // Told when Enter is pressed in the address box; the owner follows the text and shows it.
   std::function<void()> Entered;
+  // Told when Enter is pressed in the search box; the owner looks for the next match.
+  std::function<void()> SearchEntered;
 
  private:
   QLineEdit* addressEntry;
-  QLabel* dump;
-  int32_t start = 0xC000;
+  QLineEdit* searchEntry;
+  MemoryGrid* grid;
   bool entryRead = true;
 };
 

@@ -1,12 +1,16 @@
 #include "shell/video_memory_view.h"
 
+#include <QEvent>
 #include <QLabel>
-#include <QPainter>
+#include <QMouseEvent>
 #include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
 #include "shell/readout_style.h"
+#include "shell/sprite_sheet.h"
 
 namespace tandra {
 
@@ -14,7 +18,7 @@ namespace {
 
 constexpr int TilesAcross = 16;
 constexpr int TileCount = 384;
-constexpr int Zoom = 2;
+constexpr int Zoom = VideoMemoryView::Zoom;
 // The four greys of the frame, lightest first, as colour numbers 0 to 3 show.
 constexpr QRgb Greys[4] = {0xFFFFFFFF, 0xFFAAAAAA, 0xFF555555, 0xFF000000};
 
@@ -33,15 +37,28 @@ void DrawTile(const Machine& m, int32_t address, QImage& picture, int x, int y) 
   }
 }
 
+QScrollArea* Scroller(QWidget* content) {
+  auto* scroller = new QScrollArea;
+  scroller->setWidget(content);
+  scroller->setWidgetResizable(true);
+  return scroller;
+}
+
 QLabel* PicturePage(QTabWidget* tabs, const QString& title, const char* name) {
   auto* picture = new QLabel;
   picture->setObjectName(QLatin1String(name));
   picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  auto* scroller = new QScrollArea;
-  scroller->setWidget(picture);
-  scroller->setWidgetResizable(true);
-  tabs->addTab(scroller, title);
+  picture->setMouseTracking(true);
+  tabs->addTab(Scroller(picture), title);
   return picture;
+}
+
+QString Hex(int32_t value, int digits) { return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper(); }
+
+// The address of a background tile's data: tiles 0-255 from 0x8000 with LCDC bit 4 set, else
+// -128..127 around 0x9000.
+int32_t TileData(int number, bool unsignedTiles) {
+  return unsignedTiles ? 0x8000 + number * 16 : 0x9000 + static_cast<int8_t>(number) * 16;
 }
 
 // Scaled by whole pixels, without smoothing, so that every emulated pixel stays a sharp block.
@@ -65,9 +82,7 @@ QImage BackgroundPicture(const Machine& m) {
   const int32_t map = (lcdc & 0x08) != 0 ? 0x9C00 : 0x9800;
   const bool unsignedTiles = (lcdc & 0x10) != 0;
   for (int cell = 0; cell < 32 * 32; ++cell) {
-    const int number = Byte(m, map + cell);
-    const int32_t data = unsignedTiles ? 0x8000 + number * 16 : 0x9000 + static_cast<int8_t>(number) * 16;
-    DrawTile(m, data, picture, cell % 32 * 8, cell / 32 * 8);
+    DrawTile(m, TileData(Byte(m, map + cell), unsignedTiles), picture, cell % 32 * 8, cell / 32 * 8);
   }
   // The frame the LCD shows, wrapping round the map's edges as the hardware scroll does.
   const int left = Byte(m, AddrSCX);
@@ -84,43 +99,70 @@ QImage BackgroundPicture(const Machine& m) {
   return picture;
 }
 
-QString SpriteTable(const Machine& m) {
-  QStringList lines{QStringLiteral(" #    X    Y  Tile  Flags")};
-  for (int sprite = 0; sprite < 40; ++sprite) {
-    const int32_t entry = 0xFE00 + sprite * 4;
-    const int y = Byte(m, entry);
-    const int x = Byte(m, entry + 1);
-    const int flags = Byte(m, entry + 3);
-    QString names;
-    if (flags & 0x80) names += QStringLiteral(" behind");
-    if (flags & 0x40) names += QStringLiteral(" y-flip");
-    if (flags & 0x20) names += QStringLiteral(" x-flip");
-    // Positions as the hardware holds them: the screen starts at X 8, Y 16.
-    lines << QStringLiteral("%1  %2  %3   %4   %5%6")
-                 .arg(sprite, 2)
-                 .arg(x, 3)
-                 .arg(y, 3)
-                 .arg(QStringLiteral("%1").arg(Byte(m, entry + 2), 2, 16, QLatin1Char('0')).toUpper())
-                 .arg(QStringLiteral("%1").arg(flags, 2, 16, QLatin1Char('0')).toUpper())
-                 .arg(names);
-  }
-  return lines.join(QLatin1Char('\n'));
+QString TileUnder(QPoint pixel) {
+  if (pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= TilesAcross * 8 || pixel.y() >= TileCount / TilesAcross * 8) return {};
+  const int tile = pixel.y() / 8 * TilesAcross + pixel.x() / 8;
+  const int32_t address = 0x8000 + tile * 16;
+  // The last 128 tiles are numbered 00-7F by a map that reads its tiles around 0x9000.
+  if (tile >= 256) return QStringLiteral("Tile %1 at %2 (LCDC bit 4 clear)").arg(Hex(tile - 256, 2), Hex(address, 4));
+  return QStringLiteral("Tile %1 at %2").arg(Hex(tile, 2), Hex(address, 4));
 }
 
-VideoMemoryView::VideoMemoryView(QWidget* parent) : QTabWidget(parent) {
-  tilePicture = PicturePage(this, QStringLiteral("Tiles"), "tilePicture");
-  mapPicture = PicturePage(this, QStringLiteral("Background"), "mapPicture");
-  spriteTable = PicturePage(this, QStringLiteral("Sprites"), "spriteTable");
-  StyleAsReadout(*spriteTable);
-  connect(this, &QTabWidget::currentChanged, this, [this] {
+QString MapCellUnder(const Machine& m, QPoint pixel) {
+  if (pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= 256 || pixel.y() >= 256) return {};
+  const int lcdc = Byte(m, AddrLCDC);
+  const int column = pixel.x() / 8;
+  const int row = pixel.y() / 8;
+  const int32_t cell = ((lcdc & 0x08) != 0 ? 0x9C00 : 0x9800) + row * 32 + column;
+  const int number = Byte(m, cell);
+  return QStringLiteral("Map %1 (column %2, row %3): tile %4 at %5")
+      .arg(Hex(cell, 4))
+      .arg(column)
+      .arg(row)
+      .arg(Hex(number, 2), Hex(TileData(number, (lcdc & 0x10) != 0), 4));
+}
+
+VideoMemoryView::VideoMemoryView(QWidget* parent) : QWidget(parent) {
+  pages = new QTabWidget(this);
+  tilePicture = PicturePage(pages, QStringLiteral("Tiles"), "tilePicture");
+  mapPicture = PicturePage(pages, QStringLiteral("Background"), "mapPicture");
+  sprites = new SpriteSheet(nullptr);
+  sprites->setObjectName(QStringLiteral("spriteSheet"));
+  pages->addTab(Scroller(sprites), QStringLiteral("Sprites"));
+  hoverLine = new QLabel(this);
+  hoverLine->setObjectName(QStringLiteral("videoMemoryHover"));
+  hoverLine->setFont(MonospaceFont());
+  hoverLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(pages, 1);
+  layout->addWidget(hoverLine);
+  tilePicture->installEventFilter(this);
+  mapPicture->installEventFilter(this);
+  connect(pages, &QTabWidget::currentChanged, this, [this] {
+    hoverLine->clear();
     if (machine) Show(*machine);
   });
+}
+
+// The tile under the mouse, named on the line under the pages while the mouse is over a picture.
+bool VideoMemoryView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tilePicture || watched == mapPicture) {
+    if (event->type() == QEvent::MouseMove) {
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      const QPoint pixel(at.x() / Zoom, at.y() / Zoom);
+      hoverLine->setText(watched == tilePicture ? TileUnder(pixel) : machine ? MapCellUnder(*machine, pixel) : QString());
+    } else if (event->type() == QEvent::Leave) {
+      hoverLine->clear();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void VideoMemoryView::Show(const Machine& m) {
   machine = &m;
   if (!isVisible()) return;
-  switch (currentIndex()) {
+  switch (pages->currentIndex()) {
     case 0:
       tiles = TilePicture(m);
       tilePicture->setPixmap(Enlarged(tiles));
@@ -129,7 +171,7 @@ void VideoMemoryView::Show(const Machine& m) {
       background = BackgroundPicture(m);
       mapPicture->setPixmap(Enlarged(background));
       break;
-    default: spriteTable->setText(SpriteTable(m)); break;
+    default: sprites->Show(m); break;
   }
 }
 

@@ -638,7 +638,9 @@ TEST(Disassembler, LabelsStandForMappedAddresses) {
       {{0xE0, 0x80}, 1, "LDH (hFlag),A", -1},
       {{0xF0, 0x81}, 1, "LDH A,($81)", -1},
       {{0xFF}, 1, "RST $38", 0x0038},
-      {{0x21, 0x50, 0x01}, 1, "LD HL,$0150", -1},  // a number that may be no address at all
+      {{0x21, 0x50, 0x01}, 1, "LD HL,Start", -1},   // a 16-bit immediate that matches a label
+      {{0x31, 0x00, 0xC0}, 1, "LD SP,wVar", -1},
+      {{0x01, 0x10, 0x00}, 1, "LD BC,$0010", -1},  // a number with no label stays a number
       {{0xE9}, 1, "JP HL", -1},
   };
   for (const auto& k : cases) {

@@ -19,64 +19,20 @@
 #include "shell/disassembly_view.h"
 #include "shell/emulator_host.h"
 #include "shell/hot_area.h"
+#include "shell/memory_grid.h"
 #include "shell/memory_view.h"
 #include "shell/overlay_image.h"
 #include "shell/register_view.h"
 #include "shell/screen_view.h"
 #include "shell/video_memory_view.h"
 #include "shell/window_placement.h"
+#include "debugger_fixture.h"
 #include "shell_test_support.h"
 
 using namespace tandra;
 using namespace tandra::testing;
 
 namespace {
-
-// 0100 LD A,5 / 0102 Loop: INC A / 0103 LD (C000),A / 0106 CALL Bump / 0109 JR Loop
-// 010B-010F NOPs / 0110 Bump: INC B / 0111 RET
-QByteArray CountingProgram() {
-  QByteArray code("\x3E\x05\x3C\xEA\x00\xC0\xCD\x10\x01\x18\xF7", 11);
-  code.append(QByteArray(5, '\0'));
-  code.append("\x04\xC9", 2);
-  return code;
-}
-
-constexpr const char* Labels = "; written by hand\n00:0102 Loop\n00:0110 Bump\n00:C000 counter\n";
-
-bool SameMachine(const Machine& a, const Machine& b) {
-  return debug::FieldsOf(a) == debug::FieldsOf(b) && a.Ram == b.Ram;
-}
-
-// A started counting cartridge with its labels, the timer stopped so that only the test runs it.
-struct Running : WindowUnderTest {
-  Running() {
-    WriteCartridge(Folder(), QStringLiteral("count.gb"), CountingProgram());
-    {
-      QFile labels(Folder().filePath(QStringLiteral("count.sym")));
-      if (labels.open(QIODevice::WriteOnly)) labels.write(Labels);
-    }
-    StartFromList(QStringLiteral("count"));
-    Window->FrameTimer().SetEnabled(false);
-    QTRY_VERIFY(!Host().ReadingLabels());
-  }
-  EmulatorHost& Host() { return Window->Emulator(); }
-  const Machine& State() { return Host().State(); }
-  DebuggerWindow* OpenDebugger() {
-    QTest::keyClick(Window.get(), 'D');
-    DebuggerWindow* debugger = Window->Debugger();
-    if (!debugger) return nullptr;
-    debugger->activateWindow();
-    (void)QTest::qWaitForWindowActive(debugger);
-    // The offscreen platform activates the window without telling the application, whose
-    // active window decides where the window's shortcuts work.
-    QApplication::setActiveWindow(debugger);
-    return debugger;
-  }
-  // A key as typed in the debugger window.
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(Window->Debugger(), key, modifiers);
-  }
-};
 
 QColor Highlight(DisassemblyView* listing, int row) {
   const QImage shot = listing->grab().toImage();
@@ -134,8 +90,8 @@ class DebuggerWindowTest : public QObject {
     t.Key(Qt::Key_F11);
     QCOMPARE(t.State().PC, 0x102);
     QCOMPARE(t.State().A, 5);
-    QVERIFY2(debugger->Registers()->text().contains(QStringLiteral("A 05")), qPrintable(debugger->Registers()->text()));
-    QVERIFY(debugger->Registers()->text().contains(QStringLiteral("PC 0102")));
+    QVERIFY2(debugger->Registers()->Text().contains(QStringLiteral("A 05")), qPrintable(debugger->Registers()->Text()));
+    QVERIFY(debugger->Registers()->Text().contains(QStringLiteral("PC 0102")));
     QCOMPARE(debugger->Status()->text(), QStringLiteral("Stopped at 0102 (Loop)"));
     const int pcRow = debugger->Listing()->RowOf(0x102);
     const int otherRow = debugger->Listing()->RowOf(0x103);
@@ -147,7 +103,7 @@ class DebuggerWindowTest : public QObject {
     // The main window's S steps through the debugger too while it is open.
     QTest::keyClick(t.Window.get(), 'S');
     QCOMPARE(t.State().PC, 0x103);
-    QVERIFY(debugger->Registers()->text().contains(QStringLiteral("A 06")));
+    QVERIFY(debugger->Registers()->Text().contains(QStringLiteral("A 06")));
   }
 
   void StepOverAndOut_data() {
@@ -190,7 +146,7 @@ class DebuggerWindowTest : public QObject {
     t.Key(Qt::Key_F7, Qt::ShiftModifier);
     QVERIFY(SameMachine(t.State(), before));
     QCOMPARE(before.PC, 0x110);
-    QVERIFY(debugger->Registers()->text().contains(QStringLiteral("PC 0110")));
+    QVERIFY(debugger->Registers()->Text().contains(QStringLiteral("PC 0110")));
   }
 
   void FrameBackAndForward() {
@@ -218,6 +174,9 @@ class DebuggerWindowTest : public QObject {
     DebuggerWindow* debugger = t.OpenDebugger();
     QVERIFY(debugger);
     DisassemblyView* listing = debugger->Listing();
+    // The listing shows a few lines before PC; four lines down it starts at PC and shows Bump.
+    listing->ScrollLines(4);
+    QCOMPARE(listing->Top(), 0x100);
     const int row = listing->RowOf(0x110);
     QVERIFY(row >= 0);
     QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(row).center());
@@ -293,10 +252,10 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(t.Boxes.Messages.empty());
   }
 
-  // The memory view's address box and its dump.
-  static std::pair<QLineEdit*, QLabel*> MemoryBox(DebuggerWindow& debugger) {
+  // The memory view's address box and its grid.
+  static std::pair<QLineEdit*, MemoryGrid*> MemoryBox(DebuggerWindow& debugger) {
     return {debugger.Memory()->findChild<QLineEdit*>(QStringLiteral("memoryAddress")),
-            debugger.Memory()->findChild<QLabel*>(QStringLiteral("memoryDump"))};
+            debugger.Memory()->findChild<MemoryGrid*>(QStringLiteral("memoryDump"))};
   }
 
   void MemoryViewFollowsTheTypedAddress_data() {
@@ -322,10 +281,10 @@ class DebuggerWindowTest : public QObject {
     // The window's keys work with the focus in the box too.
     for (int i = 0; i < 2; ++i) QTest::keyClick(entry, Qt::Key_F11);
     QCOMPARE(debugger->Memory()->Start(), 0xC000);
-    QVERIFY2(dump->text().startsWith(QStringLiteral("C000  06 00")), qPrintable(dump->text()));
+    QVERIFY2(dump->Text().startsWith(QStringLiteral("C000  06 00")), qPrintable(dump->Text()));
     // Round the loop once more: the view shows the new count without being asked.
     for (int i = 0; i < 6; ++i) t.Key(Qt::Key_F11);
-    QVERIFY2(dump->text().startsWith(QStringLiteral("C000  07 00")), qPrintable(dump->text()));
+    QVERIFY2(dump->Text().startsWith(QStringLiteral("C000  07 00")), qPrintable(dump->Text()));
   }
 
   // Enter in the address box shows the address at once with the machine paused; a text that is
@@ -352,7 +311,7 @@ class DebuggerWindowTest : public QObject {
     QTest::keyClick(entry, Qt::Key_Return);
     QCOMPARE(debugger->Memory()->Start(), start);
     const QString firstLine = QStringLiteral("%1  ").arg(start, 4, 16, QLatin1Char('0')).toUpper();
-    QVERIFY2(dump->text().startsWith(firstLine), qPrintable(dump->text()));
+    QVERIFY2(dump->Text().startsWith(firstLine), qPrintable(dump->Text()));
     if (!status.isEmpty()) QCOMPARE(debugger->Status()->text(), status);
     QCOMPARE(t.State().PC, 0x100);
   }
@@ -578,7 +537,7 @@ class DebuggerWindowTest : public QObject {
     QSignalSpy frames(&t.Host(), &EmulatorHost::FrameReady);
     t.Key(Qt::Key_F11);
     QCOMPARE(debugger->Status()->text(), QStringLiteral("Stopped at 0102 (Loop)"));
-    QVERIFY(debugger->Registers()->text().contains(QStringLiteral("PC 0102")));
+    QVERIFY(debugger->Registers()->Text().contains(QStringLiteral("PC 0102")));
     QCOMPARE(changes.count(), 1);
     QCOMPARE(changes.front().front().toBool(), true);
     QCOMPARE(stops.count(), 1);
@@ -599,7 +558,7 @@ class DebuggerWindowTest : public QObject {
     DebuggerWindow* second = t.OpenDebugger();
     QVERIFY(second);
     t.Key(Qt::Key_F11);
-    QVERIFY2(second->Registers()->text().contains(QStringLiteral("PC ")), qPrintable(second->Registers()->text()));
+    QVERIFY2(second->Registers()->Text().contains(QStringLiteral("PC ")), qPrintable(second->Registers()->Text()));
     QCOMPARE(second->Status()->text(), stops.back().front().toString());
     QCOMPARE(changes.back().front().toBool(), true);
     QVERIFY(changes.count() >= 2);
