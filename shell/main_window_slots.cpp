@@ -35,12 +35,14 @@ void MainWindow::SaveSlot(int slot) {
   std::error_code made;
   std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), made);
   if (made) {
+    ShowNote(QStringLiteral("Not saved"));
     ShowRefusal(QStringLiteral("Cannot save slot %1: the folder \"%2\" cannot be made: %3.")
                     .arg(slot)
                     .arg(folder, QString::fromStdString(made.message())));
     return;
   }
   if (const Result<void> saved = emulator->SaveState(QFile::encodeName(path).toStdString()); !saved) {
+    ShowNote(QStringLiteral("Not saved"));
     ShowRefusal(QString::fromStdString(saved.Failure().Message));
     return;
   }
@@ -59,6 +61,7 @@ void MainWindow::LoadSlot(int slot) {
     return;
   }
   if (const Result<void> loaded = emulator->LoadState(QFile::encodeName(path).toStdString()); !loaded) {
+    ShowNote(QStringLiteral("Not loaded"));
     ShowRefusal(QString::fromStdString(loaded.Failure().Message));
     return;
   }

@@ -196,7 +196,7 @@ class WindowTest : public QObject {
     QStringList entries;
     for (QAction* action : c.gameMenu->actions()) entries << (action->isSeparator() ? "-" : action->text());
     QCOMPARE(entries, (QStringList{"&Select Game", "&Reset", "E&xit", "-", "&Controls...", "Reset Se&ttings", "&About", "-",
-                                   "&Zoom", "&Full Screen\tF11"}));
+                                   "&Zoom", "&Full Screen\tF11", "-", "Sa&ve State", "&Load State"}));
     QVERIFY(c.gameMenu->actions()[3]->isSeparator());
 
     QTest::mousePress(c.buttonA, Qt::RightButton);
