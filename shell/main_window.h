@@ -3,8 +3,8 @@
 // it. It places the controls, moves with a drag on the skin, opens the right-button menu, and
 // handles the power switch, the cartridge list, the joypad and the character keys, and the
 // folder or cartridge named on the command line or dropped on it. It is shown at a zoom of 1x to
-// 4x or full screen, with the whole layout scaled together, and runs frames fast while Tab is
-// held and saves screenshots.
+// 4x or full screen, with the whole layout scaled together, runs frames fast while Tab is held,
+// saves screenshots, and saves and loads the game's state in nine slots.
 
 #include <QFont>
 #include <QPixmap>

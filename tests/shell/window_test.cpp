@@ -187,8 +187,8 @@ class WindowTest : public QObject {
     QCOMPARE(c.speedLabel->text(), QString("0.00"));
   }
 
-  // The game entries in order, then the view's; the right button opens the menu on the
-  // skin only.
+  // The game entries in order, then the view's and the state slots'; the right button opens the
+  // menu on the skin only.
   void Menu() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
