@@ -9,6 +9,8 @@
 #include "debug/break_address.h"
 #include "debug/stop_report.h"
 #include "files/cartridge_file.h"
+#include "files/machine_state.h"
+#include "files/state_file.h"
 #include "shell/dialogs.h"
 #include "shell/frame_pacer.h"
 #include "video/renderer.h"
@@ -61,7 +63,9 @@ Result<void> EmulatorHost::LoadCartridge(const QString& fileName) { return LoadC
 
 Result<void> EmulatorHost::LoadCartridge(const QByteArray& bytes) {
   const std::string path = bytes.toStdString();
-  if (Result<void> loaded = files::LoadCartridgeFile(Machine_, path); !loaded) return loaded;
+  const Result<files::Sha1Digest> loaded = files::LoadCartridgeFileWithSha1(Machine_, path);
+  if (!loaded) return loaded.Failure();
+  CartridgeDigest = loaded.Value();
   Debugger_.Recorded.Clear();
   Debugger_.Symbols = {};
   ReadLabels(path);
@@ -106,6 +110,47 @@ void EmulatorHost::ResetCpu() {
   tandra::ResetCpu(Machine_);
   TellPlace("Reset, at");
   if (DebuggerShown) emit StateChanged(true);
+}
+
+Result<void> EmulatorHost::SaveState(const std::string& path) {
+  if (!CartridgeDigest) return Error{"No cartridge is loaded, so there is no state to save."};
+  const int32_t breakAddress = Machine_.BreakAddress;
+  if (breakAddress < 0 || breakAddress > 0xFFFF) Machine_.BreakAddress = files::NoBreakAddress;
+  Result<void> written = files::WriteStateFile(path, Machine_, *CartridgeDigest);
+  Machine_.BreakAddress = breakAddress;
+  if (written) TellPlace("Saved the state, at");
+  return written;
+}
+
+Result<void> EmulatorHost::LoadState(const std::string& path) {
+  if (!CartridgeDigest) return Error{"No cartridge is loaded to load a state into."};
+  const Result<files::MachineState> state = files::ReadStateFile(path, *CartridgeDigest, Machine_.RomBankCount);
+  if (!state) return state.Failure();
+  // A step over, step out or run to would go on from a state it never began in.
+  if (Debugger_.Pending) {
+    Timer.SetEnabled(false);
+    debug::Cancel(Debugger_);
+  }
+  files::RestoreState(Machine_, state.Value());
+  const uint64_t dropped = NoteOutsideChange();
+  RedrawScreen();
+  if (DebuggerShown) {
+    emit Stopped(WithDropped(
+        QString::fromStdString(debug::DescribePlace("Loaded the state, at", Debugger_, Machine_)), dropped));
+    emit StateChanged(true);
+  }
+  return {};
+}
+
+// The history notices an outside change at its next call: a call from a point in the past that
+// ends elsewhere than the recording drops the recorded future, and any call keeps a snapshot of
+// a state that is not the one the previous call left. A single step that stops before its first
+// instruction is such a call, and changes nothing, so it records the machine's state as it
+// stands as the newest point at once; a move before the next real call then cannot lose it.
+uint64_t EmulatorHost::NoteOutsideChange() {
+  if (!Debugger_.Recording) return 0;
+  (void)Debugger_.Recorded.Run(Machine_, true, [](const Machine&) { return true; });
+  return Debugger_.Recorded.DroppedByLastCall();
 }
 
 void EmulatorHost::TellPlace(const char* words) {
@@ -206,7 +251,10 @@ bool EmulatorHost::Move(bool (debug::History::*move)(Machine&), const char* word
 }
 
 QString EmulatorHost::Words(const debug::DebugResult& result, uint64_t dropped) const {
-  QString words = QString::fromStdString(debug::DescribeStop(result, Debugger_, Machine_));
+  return WithDropped(QString::fromStdString(debug::DescribeStop(result, Debugger_, Machine_)), dropped);
+}
+
+QString EmulatorHost::WithDropped(const QString& words, uint64_t dropped) {
   if (dropped == 0) return words;
   const QString dropping = QStringLiteral("%1 recorded instructions after this point dropped").arg(dropped);
   return words.isEmpty() ? QStringLiteral("Left the recording: ") + dropping

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "core/result.h"
 #include "debug/debugger.h"
 #include "debug/edits.h"
+#include "files/sha1.h"
 #include "shell/joypad_keys.h"
 #include "video/frame_buffer.h"
 
@@ -57,6 +59,23 @@ class EmulatorHost final : public QObject {
   // "a cartridge is loaded": it resumes the game then, and otherwise switches the power off.
   bool TitleFirstByteNonZero() const;
   void ResetCpu();
+  // The SHA-1 of the cartridge file loaded last, the cartridge its saved states are made for;
+  // none before the first load.
+  const std::optional<files::Sha1Digest>& CartridgeSha1() const { return CartridgeDigest; }
+
+  // --- Saved states ------------------------------------------------------------------------
+  // Writes the machine's state, for the loaded cartridge, to the state file at path, whole or not
+  // at all; the machine is not touched. A breakpoint no PC can reach (outside 0..0xFFFF) is
+  // written as none (-1), the one such value a state file holds. On failure the message names
+  // the file and the reason.
+  Result<void> SaveState(const std::string& path);
+  // Reads the state file at path and checks every field of it against the loaded cartridge
+  // before anything is put into the machine, so that a refusal (another cartridge, a newer
+  // format, a cut or damaged file) leaves the machine exactly as it was; the message names the
+  // file and the reason. A loaded state ends a pending step over, step out or run to, shows its
+  // picture, composed from its video memory, and becomes the newest point of the debugger's
+  // history (NoteOutsideChange); the open debugger window is told.
+  Result<void> LoadState(const std::string& path);
 
   // One frame, then the break report if it stopped at the breakpoint, the timer stopped, and
   // the frame shown if the LCD is on. False, doing nothing, while a break report is open: the
@@ -137,9 +156,16 @@ class EmulatorHost final : public QObject {
   bool Move(bool (debug::History::*move)(Machine&), const char* words);
   template <class Change>
   Result<void> Edit(Change change);
+  // The one place where the history hears that the machine was changed from outside it (a
+  // loaded state): the recorded future after the current point goes, and the machine's state
+  // becomes the newest point, which a step back leaves and a step forward comes back to.
+  // Returns the recorded instructions dropped.
+  uint64_t NoteOutsideChange();
   void Finish(const debug::DebugResult& result);
   // The words for the stop, and for the recorded instructions a call from the past dropped.
   QString Words(const debug::DebugResult& result, uint64_t dropped) const;
+  // words, then what the recording lost when dropped is not 0.
+  static QString WithDropped(const QString& words, uint64_t dropped);
   // Says where the machine stands after a reset, a load or a pause.
   void TellPlace(const char* words);
   // Composes the frame from video memory and hands it to the views.
@@ -150,6 +176,7 @@ class EmulatorHost final : public QObject {
   FramePacer& Timer;
   Dialogs& Boxes;
   Machine Machine_;
+  std::optional<files::Sha1Digest> CartridgeDigest;
   std::unique_ptr<FrameBuffer> Frame_;
   bool BreakReportOpen = false;
   debug::Debugger Debugger_;

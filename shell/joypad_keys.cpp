@@ -72,6 +72,13 @@ QString ReservedKeyReason(int qtKey) {
       return QStringLiteral("That key has no name the program knows.");
     default: break;
   }
+  // F1 to F9 load the saved-state slots and, with Shift, save them.
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F9) {
+    const int slot = qtKey - Qt::Key_F1 + 1;
+    return QStringLiteral("%1 is one of the program's own keys: it loads state slot %2, and Shift+%1 saves it.")
+        .arg(KeyName(qtKey))
+        .arg(slot);
+  }
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F35) {
     return QStringLiteral("%1 is one of the program's own keys.").arg(KeyName(qtKey));
   }

@@ -42,6 +42,7 @@
 #include "shell/screen_view.h"
 #include "shell/settings.h"
 #include "shell/screenshot.h"
+#include "shell/slot_menus.h"
 #include "shell/text_fitting.h"
 
 namespace tandra {
@@ -194,6 +195,16 @@ void MainWindow::BuildMenu() {
   fullScreenAction->setCheckable(true);
   connect(zoomActions, &QActionGroup::triggered, this, [this](QAction* action) { SetZoom(action->data().toInt()); });
   connect(fullScreenAction, &QAction::triggered, this, &MainWindow::SetFullScreen);
+
+  gameMenu->addSeparator();
+  saveStateMenu = MakeSlotMenu(QStringLiteral("Sa&ve State"), "saveStateMenu", gameMenu);
+  loadStateMenu = MakeSlotMenu(QStringLiteral("&Load State"), "loadStateMenu", gameMenu);
+  gameMenu->addMenu(saveStateMenu);
+  gameMenu->addMenu(loadStateMenu);
+  // The slots are read each time the menu opens, so that it shows them as they are on the disk.
+  connect(gameMenu, &QMenu::aboutToShow, this, &MainWindow::FillSlotMenus);
+  connect(saveStateMenu, &QMenu::triggered, this, [this](QAction* entry) { SaveSlot(entry->data().toInt()); });
+  connect(loadStateMenu, &QMenu::triggered, this, [this](QAction* entry) { LoadSlot(entry->data().toInt()); });
 }
 
 // --- Zoom and full screen --------------------------------------------------------------------
@@ -834,6 +845,15 @@ DebuggerWindow* MainWindow::Debugger() const { return debuggerWindow.data(); }
 
 bool MainWindow::ProgramKeyDown(QKeyEvent* event) {
   const bool control = event->modifiers() & Qt::ControlModifier;
+  if (event->key() >= Qt::Key_F1 && event->key() < Qt::Key_F1 + SlotCount) {
+    // A held key saves or loads once; Ctrl and Alt with a function key are the desktop's.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int slot = event->key() - Qt::Key_F1 + 1;
+    if (event->isAutoRepeat()) return true;
+    if (modifiers == Qt::ShiftModifier) SaveSlot(slot);
+    if (modifiers == Qt::NoModifier) LoadSlot(slot);
+    return true;
+  }
   switch (event->key()) {
     case Qt::Key_F11:
       if (!event->isAutoRepeat()) SetFullScreen(!FullScreen());

@@ -3,8 +3,8 @@
 // it. It places the controls, moves with a drag on the skin, opens the right-button menu, and
 // handles the power switch, the cartridge list, the joypad and the character keys, and the
 // folder or cartridge named on the command line or dropped on it. It is shown at a zoom of 1x to
-// 4x or full screen, with the whole layout scaled together, and runs frames fast while Tab is
-// held and saves screenshots.
+// 4x or full screen, with the whole layout scaled together, runs frames fast while Tab is held,
+// saves screenshots, and saves and loads the game's state in nine slots.
 
 #include <QFont>
 #include <QPixmap>
@@ -96,6 +96,17 @@ class MainWindow final : public QWidget {
   qreal LayoutScale() const { return layoutScale; }
   QPointF LayoutOrigin() const { return layoutOrigin; }
 
+  // The saved-state slots of the running game: Shift+F1 to Shift+F9 save slot 1 to 9, F1 to F9
+  // load it, and so do the menu's "Save State" and "Load State". A save or a load is said in a
+  // short note in the speed label's place, and a failure or a refusal in a message box that says
+  // why, the game untouched. With no game on the screen (none started, the power off, the list
+  // shown) the keys only say so.
+  void SaveSlot(int slot);
+  void LoadSlot(int slot);
+  // The folder that holds each cartridge's folder of slots; DefaultStatesFolder() unless set.
+  void SetStatesFolder(const QString& folder) { statesFolder = folder; }
+  QString StatesFolder() const;
+
   // Saves the emulated screen (160 x 144), or with withSkin the window as shown, as a PNG in the
   // screenshot folder, and says so in a short note in the speed label's place.
   void SaveScreenshot(bool withSkin);
@@ -167,7 +178,12 @@ class MainWindow final : public QWidget {
   void ShowNote(const QString& text);
   void EndNote();
   void ShowFastForward(bool on);
-  // F11, F12, Tab and Ctrl with plus or minus; true when the key was one of them.
+  // A game started, the power on and the list hidden: what the slot keys act on.
+  bool GameOnScreen() const;
+  QString CurrentSlotFolder() const;
+  void FillSlotMenus();
+  // F1 to F9 with and without Shift, F11, F12, Tab and Ctrl with plus or minus; true when the
+  // key was one of them.
   bool ProgramKeyDown(QKeyEvent* event);
   bool ProgramKeyUp(QKeyEvent* event);
 
@@ -185,6 +201,7 @@ class MainWindow final : public QWidget {
   bool speedShownByKey = false;
   QTimer noteTimer;
   QString screenshotFolder;
+  QString statesFolder;
   QString cartridgeFileName;  // of the cartridge last started
 
   int zoom = 1;
@@ -235,6 +252,8 @@ class MainWindow final : public QWidget {
   QMenu* zoomMenu;
   QActionGroup* zoomActions;
   QAction* fullScreenAction;
+  QMenu* saveStateMenu;
+  QMenu* loadStateMenu;
 
   // A left drag on the skin keeps this point of the window under the pointer.
   bool dragging = false;

@@ -90,6 +90,9 @@ int Main(int& argc, char* argv[]) {
   if (early.Wanted == CommandLine::Action::ShowVersion) return Print(stdout, VersionText());
 
   QApplication app(argc, argv);
+  // The saved states' folder (~/.local/share/tandra) is named after the program, whatever its
+  // file is called.
+  QCoreApplication::setApplicationName(QStringLiteral("tandra"));
   // Read again without the options that Qt has taken for itself (-style, -platform, ...).
   const CommandLine line = ReadCommandLine(QCoreApplication::arguments().mid(1));
   if (line.Wanted == CommandLine::Action::Refuse) {

@@ -54,6 +54,12 @@ class ControlsTest : public QObject {
     QTest::newRow("D of Shift+D") << JoypadInput::B << int(Qt::Key_D) << "Press a key..." << "program's own keys" << true;
     QTest::newRow("F of Shift+F") << JoypadInput::B << int(Qt::Key_F) << "Press a key..." << "program's own keys" << true;
     QTest::newRow("F1") << JoypadInput::Up << int(Qt::Key_F1) << "Press a key..." << "program's own keys" << true;
+    for (int n = 1; n <= 9; ++n) {
+      QTest::addRow("F%d, the key of state slot %d", n, n)
+          << JoypadInput::Down << int(Qt::Key_F1 + n - 1) << "Press a key..."
+          << QStringLiteral("F%1 is one of the program's own keys: it loads state slot %1, and Shift+F%1 saves it.").arg(n)
+          << true;
+    }
     QTest::newRow("F12") << JoypadInput::Up << int(Qt::Key_F12) << "Press a key..." << "program's own keys" << true;
     QTest::newRow("Backspace") << JoypadInput::Up << int(Qt::Key_Backspace) << "Press a key..." << "program's own keys"
                                << true;

@@ -385,6 +385,50 @@ class DebuggerWindowTest : public QObject {
     QCOMPARE(SameMachine(t.State(), newest), !reset);
   }
 
+  // A state loaded with the debugger open is shown in the views and becomes the history's newest
+  // point: the recorded future after the point the machine stood at goes (the status line says
+  // how much), a step back leaves the loaded state for the instruction before that point, and a
+  // step forward comes back to the loaded state and no further.
+  void LoadedStateIsTheNewestPointOfTheHistory_data() {
+    QTest::addColumn<int>("stepsBack");  // where the machine stands when the state is loaded
+    QTest::newRow("loaded at the newest point") << 0;
+    QTest::newRow("loaded in the past") << 3;
+  }
+  void LoadedStateIsTheNewestPointOfTheHistory() {
+    QFETCH(int, stepsBack);
+    Running t;
+    t.Window->SetStatesFolder(t.Folder().filePath(QStringLiteral("states")));
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    std::vector<Machine> steps{t.State()};
+    for (int i = 0; i < 10; ++i) {
+      if (i == 4) QTest::keyClick(t.Window.get(), Qt::Key_F2, Qt::ShiftModifier);
+      t.Key(Qt::Key_F11);
+      steps.push_back(t.State());
+    }
+    for (int i = 0; i < stepsBack; ++i) t.Key(Qt::Key_F7, Qt::ShiftModifier);
+    QVERIFY(SameMachine(t.State(), steps[10 - stepsBack]));
+
+    QSignalSpy changed(&t.Host(), &EmulatorHost::StateChanged);
+    QTest::keyClick(t.Window.get(), Qt::Key_F2);
+    QVERIFY(SameMachine(t.State(), steps[4]));
+    QVERIFY(!changed.isEmpty());
+    const QString pc = QStringLiteral("%1").arg(steps[4].PC, 4, 16, QLatin1Char('0')).toUpper();
+    QVERIFY(debugger->Registers()->text().contains(QStringLiteral("PC ") + pc));
+    const QString status = debugger->Status()->text();
+    QVERIFY2(status.startsWith(QStringLiteral("Loaded the state, at ") + pc), qPrintable(status));
+    QCOMPARE(status.endsWith(QStringLiteral("left the recording: %1 recorded instructions after this point dropped").arg(stepsBack)),
+             stepsBack > 0);
+
+    t.Key(Qt::Key_F7, Qt::ShiftModifier);
+    QVERIFY(SameMachine(t.State(), steps[10 - stepsBack - 1]));
+    t.Key(Qt::Key_F7);
+    QVERIFY(SameMachine(t.State(), steps[4]));
+    t.Key(Qt::Key_F7);
+    QCOMPARE(debugger->Status()->text(), QStringLiteral("Already at the newest point"));
+    QVERIFY(SameMachine(t.State(), steps[4]));
+  }
+
   // With the power off, the debugger's commands that run or move the machine are off: the keys
   // change nothing and the screen stays blank.
   void PowerOffDisablesTheCommandsThatRunTheMachine() {
