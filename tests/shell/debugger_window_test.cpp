@@ -414,7 +414,7 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(SameMachine(t.State(), steps[4]));
     QVERIFY(!changed.isEmpty());
     const QString pc = QStringLiteral("%1").arg(steps[4].PC, 4, 16, QLatin1Char('0')).toUpper();
-    QVERIFY(debugger->Registers()->text().contains(QStringLiteral("PC ") + pc));
+    QVERIFY(debugger->Registers()->Text().contains(QStringLiteral("PC ") + pc));
     const QString status = debugger->Status()->text();
     QVERIFY2(status.startsWith(QStringLiteral("Loaded the state, at ") + pc), qPrintable(status));
     QCOMPARE(status.endsWith(QStringLiteral("left the recording: %1 recorded instructions after this point dropped").arg(stepsBack)),
