@@ -1,15 +1,12 @@
 // The debugger's account of an instruction's memory accesses (PredictAccesses), held to what the
-// machine does. This program is built over a core whose bytes record every load and store
-// (TANDRA_RECORD_BYTE_ACCESSES, see core/machine_byte.h): each instruction runs with the recorder
-// on, the recorded Ram and cartridge bytes are turned back into addresses, the fetches of the
-// opcode and its operands (which come first) are taken off, and the rest must be exactly the
-// predicted accesses. Every opcode and every CB opcode runs from many random states, and real
+// machine does: each instruction runs with its accesses recorded (recorded_accesses.h), the
+// fetches must be the instruction's own bytes and the rest exactly the predicted accesses that a
+// recording can hold. Every opcode and every CB opcode runs from many random states, and real
 // cartridges run frame after frame.
 //
-// Two kinds of write store nothing the recorder could see: a write into the cartridge space and
-// the write of the DMA register itself (its copy is seen). The DMA write shows by its copy; a
-// bank select by the bank it selects, for which every random state runs twice, from bank 1 and
-// from bank 2 (banks 1 and 2 hold the same bytes), so that any value written changes one of them.
+// Of the writes a recording cannot hold, the DMA register's shows by its copy, and a bank select
+// by the bank it selects: every random state runs twice, from bank 1 and from bank 2 (which hold
+// the same bytes), so that any value written changes one of them.
 
 #include <gtest/gtest.h>
 
@@ -24,89 +21,12 @@
 #include "debug/memory_access.h"
 #include "files/cartridge_file.h"
 #include "tests/core/core_fixture.h"
+#include "tests/debug/recorded_accesses.h"
 
-namespace tandra {
-
-namespace testing {
-namespace {
-
-static_assert(std::is_same_v<MachineByte, RecordingByte>, "this program records the byte accesses");
-
-struct Access {
-  int32_t Address;
-  debug::AccessKind Kind;
-  auto operator<=>(const Access&) const = default;
-};
-
-const Machine* recording = nullptr;
-std::vector<Access> recorded;
-
-void Record(const void* byte, debug::AccessKind kind) {
-  if (!recording) return;
-  const Machine& m = *recording;
-  const auto at = reinterpret_cast<uintptr_t>(byte);
-  const auto ram = reinterpret_cast<uintptr_t>(m.Ram.data());
-  const auto rom = reinterpret_cast<uintptr_t>(m.RomBanks.data());
-  if (at >= ram && at < ram + RamSize) {
-    recorded.push_back({0x8000 + static_cast<int32_t>(at - ram), kind});
-  } else if (at >= rom && at < rom + m.RomBanks.size()) {
-    const auto index = static_cast<int32_t>(at - rom);
-    const int32_t bank = index / BankStride, offset = index % BankStride;
-    EXPECT_TRUE(bank == 0 || bank == m.RomBank) << "a byte of bank " << bank << " while bank " << m.RomBank << " is mapped";
-    recorded.push_back({bank == 0 ? offset : 0x4000 + offset, kind});
-  }
-  // Anything else is a register.
-}
-
-}  // namespace
-}  // namespace testing
-
-void RecordByteRead(const void* byte) { testing::Record(byte, debug::AccessKind::Read); }
-void RecordByteWrite(const void* byte) { testing::Record(byte, debug::AccessKind::Write); }
-
-namespace testing {
+namespace tandra::testing {
 namespace {
 
 using debug::AccessKind;
-
-// Operand bytes as the standard opcode map has them, but for this machine's STOP, 0xE8 and 0xF8,
-// which are one byte long. A conditional JR, JP or CALL not taken does not fetch its operand.
-int OperandBytes(const Machine& m, int32_t opcode) {
-  switch (opcode) {
-    case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x36: case 0x3E:
-    case 0x18: case 0xC6: case 0xCE: case 0xD6: case 0xDE: case 0xE6: case 0xEE: case 0xF6:
-    case 0xFE: case 0xE0: case 0xF0: case 0xCB:
-      return 1;
-    case 0x01: case 0x11: case 0x21: case 0x31: case 0x08: case 0xC3: case 0xCD: case 0xEA: case 0xFA:
-      return 2;
-    default: break;
-  }
-  const bool taken = ((opcode >> 3) & 3) == 0 ? !m.FlagZ : ((opcode >> 3) & 3) == 1 ? m.FlagZ
-                   : ((opcode >> 3) & 3) == 2 ? !m.FlagC : m.FlagC;
-  switch (opcode) {
-    case 0x20: case 0x28: case 0x30: case 0x38: return taken ? 1 : 0;
-    case 0xC2: case 0xCA: case 0xD2: case 0xDA: case 0xC4: case 0xCC: case 0xD4: case 0xDC: return taken ? 2 : 0;
-    default: return 0;
-  }
-}
-
-// Whether the recorder can see the access: a read of a bank the image lacks reads no byte, and
-// two writes store none.
-bool Seen(int32_t bank, int32_t bankCount, Access access) {
-  if (access.Kind == AccessKind::Write) return access.Address >= 0x8000 && access.Address != AddrDMA;
-  return access.Address < 0x4000 || access.Address >= 0x8000 ||
-         static_cast<uint32_t>(bank) < static_cast<uint32_t>(bankCount);
-}
-
-std::string Describe(const std::vector<Access>& accesses) {
-  std::string text;
-  char item[16];
-  for (const Access& a : accesses) {
-    std::snprintf(item, sizeof item, " %c%04X", a.Kind == AccessKind::Read ? 'R' : 'W', static_cast<unsigned>(a.Address));
-    text += item;
-  }
-  return text.empty() ? " none" : text;
-}
 
 struct Outcome {
   std::string Difference;  // empty when the prediction matched
@@ -120,13 +40,7 @@ Outcome RunAndCompare(Machine& m) {
   const debug::MemoryAccesses predicted = debug::PredictAccesses(m);
   const int32_t pc = m.PC, bank = m.RomBank, bankCount = m.RomBankCount;
   const int32_t opcode = ReadMem(m, pc);
-  const int fetched = 1 + OperandBytes(m, opcode);
 
-  std::vector<Access> fetches;
-  for (int i = 0; i < fetched; ++i) {
-    const Access fetch{(pc + i) & 0xFFFF, AccessKind::Read};
-    if (Seen(bank, bankCount, fetch)) fetches.push_back(fetch);
-  }
   Outcome outcome;
   std::vector<Access> want;
   for (const debug::MemoryAccess& a : predicted) {
@@ -141,26 +55,18 @@ Outcome RunAndCompare(Machine& m) {
   char where[64];
   std::snprintf(where, sizeof where, "opcode %02X %02X %02X at %04X: ", static_cast<unsigned>(opcode),
                 static_cast<unsigned>(ReadMem(m, pc + 1)), static_cast<unsigned>(ReadMem(m, pc + 2)), static_cast<unsigned>(pc));
-  recorded.clear();
-  recording = &m;
-  ExecuteInstruction(m);
-  recording = nullptr;
+  RecordedInstruction run = RunRecorded(m);
   outcome.BankChanged = m.RomBank != bank;
 
   // The fetches come first, then the data accesses.
-  if (recorded.size() < fetches.size()) {
-    outcome.Difference = where + std::string("recorded") + Describe(recorded) + ", fewer than the fetches" + Describe(fetches);
-    return outcome;
-  }
-  std::vector<Access> firstOnes(recorded.begin(), recorded.begin() + static_cast<std::ptrdiff_t>(fetches.size()));
-  std::vector<Access> rest(recorded.begin() + static_cast<std::ptrdiff_t>(fetches.size()), recorded.end());
-  std::sort(firstOnes.begin(), firstOnes.end());
-  std::sort(fetches.begin(), fetches.end());
+  std::sort(run.Fetches.begin(), run.Fetches.end());
+  std::sort(run.ExpectedFetches.begin(), run.ExpectedFetches.end());
+  std::vector<Access> rest = run.Data;
   std::sort(rest.begin(), rest.end());
   std::sort(want.begin(), want.end());
-  if (firstOnes != fetches || rest != want) {
-    outcome.Difference = where + std::string("recorded") + Describe(recorded) + "; predicted" + Describe(want) +
-                         " after the fetches" + Describe(fetches);
+  if (run.Fetches != run.ExpectedFetches || rest != want) {
+    outcome.Difference = where + std::string("recorded") + Describe(run.Fetches) + " then" + Describe(run.Data) +
+                         "; predicted" + Describe(want) + " after the fetches" + Describe(run.ExpectedFetches);
   }
   return outcome;
 }
@@ -354,5 +260,4 @@ TEST(PredictAccesses, MatchesTheRecordedAccessesOfRealCartridges) {
 }
 
 }  // namespace
-}  // namespace testing
-}  // namespace tandra
+}  // namespace tandra::testing
