@@ -79,6 +79,7 @@ class Parser {
     if (pos_ == text_.size()) return Condition{};
     if (!Level(0)) return Error{error_};
     SkipBlanks();
+    if (At("=") && !At("==")) return Error{"Condition: '=' " + After() + " is not an operator; '==' compares"};
     if (pos_ != text_.size()) return Error{Unexpected()};
     return std::move(out_);
   }
@@ -101,9 +102,13 @@ class Parser {
     return false;
   }
   std::string Unexpected() const {
+    // The whole word, or the whole run of operator characters.
+    const auto operatorPart = [](char c) { return std::string_view("=!<>&|+-").find(c) != std::string_view::npos; };
     size_t end = pos_ + 1;
     if (IsNamePart(text_[pos_])) {
       while (end < text_.size() && IsNamePart(text_[end])) ++end;
+    } else if (operatorPart(text_[pos_])) {
+      while (end < text_.size() && operatorPart(text_[end])) ++end;
     }
     return "Condition: unexpected " + Quoted(text_.substr(pos_, end - pos_)) + " " + After();
   }
@@ -176,7 +181,6 @@ class Parser {
     }
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '$') return Number();
     if (IsNameStart(c)) return Name();
-    if (c == '=' ) return Fail("'=' " + After() + " is not an operator; '==' compares");
     return Fail(Unexpected().substr(std::string_view("Condition: ").size()));
   }
 

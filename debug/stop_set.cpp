@@ -92,6 +92,9 @@ Result<Stop> MakeStop(const StopSpec& spec, const SymbolTable& symbols) {
   const size_t dots = place.find("..");
   if (!first && dots != std::string_view::npos) {
     if (spec.Kind == StopKind::Breakpoint) return Error{"Address: a breakpoint takes one address, not a range"};
+    if (Trimmed(place.substr(0, dots)).empty() || Trimmed(place.substr(dots + 2)).empty()) {
+      return Error{"Address: a range needs both its ends, FIRST..LAST"};
+    }
     first = ReadEnd(place.substr(0, dots), symbols);
     if (!first) return first.Failure();
     Result<std::pair<int32_t, std::string>> last = ReadEnd(place.substr(dots + 2), symbols);
