@@ -39,11 +39,12 @@ struct Run {
   DebugResult Found;  // the stop's details
 
   Run(StopSet& stops, const Goal& goal, const Machine& m) : Stops(stops), Wanted(goal) {
-    if (Stops.ChangeWatches == 0) return;
-    for (Stop& stop : Stops.List) {
-      if (stop.Spec.Kind != StopKind::ChangeWatch || !stop.Spec.Enabled) continue;
+    for (StopSet::Change& change : Stops.Changes) {
+      Stop& stop = Stops.List[change.Index];
       stop.Seen.resize(static_cast<size_t>(stop.Last - stop.First + 1));
       for (int32_t a = stop.First; a <= stop.Last; ++a) stop.Seen[a - stop.First] = ReadMem(m, a);
+      change.Seen = stop.Seen.data();
+      change.Owner = &stop;
     }
   }
 
@@ -70,33 +71,45 @@ struct Run {
     return true;
   }
 
-  // A change watch whose range differs from what it saw last.
+  // Whether the range of a change watch differs from what it saw last: one byte (the usual
+  // watch) is compared on its own, plain memory whole.
+  static bool Changed(const StopSet::Change& change, const Machine& m) {
+    if (change.First == change.Last) return ReadMem(m, change.First) != *change.Seen;
+    const auto size = static_cast<size_t>(change.Last - change.First + 1);
+    if (change.First >= 0x8000) return std::memcmp(&m.Ram[change.First - 0x8000], change.Seen, size) != 0;
+    for (int32_t a = change.First; a <= change.Last; ++a) {
+      if (ReadMem(m, a) != change.Seen[a - change.First]) return true;
+    }
+    return false;
+  }
+
+  // The change watches whose range changed count a hit, and take the range as it is now.
   void LookAtChanges(const Machine& m) {
-    for (Stop& stop : Stops.List) {
-      if (stop.Spec.Kind != StopKind::ChangeWatch || !stop.Spec.Enabled) continue;
-      const auto size = static_cast<size_t>(stop.Last - stop.First + 1);
-      // Plain memory is compared whole first, so that a long range costs little while it stands.
-      if (stop.First >= 0x8000 && std::memcmp(&m.Ram[stop.First - 0x8000], stop.Seen.data(), size) == 0) continue;
-      int32_t changed = -1, before = 0, after = 0;
-      for (int32_t a = stop.First; a <= stop.Last; ++a) {
-        const uint8_t now = ReadMem(m, a);
-        uint8_t& seen = stop.Seen[a - stop.First];
-        if (now == seen) continue;
-        if (changed < 0) {
-          changed = a;
-          before = seen;
-          after = now;
-        }
-        seen = now;
-      }
-      if (changed < 0 || !Hit(stop, m) || !Reported(StopReason::Watch, stop)) continue;
-      Found.WatchAddress = changed;
-      Found.WatchBefore = before;
-      Found.WatchAfter = after;
+    for (const StopSet::Change& change : Stops.Changes) {
+      if (Changed(change, m)) [[unlikely]] Change(*change.Owner, m);
     }
   }
 
-  void LookAtBreakpoints(const Machine& m) {
+  [[gnu::noinline]] void Change(Stop& stop, const Machine& m) {
+    int32_t changed = -1, before = 0, after = 0;
+    for (int32_t a = stop.First; a <= stop.Last; ++a) {
+      const uint8_t now = ReadMem(m, a);
+      uint8_t& seen = stop.Seen[a - stop.First];
+      if (now == seen) continue;
+      if (changed < 0) {
+        changed = a;
+        before = seen;
+        after = now;
+      }
+      seen = now;
+    }
+    if (!Hit(stop, m) || !Reported(StopReason::Watch, stop)) return;
+    Found.WatchAddress = changed;
+    Found.WatchBefore = before;
+    Found.WatchAfter = after;
+  }
+
+  [[gnu::noinline]] void LookAtBreakpoints(const Machine& m) {
     for (Stop& stop : Stops.List) {
       if (stop.Spec.Kind != StopKind::Breakpoint || !stop.Spec.Enabled || stop.First != m.PC) continue;
       if (Hit(stop, m)) Reported(StopReason::ListedBreakpoint, stop);
@@ -113,11 +126,10 @@ struct Run {
       touched |= access.Length > 1 || watched[access.Address];
     }
     if (!touched) return;
-    for (Stop& stop : Stops.List) {
-      const StopKind kind = stop.Spec.Kind;
-      if (kind == StopKind::Breakpoint || kind == StopKind::ChangeWatch || !stop.Spec.Enabled) continue;
+    for (size_t index : Stops.Accesses) {
+      Stop& stop = Stops.List[index];
       for (const MemoryAccess& access : accesses) {
-        if (!KindSees(kind, access.Kind) || !Touches(access, stop.First, stop.Last)) continue;
+        if (!KindSees(stop.Spec.Kind, access.Kind) || !Touches(access, stop.First, stop.Last)) continue;
         if (Hit(stop, m) && Reported(StopReason::AccessWatch, stop)) {
           Found.WatchAddress = std::max(access.Address, stop.First);
           Found.Access = access.Kind;
@@ -129,11 +141,12 @@ struct Run {
   }
 
   // Between two instructions, or at the end of a call: whether the run stops here, and why.
-  bool StopsHere(const Machine& m) {
+  // Inlined into the frame loop: it runs before every instruction.
+  [[gnu::always_inline]] bool StopsHere(const Machine& m) {
     if (Stops.ChangeWatches > 0) LookAtChanges(m);
-    if (Stops.Marked[m.PC & 0xFFFF]) LookAtBreakpoints(m);
+    if (Stops.Marked[m.PC & 0xFFFF]) [[unlikely]] LookAtBreakpoints(m);
     if (Stops.AccessWatches > 0) LookAtAccesses(m);
-    if (Reason == StopReason::FrameEnded && GoalReached(m)) Reason = StopReason::Stepped;
+    if (Wanted.What != Goal::None && Reason == StopReason::FrameEnded && GoalReached(m)) Reason = StopReason::Stepped;
     return Reason != StopReason::FrameEnded;
   }
 

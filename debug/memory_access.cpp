@@ -10,8 +10,9 @@ constexpr int32_t OamStart = 0xFE00;
 constexpr int32_t DmaLength = 160;
 
 struct Accesses {
+  explicit Accesses(const Machine& m) : M(m) {}
   const Machine& M;
-  MemoryAccesses Out;
+  MemoryAccesses Out;  // default-initialized: only the items added are written
 
   void Add(int32_t address, int32_t length, AccessKind kind) {
     Out.Items[Out.Count++] = {address & 0xFFFF, length, kind};
@@ -88,11 +89,12 @@ int32_t CbResult(const Machine& m, int32_t code, int32_t v) {
 }  // namespace
 
 MemoryAccesses PredictAccesses(const Machine& m) {
-  Accesses a{m, {}};
+  Accesses a(m);
   const int32_t pc = m.PC & 0xFFFF;
   const int32_t opcode = ReadMem(m, pc);
-  const int32_t operand = ReadMem(m, pc + 1);
-  const int32_t word = operand + 256 * ReadMem(m, pc + 2);
+  // The operand bytes are read only by the instructions that have them.
+  const auto operand = [&m, pc] { return static_cast<int32_t>(ReadMem(m, pc + 1)); };
+  const auto word = [&m, pc] { return ReadMem(m, pc + 1) + 256 * ReadMem(m, pc + 2); };
   const int32_t hl = RegHL(m);
   const int32_t next = pc + 1;  // past the opcode: what RST, EI and HALT push
 
@@ -110,8 +112,8 @@ MemoryAccesses PredictAccesses(const Machine& m) {
     case 0x1A: a.Read(RegDE(m)); break;                       // LD A,(DE)
     case 0x2A: case 0x3A: a.Read(hl); break;                  // LD A,(HL+) / LD A,(HL-)
     case 0x08:                                                // LD (nn),SP
-      a.Write(word, m.SP & 0xFF);
-      a.Write(word + 1, (m.SP >> 8) & 0xFF);
+      a.Write(word(), m.SP & 0xFF);
+      a.Write(word() + 1, (m.SP >> 8) & 0xFF);
       break;
     case 0x34: {                                              // INC (HL)
       const int32_t v = ReadMem(m, hl);
@@ -125,7 +127,7 @@ MemoryAccesses PredictAccesses(const Machine& m) {
       a.Write(hl, v == 0 ? 255 : v - 1);
       break;
     }
-    case 0x36: a.Write(hl, operand); break;                   // LD (HL),n
+    case 0x36: a.Write(hl, operand()); break;                  // LD (HL),n
     case 0x76: if (m.IME) a.Interrupt(next); break;           // HALT
     case 0xFB: a.Interrupt(next); break;                      // EI
     case 0xC9: case 0xD9: a.Pop(); break;                     // RET, RETI
@@ -141,7 +143,7 @@ MemoryAccesses PredictAccesses(const Machine& m) {
       if (ConditionHolds(m, opcode)) a.Push(pc + 3);
       break;
     case 0xCD:                                                // CALL nn; to 0xFFB6, the DMA
-      if (word == 0xFFB6) {
+      if (word() == 0xFFB6) {
         a.Write(AddrDMA, 0xC0);
       } else {
         a.Push(pc + 3);
@@ -151,19 +153,21 @@ MemoryAccesses PredictAccesses(const Machine& m) {
     case 0xE7: case 0xEF: case 0xF7: case 0xFF:
       a.Push(next);
       break;
-    case 0xE0: a.Write(0xFF00 + operand, m.A); break;         // LDH (n),A
-    case 0xF0: a.Read(0xFF00 + operand); break;               // LDH A,(n)
+    case 0xE0: a.Write(0xFF00 + operand(), m.A); break;       // LDH (n),A
+    case 0xF0: a.Read(0xFF00 + operand()); break;             // LDH A,(n)
     case 0xE2: a.Write(0xFF00 + m.C, m.A); break;             // LD (C),A
     case 0xF2: a.Read(0xFF00 + m.C); break;                   // LD A,(C)
-    case 0xEA: a.Write(word, m.A); break;                     // LD (nn),A
-    case 0xFA: a.Read(word); break;                           // LD A,(nn)
-    case 0xCB:
-      if ((operand & 7) == 6) {
+    case 0xEA: a.Write(word(), m.A); break;                   // LD (nn),A
+    case 0xFA: a.Read(word()); break;                         // LD A,(nn)
+    case 0xCB: {
+      const int32_t code = operand();
+      if ((code & 7) == 6) {
         a.Read(hl);
         // BIT only tests.
-        if (operand < 0x40 || operand >= 0x80) a.Write(hl, CbResult(m, operand, ReadMem(m, hl)));
+        if (code < 0x40 || code >= 0x80) a.Write(hl, CbResult(m, code, ReadMem(m, hl)));
       }
       break;
+    }
     default: break;
   }
   return a.Out;

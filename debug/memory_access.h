@@ -23,18 +23,19 @@ enum class AccessKind : uint8_t { Read, Write };
 
 // One access, or a run of Length bytes from Address on for the sprite DMA's copy.
 struct MemoryAccess {
-  int32_t Address = 0;  // 0..0xFFFF
-  int32_t Length = 1;   // 1, or the DMA copy's 160
-  AccessKind Kind = AccessKind::Read;
+  int32_t Address;  // 0..0xFFFF
+  int32_t Length;   // 1, or the DMA copy's 160
+  AccessKind Kind;
   bool operator==(const MemoryAccess&) const = default;
 };
 
-// Fixed room, so that telling the accesses of every instruction allocates nothing. The most an
-// instruction makes is six: EI reading IE and IF and taking an interrupt whose push writes the
-// DMA register, which then copies.
+// Fixed room, so that telling the accesses of every instruction allocates nothing (and, since
+// the debugger tells them before every instruction, clears nothing: only the first Count items
+// are set). The most an instruction makes is six: EI reading IE and IF and taking an interrupt
+// whose push writes the DMA register, which then copies.
 struct MemoryAccesses {
   static constexpr int Most = 6;
-  std::array<MemoryAccess, Most> Items{};
+  std::array<MemoryAccess, Most> Items;
   int Count = 0;
 
   const MemoryAccess* begin() const { return Items.data(); }

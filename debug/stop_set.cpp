@@ -35,7 +35,10 @@ void Rebuild(StopSet& stops) {
   stops.ReadWatched.reset();
   stops.WriteWatched.reset();
   stops.Breakpoints = stops.AccessWatches = stops.ChangeWatches = 0;
-  for (const Stop& stop : stops.List) {
+  stops.Changes.clear();
+  stops.Accesses.clear();
+  for (size_t i = 0; i < stops.List.size(); ++i) {
+    const Stop& stop = stops.List[i];
     if (!stop.Spec.Enabled) continue;
     const StopKind kind = stop.Spec.Kind;
     if (kind == StopKind::Breakpoint) {
@@ -43,7 +46,9 @@ void Rebuild(StopSet& stops) {
       ++stops.Breakpoints;
     } else if (kind == StopKind::ChangeWatch) {
       ++stops.ChangeWatches;
+      stops.Changes.push_back({i, stop.First, stop.Last});
     } else {
+      stops.Accesses.push_back(i);
       for (int32_t a = stop.First; a <= stop.Last; ++a) {
         if (kind != StopKind::WriteWatch) stops.ReadWatched[a] = true;
         if (kind != StopKind::ReadWatch) stops.WriteWatched[a] = true;

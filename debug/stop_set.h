@@ -59,6 +59,16 @@ struct StopSet {
   std::bitset<0x10000> Marked;  // addresses with a breakpoint
   std::bitset<0x10000> ReadWatched, WriteWatched;
   int Breakpoints = 0, AccessWatches = 0, ChangeWatches = 0;
+  std::vector<size_t> Accesses;  // where the read, write and access watches are in List
+  // The change watches, as a run looks at them after every instruction; a run points Seen and
+  // Owner at the stop before it starts.
+  struct Change {
+    size_t Index = 0;  // in List
+    int32_t First = 0, Last = 0;
+    const uint8_t* Seen = nullptr;
+    Stop* Owner = nullptr;
+  };
+  std::vector<Change> Changes;
 };
 
 // "Breakpoint", "Read watch", ... as the list shows the kind.

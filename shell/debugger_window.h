@@ -22,6 +22,7 @@ class FramePacer;
 class MemoryView;
 class RegisterView;
 class StackView;
+class StopListView;
 class VideoMemoryView;
 
 class DebuggerWindow final : public QWidget {
@@ -40,6 +41,8 @@ class DebuggerWindow final : public QWidget {
   StackView* Stack() const { return stack; }
   MemoryView* Memory() const { return memory; }
   VideoMemoryView* VideoMemory() const { return videoMemory; }
+  StopListView* StopList() const { return stopList; }
+  QTabWidget* LowerPages() const { return lowerPages; }
   QLabel* Status() const { return status; }
   QLineEdit* WatchEntry() const { return watchEntry; }
 
@@ -65,6 +68,7 @@ class DebuggerWindow final : public QWidget {
   void ToggleBreakpoint(int32_t address);
   void WatchEntered();
   void MemoryAddressEntered();
+  void SessionLoaded(const QString& memoryAddress);
 
   EmulatorHost& host;
   FramePacer& timer;
@@ -83,6 +87,7 @@ class DebuggerWindow final : public QWidget {
   QTabWidget* lowerPages;
   MemoryView* memory;
   VideoMemoryView* videoMemory;
+  StopListView* stopList;
 };
 
 }  // namespace tandra

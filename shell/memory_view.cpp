@@ -30,6 +30,11 @@ MemoryView::MemoryView(QWidget* parent) : QWidget(parent) {
 
 QString MemoryView::Typed() const { return addressEntry->text().trimmed(); }
 
+void MemoryView::SetTyped(const QString& text) {
+  addressEntry->setText(text);
+  entryRead = false;
+}
+
 bool MemoryView::Follow(const debug::Debugger& debugger) {
   entryRead = true;
   const std::optional<int32_t> address = debug::ParseAddress(Typed().toStdString(), debugger.Symbols);

@@ -28,6 +28,8 @@ class MemoryView final : public QWidget {
   // Reads the typed text as the new start; false, keeping the start, when it is no address.
   bool Follow(const debug::Debugger& debugger);
   QString Typed() const;
+  // Puts the text in the address box, to be followed as if typed.
+  void SetTyped(const QString& text);
   // Told when Enter is pressed in the address box; the owner follows the text and shows it.
   std::function<void()> Entered;
 
