@@ -128,6 +128,8 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   connect(&host, &EmulatorHost::Stopped, status, &QLabel::setText);
   connect(&host, &EmulatorHost::PowerChanged, this, &DebuggerWindow::PowerChanged);
   connect(&host, &EmulatorHost::SessionLoaded, this, &DebuggerWindow::SessionLoaded);
+  // A session read before the window was made.
+  if (!host.SessionMemoryAddress().isEmpty()) memory->SetTyped(host.SessionMemoryAddress());
   PowerChanged(host.PowerOn());
   // A window that goes while open closes the debugger as hiding it would. Tied to the host, so
   // that nothing is called when the host has gone first.

@@ -121,7 +121,9 @@ QString EmulatorHost::LoadSession() {
   emit SessionLoaded(SessionMemory);
   if (session.Problems.empty()) return {};
   QString words = QString::fromStdString(session.Problems.front());
-  if (session.Problems.size() > 1) words += QStringLiteral(" (and %1 more lines passed over)").arg(session.Problems.size() - 1);
+  if (const size_t more = session.Problems.size() - 1; more > 0) {
+    words += QStringLiteral(" (and %1 more %2 passed over)").arg(more).arg(more == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
+  }
   return words;
 }
 
