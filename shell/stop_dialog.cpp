@@ -44,7 +44,9 @@ StopDialog::StopDialog(QWidget* parent, const QString& title, const debug::StopS
   condition = new QLineEdit(QString::fromStdString(start.ConditionText), this);
   condition->setObjectName(QStringLiteral("stopCondition"));
   condition->setPlaceholderText(QStringLiteral("none, or e.g. A == 3 && [wCount] > 2"));
-  condition->setMinimumWidth(condition->fontMetrics().horizontalAdvance(condition->placeholderText()) + 24);
+  for (QLineEdit* field : {place, condition}) {
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(field->placeholderText()) + 24);
+  }
   hitCount = new QSpinBox(this);
   hitCount->setObjectName(QStringLiteral("stopHitCount"));
   hitCount->setRange(0, 1'000'000'000);
@@ -71,6 +73,8 @@ StopDialog::StopDialog(QWidget* parent, const QString& title, const debug::StopS
   layout->addLayout(fields);
   layout->addWidget(problem);
   layout->addWidget(buttons);
+  // The address is what is typed first.
+  place->setFocus();
 }
 
 debug::StopSpec StopDialog::Spec() const {
