@@ -1,6 +1,6 @@
 #include "core/memory_bus.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace tandra {
 
@@ -32,11 +32,13 @@ void RunSpriteDma(Machine& m, int32_t value) {
   MachineByte* oam = &m.Ram[0xFE00 - 0x8000];
   // The source is a whole page, so its 160 bytes never wrap past 0xFFFF.
   const int32_t source = static_cast<int32_t>((static_cast<uint32_t>(value) << 8) & 0xFF00);
+  // Byte copies (memmove for plain bytes), so that a build whose bytes record their accesses sees
+  // the copy's. A source page in RAM never overlaps sprite memory but at 0xFE00 itself, where the
+  // copy would leave every byte where it is and so is not made.
   if (source >= 0x8000) {
-    // From 0xFE00 itself the copy leaves every byte where it is, which memmove also does.
-    std::memmove(oam, &m.Ram[source - 0x8000], Length * sizeof(MachineByte));
+    if (source != 0xFE00) std::copy_n(&m.Ram[source - 0x8000], Length, oam);
   } else if (source < 0x4000) {
-    std::memcpy(oam, &m.RomBanks[source], Length * sizeof(MachineByte));
+    std::copy_n(&m.RomBanks[source], Length, oam);
   } else {
     for (int32_t i = 0; i < Length; ++i) oam[i] = ReadMem(m, source + i);
   }

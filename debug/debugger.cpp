@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/frame_loop_observed.h"
 
 namespace tandra::debug {
@@ -16,16 +19,33 @@ bool IsReturn(int32_t opcode) {
   return opcode == 0xC9 || opcode == 0xD9 || opcode == 0xC0 || opcode == 0xC8 || opcode == 0xD0 || opcode == 0xD8;
 }
 
+// A hit of the stop, which stands where it looks: its condition holds, and it counts. Whether
+// the stop fires: its hit count is reached.
+bool Hit(Stop& stop, const Machine& m) {
+  if (!Holds(stop.When, m)) return false;
+  ++stop.Hits;
+  return stop.Hits >= std::max<int64_t>(1, stop.Spec.HitTarget);
+}
+
+bool KindSees(StopKind kind, AccessKind access) {
+  return kind == StopKind::AccessWatch || (access == AccessKind::Read ? kind == StopKind::ReadWatch : kind == StopKind::WriteWatch);
+}
+
 // The state of one frame call of a run; the goal's own state goes on to the next slice.
 struct Run {
-  const StopSet& Stops;
+  StopSet& Stops;
   Goal Wanted;
-  int32_t WatchSeen = 0;
-  int32_t WatchNow = 0;
   StopReason Reason = StopReason::FrameEnded;
+  DebugResult Found;  // the stop's details
 
-  Run(const StopSet& stops, const Goal& goal, const Machine& m) : Stops(stops), Wanted(goal) {
-    if (Stops.Watch) WatchSeen = ReadMem(m, *Stops.Watch);
+  Run(StopSet& stops, const Goal& goal, const Machine& m) : Stops(stops), Wanted(goal) {
+    for (StopSet::Change& change : Stops.Changes) {
+      Stop& stop = Stops.List[change.Index];
+      stop.Seen.resize(static_cast<size_t>(stop.Last - stop.First + 1));
+      for (int32_t a = stop.First; a <= stop.Last; ++a) stop.Seen[a - stop.First] = ReadMem(m, a);
+      change.Seen = stop.Seen.data();
+      change.Owner = &stop;
+    }
   }
 
   bool GoalReached(const Machine& m) const {
@@ -41,24 +61,93 @@ struct Run {
     return false;
   }
 
-  // After an instruction or at the end of a call: whether the run stops here, and why.
-  bool StopsHere(const Machine& m) {
-    if (Stops.Marked[m.PC & 0xFFFF]) {
-      Reason = StopReason::ListedBreakpoint;
-      return true;
-    }
-    if (Stops.Watch) {
-      WatchNow = ReadMem(m, *Stops.Watch);
-      if (WatchNow != WatchSeen) {
-        Reason = StopReason::Watch;
-        return true;
-      }
-    }
-    if (GoalReached(m)) {
-      Reason = StopReason::Stepped;
-      return true;
+  // Whether the stop that fires is the one reported: the first is; the others have counted their
+  // hits all the same.
+  bool Reported(StopReason reason, const Stop& stop) {
+    if (Reason != StopReason::FrameEnded) return false;
+    Reason = reason;
+    Found.StopId = stop.Id;
+    Found.Hits = stop.Hits;
+    return true;
+  }
+
+  // Whether the range of a change watch differs from what it saw last: one byte (the usual
+  // watch) is compared on its own, plain memory whole.
+  static bool Changed(const StopSet::Change& change, const Machine& m) {
+    if (change.First == change.Last) return ReadMem(m, change.First) != *change.Seen;
+    const auto size = static_cast<size_t>(change.Last - change.First + 1);
+    if (change.First >= 0x8000) return std::memcmp(&m.Ram[change.First - 0x8000], change.Seen, size) != 0;
+    for (int32_t a = change.First; a <= change.Last; ++a) {
+      if (ReadMem(m, a) != change.Seen[a - change.First]) return true;
     }
     return false;
+  }
+
+  // The change watches whose range changed count a hit, and take the range as it is now.
+  void LookAtChanges(const Machine& m) {
+    for (const StopSet::Change& change : Stops.Changes) {
+      if (Changed(change, m)) [[unlikely]] Change(*change.Owner, m);
+    }
+  }
+
+  [[gnu::noinline]] void Change(Stop& stop, const Machine& m) {
+    int32_t changed = -1, before = 0, after = 0;
+    for (int32_t a = stop.First; a <= stop.Last; ++a) {
+      const uint8_t now = ReadMem(m, a);
+      uint8_t& seen = stop.Seen[a - stop.First];
+      if (now == seen) continue;
+      if (changed < 0) {
+        changed = a;
+        before = seen;
+        after = now;
+      }
+      seen = now;
+    }
+    if (!Hit(stop, m) || !Reported(StopReason::Watch, stop)) return;
+    Found.WatchAddress = changed;
+    Found.WatchBefore = before;
+    Found.WatchAfter = after;
+  }
+
+  [[gnu::noinline]] void LookAtBreakpoints(const Machine& m) {
+    for (Stop& stop : Stops.List) {
+      if (stop.Spec.Kind != StopKind::Breakpoint || !stop.Spec.Enabled || stop.First != m.PC) continue;
+      if (Hit(stop, m)) Reported(StopReason::ListedBreakpoint, stop);
+    }
+  }
+
+  // The read, write and access watches the next instruction's accesses touch; each counts one hit
+  // an instruction, however many of its accesses touch it.
+  void LookAtAccesses(const Machine& m) {
+    const MemoryAccesses accesses = PredictAccesses(m);
+    bool touched = false;
+    for (const MemoryAccess& access : accesses) {
+      const auto& watched = access.Kind == AccessKind::Read ? Stops.ReadWatched : Stops.WriteWatched;
+      touched |= access.Length > 1 || watched[access.Address];
+    }
+    if (!touched) return;
+    for (size_t index : Stops.Accesses) {
+      Stop& stop = Stops.List[index];
+      for (const MemoryAccess& access : accesses) {
+        if (!KindSees(stop.Spec.Kind, access.Kind) || !Touches(access, stop.First, stop.Last)) continue;
+        if (Hit(stop, m) && Reported(StopReason::AccessWatch, stop)) {
+          Found.WatchAddress = std::max(access.Address, stop.First);
+          Found.Access = access.Kind;
+          Found.ByDma = access.Length > 1;
+        }
+        break;
+      }
+    }
+  }
+
+  // Between two instructions, or at the end of a call: whether the run stops here, and why.
+  // Inlined into the frame loop: it runs before every instruction.
+  [[gnu::always_inline]] bool StopsHere(const Machine& m) {
+    if (Stops.ChangeWatches > 0) LookAtChanges(m);
+    if (Stops.Marked[m.PC & 0xFFFF]) [[unlikely]] LookAtBreakpoints(m);
+    if (Stops.AccessWatches > 0) LookAtAccesses(m);
+    if (Wanted.What != Goal::None && Reason == StopReason::FrameEnded && GoalReached(m)) Reason = StopReason::Stepped;
+    return Reason != StopReason::FrameEnded;
   }
 
   void NoteInstruction(const Machine& m) {
@@ -67,11 +156,11 @@ struct Run {
   }
 
   DebugResult Result(const Machine& m, bool lcdOn, int frameCalls) const {
-    DebugResult result{Reason, m.PC, lcdOn, frameCalls};
-    if (Reason == StopReason::Watch) {
-      result.WatchBefore = WatchSeen;
-      result.WatchAfter = WatchNow;
-    }
+    DebugResult result = Found;
+    result.Reason = Reason;
+    result.PC = m.PC;
+    result.LcdOn = lcdOn;
+    result.FrameCalls = frameCalls;
     return result;
   }
 };
@@ -93,7 +182,12 @@ DebugResult RunSlice(Debugger& debugger, Machine& m) {
   debugger.Pending.reset();
   const FrameResult frame = RunOneFrame(debugger, m, run);
   ++run.Wanted.FrameCalls;
-  if (frame.Stop == FrameStop::Breakpoint) run.Reason = StopReason::Breakpoint;
+  // The machine's own breakpoint is reported; the place is looked at all the same, so that the
+  // list's stops there count their hits as they would anywhere else.
+  if (frame.Stop == FrameStop::Breakpoint) {
+    run.Reason = StopReason::Breakpoint;
+    run.StopsHere(m);
+  }
   if (frame.Stop == FrameStop::FrameEnded && !run.StopsHere(m) && run.Wanted.What != Goal::None) {
     run.Reason = StopReason::Running;
     debugger.Pending = run.Wanted;
@@ -145,11 +239,9 @@ DebugResult StepInto(Debugger& debugger, Machine& m) {
   } else {
     RunCpu(m, true);
   }
-  run.Reason = StopReason::Stepped;
-  if (debugger.Stops.Watch) {
-    run.WatchNow = ReadMem(m, *debugger.Stops.Watch);
-    if (run.WatchNow != run.WatchSeen) run.Reason = StopReason::Watch;
-  }
+  // What the step changed is told, as a run would.
+  if (debugger.Stops.ChangeWatches > 0) run.LookAtChanges(m);
+  if (run.Reason == StopReason::FrameEnded) run.Reason = StopReason::Stepped;
   DebugResult result = run.Result(m, false, 0);
   result.TimeStoodStill = waits;
   return result;

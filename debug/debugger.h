@@ -19,10 +19,15 @@
 // reached it stays pending (StopReason::Running) and every RunFrame runs the next slice, until
 // the goal, a stop, another command or Cancel ends it. There is no limit on the slices.
 //
-// Stops. Beside the machine's BreakAddress, the StopSet's breakpoints and watch stop a run. They
-// are looked at after every instruction and at the end of a frame call (so not before the first
-// instruction of a call: running on from a stop runs the instruction stopped at). With none of
-// them set, frames run on the plain frame loop, at its full speed.
+// Stops. Beside the machine's BreakAddress, the StopSet's breakpoints and watches (stop_set.h)
+// stop a run. Each place between two instructions is looked at once: after every instruction of
+// a frame call and at its end (so not before the first instruction of a call: running on from a
+// stop runs the instruction stopped at, and a read, write or access watch set while paused does
+// not stop the instruction the machine stands on). There a change watch sees what the instruction
+// before changed, a breakpoint the PC, and a read, write or access watch what the next
+// instruction would access; every stop that matches and whose condition holds counts a hit, and
+// the first that reaches its hit count is the stop reported (a change first, then a breakpoint,
+// then an access). With no stop on, frames run on the plain frame loop, at its full speed.
 //
 // Recording. With Recording on, every call goes through the History, so that StepBack and the
 // other moves of the History work; with it off, nothing is recorded and nothing is paid. Calls
@@ -36,6 +41,7 @@
 #include "core/machine.h"
 #include "core/result.h"
 #include "debug/history.h"
+#include "debug/memory_access.h"
 #include "debug/stop_set.h"
 #include "debug/symbols.h"
 
@@ -45,7 +51,8 @@ enum class StopReason {
   FrameEnded,        // a frame ran to its end; nothing to report
   Breakpoint,        // PC reached Machine::BreakAddress
   ListedBreakpoint,  // PC reached one of the StopSet's breakpoints
-  Watch,             // the watched byte changed
+  Watch,             // a byte of a change watch changed
+  AccessWatch,       // the instruction at PC would read or write a watched byte
   Stepped,           // a step into, over or out, or a run to, is done
   Running,           // a step over or out, or a run to, is not done yet: the next RunFrame goes on
 };
@@ -68,7 +75,16 @@ struct DebugResult {
   int32_t PC = 0;       // where the machine stands now
   bool LcdOn = false;   // the last frame call ended with the LCD on: compose and show the picture
   int FrameCalls = 0;   // frame calls run, by a step over or out or a run to all its slices; 0 for a step into
-  int32_t WatchBefore = 0, WatchAfter = 0;  // for StopReason::Watch: the byte's two values
+  // ListedBreakpoint, Watch and AccessWatch: the stop of the list, and its hits so far.
+  uint32_t StopId = 0;
+  int64_t Hits = 0;
+  // Watch: the first byte of its range that changed, with its two values. AccessWatch: the first
+  // byte of its range the access touches, and the access, which may be the copy of the sprite
+  // DMA the instruction starts.
+  int32_t WatchAddress = 0;
+  int32_t WatchBefore = 0, WatchAfter = 0;
+  AccessKind Access = AccessKind::Read;
+  bool ByDma = false;
   // A step into ran a HALT or read LY, DIV, STAT or IF: it does no line-end work, so what the
   // instruction waits for does not come by stepping.
   bool TimeStoodStill = false;

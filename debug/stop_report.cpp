@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "debug/disassembler.h"
+
 namespace tandra::debug {
 
 namespace {
@@ -21,6 +23,16 @@ std::string Place(int32_t address, const Debugger& debugger, const Machine& m) {
   return text;
 }
 
+// ", hit 5, when A == 3": the hit a stop with a hit count fired at, and its condition.
+std::string HitAndCondition(const DebugResult& result, const Debugger& debugger) {
+  const Stop* stop = FindStop(debugger.Stops, result.StopId);
+  if (!stop) return {};
+  std::string text;
+  if (stop->Spec.HitTarget > 1) text += ", hit " + std::to_string(result.Hits);
+  if (!stop->Spec.ConditionText.empty()) text += ", when " + stop->Spec.ConditionText;
+  return text;
+}
+
 }  // namespace
 
 std::string DescribeStop(const DebugResult& result, const Debugger& debugger, const Machine& m) {
@@ -33,11 +45,18 @@ std::string DescribeStop(const DebugResult& result, const Debugger& debugger, co
       }
       return text;
     }
-    case StopReason::ListedBreakpoint: return "Breakpoint at " + Place(result.PC, debugger, m);
-    case StopReason::Watch: {
-      const int32_t address = debugger.Stops.Watch.value_or(0);
-      return "Watched byte " + Place(address, debugger, m) + " changed from " + Printed("%02X", result.WatchBefore) +
-             " to " + Printed("%02X", result.WatchAfter) + "; PC at " + Place(result.PC, debugger, m);
+    case StopReason::ListedBreakpoint:
+      return "Breakpoint at " + Place(result.PC, debugger, m) + HitAndCondition(result, debugger);
+    case StopReason::Watch:
+      return "Watched byte " + Place(result.WatchAddress, debugger, m) + " changed from " +
+             Printed("%02X", result.WatchBefore) + " to " + Printed("%02X", result.WatchAfter) + "; PC at " +
+             Place(result.PC, debugger, m) + HitAndCondition(result, debugger);
+    case StopReason::AccessWatch: {
+      const Disassembly instruction = Disassemble(m, result.PC, debugger.Symbols);
+      return "Watch " + Place(result.WatchAddress, debugger, m) +
+             (result.Access == AccessKind::Read ? " read by " : " written by ") + instruction.Text + " at " +
+             Place(result.PC, debugger, m) + (result.ByDma ? " (the sprite DMA it starts)" : "") +
+             HitAndCondition(result, debugger);
     }
     case StopReason::Stepped: {
       std::string text = "Stopped at " + Place(result.PC, debugger, m);

@@ -88,4 +88,14 @@ Result<void> ReplaceFile(const std::string& path, std::span<const uint8_t> bytes
   return {};
 }
 
+Result<void> ReplaceFileText(const std::string& path, std::string_view text, const std::string& named) {
+  const auto* first = reinterpret_cast<const uint8_t*>(text.data());
+  const Result<void> replaced = ReplaceFile(path, std::span<const uint8_t>(first, text.size()));
+  if (replaced) return replaced;
+  // The reasons that describe the path read as a clause; the system's own as a bracketed note.
+  const std::string& reason = replaced.Failure().Message;
+  if (reason.starts_with("it ")) return Error{"cannot write " + named + ": " + reason};
+  return Error{"cannot write " + named + " (" + reason + ")"};
+}
+
 }  // namespace tandra::files

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/result.h"
 
@@ -24,5 +25,8 @@ int FollowLinks(std::string& path);
 // The mkstemp pattern of a temporary beside the target: the target's name, hidden and followed
 // by six random characters, cut at a character's start where the folder's name limit needs it.
 std::string TemporaryPattern(const std::filesystem::path& target);
+
+// ReplaceFile for a text, with a failure said whole: "cannot write " + named, then the reason.
+Result<void> ReplaceFileText(const std::string& path, std::string_view text, const std::string& named);
 
 }  // namespace tandra::files

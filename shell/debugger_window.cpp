@@ -24,6 +24,7 @@
 #include "shell/memory_view.h"
 #include "shell/register_view.h"
 #include "shell/stack_view.h"
+#include "shell/stop_list_view.h"
 #include "shell/video_memory_view.h"
 #include "shell/window_placement.h"
 
@@ -122,8 +123,12 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   memory->Grid()->EditEntered = [this](int32_t address, const QString& text) { return MemoryEdited(address, text); };
   videoMemory = new VideoMemoryView(nullptr);
   videoMemory->setObjectName(QStringLiteral("videoMemoryView"));
+  stopList = new StopListView(nullptr, host.Debugger(), host.State());
+  stopList->setObjectName(QStringLiteral("stopListView"));
+  stopList->Changed = [this] { listing->update(); };
   lowerPages->addTab(memory, QStringLiteral("Memory"));
   lowerPages->addTab(videoMemory, QStringLiteral("Video Memory"));
+  lowerPages->addTab(stopList, QStringLiteral("Breakpoints"));
   connect(lowerPages, &QTabWidget::currentChanged, this, [this] { ShowViews(false); });
 
   auto* statusRow = new QHBoxLayout;
@@ -162,6 +167,9 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   connect(&host, &EmulatorHost::Edited, this, [this] { ShowViews(true); });
   connect(&host, &EmulatorHost::Stopped, status, &QLabel::setText);
   connect(&host, &EmulatorHost::PowerChanged, this, &DebuggerWindow::PowerChanged);
+  connect(&host, &EmulatorHost::SessionLoaded, this, &DebuggerWindow::SessionLoaded);
+  // A session read before the window was made.
+  if (!host.SessionMemoryAddress().isEmpty()) memory->SetTyped(host.SessionMemoryAddress());
   PowerChanged(host.PowerOn());
   // A window that goes while open closes the debugger as hiding it would. Tied to the host, so
   // that nothing is called when the host has gone first.
@@ -263,6 +271,7 @@ void DebuggerWindow::ShowViews(bool everything) {
   listing->Show(m, host.Debugger(), everything);
   memory->Show(m, host.Debugger());
   videoMemory->Show(m);
+  if (stopList->isVisible()) stopList->Show();
 }
 
 void DebuggerWindow::Run() {
@@ -300,6 +309,7 @@ void DebuggerWindow::ToggleBreakpoint(int32_t address) {
   debug::StopSet& stops = host.Debugger().Stops;
   if (!debug::RemoveBreakpoint(stops, address)) debug::AddBreakpoint(stops, address);
   listing->update();
+  stopList->Show();
 }
 
 // An empty box clears the watch; a text that is no address leaves it as it was and says so.
@@ -309,6 +319,7 @@ void DebuggerWindow::WatchEntered() {
   if (text.isEmpty()) {
     debug::ClearWatch(stops);
     status->setText(QStringLiteral("No watch"));
+    stopList->Show();
     return;
   }
   if (const std::optional<int32_t> address = debug::ParseAddress(text.toStdString(), host.Debugger().Symbols)) {
@@ -317,11 +328,13 @@ void DebuggerWindow::WatchEntered() {
   } else {
     status->setText(QStringLiteral("Not an address or label: %1").arg(text));
   }
+  stopList->Show();
 }
 
 // Enter shows the typed address at once, paused or not; a text that is no address says so.
 void DebuggerWindow::MemoryAddressEntered() {
   if (memory->Follow(host.Debugger())) {
+    host.SetSessionMemoryAddress(memory->Typed());
     ShowViews(false);
     status->setText(QStringLiteral("Memory at %1").arg(Place(memory->Start())));
   } else {
@@ -404,6 +417,13 @@ void DebuggerWindow::SearchMemory() {
   grid->SetCursor(*found, static_cast<int>(bytes->size()));
   status->setText(QStringLiteral("Found %1 at %2%3")
                       .arg(named, Place(*found), *found < from ? QStringLiteral(", from the start again") : QString()));
+}
+
+// A cartridge's session takes the memory view to the address it keeps.
+void DebuggerWindow::SessionLoaded(const QString& memoryAddress) {
+  if (memoryAddress.isEmpty()) return;
+  memory->SetTyped(memoryAddress);
+  ShowViews(false);
 }
 
 }  // namespace tandra

@@ -24,6 +24,7 @@ class FramePacer;
 class MemoryView;
 class RegisterView;
 class StackView;
+class StopListView;
 class VideoMemoryView;
 
 class DebuggerWindow final : public QWidget {
@@ -43,6 +44,8 @@ class DebuggerWindow final : public QWidget {
   StackView* Stack() const { return stack; }
   MemoryView* Memory() const { return memory; }
   VideoMemoryView* VideoMemory() const { return videoMemory; }
+  StopListView* StopList() const { return stopList; }
+  QTabWidget* LowerPages() const { return lowerPages; }
   QLabel* Status() const { return status; }
   QLineEdit* WatchEntry() const { return watchEntry; }
   QLineEdit* GoToEntry() const { return goToEntry; }
@@ -78,6 +81,7 @@ class DebuggerWindow final : public QWidget {
   void SearchMemory();
   // "0150" or "0150 (Start)".
   QString Place(int32_t address) const;
+  void SessionLoaded(const QString& memoryAddress);
 
   EmulatorHost& host;
   FramePacer& timer;
@@ -97,6 +101,7 @@ class DebuggerWindow final : public QWidget {
   QTabWidget* lowerPages;
   MemoryView* memory;
   VideoMemoryView* videoMemory;
+  StopListView* stopList;
 };
 
 }  // namespace tandra

@@ -7,6 +7,7 @@
 #include "core/memory_bus.h"
 #include "debug/address_text.h"
 #include "debug/break_address.h"
+#include "debug/session_file.h"
 #include "debug/stop_report.h"
 #include "files/cartridge_file.h"
 #include "files/machine_state.h"
@@ -66,6 +67,13 @@ Result<void> EmulatorHost::LoadCartridge(const QByteArray& bytes) {
   const Result<files::Sha1Digest> loaded = files::LoadCartridgeFileWithSha1(Machine_, path);
   if (!loaded) return loaded.Failure();
   CartridgeDigest = loaded.Value();
+  // The cartridge that goes keeps its session; the new one's comes with its labels.
+  SaveSession();
+  debug::ClearStops(Debugger_.Stops);
+  CartridgePath = path;
+  SessionMemory.clear();
+  SessionReadable = false;
+  Unreported.clear();
   Debugger_.Recorded.Clear();
   Debugger_.Symbols = {};
   ReadLabels(path);
@@ -99,9 +107,43 @@ void EmulatorHost::LabelsRead(uint64_t load, Result<debug::SymbolTable>& labels)
   if (load != Loads) return;  // another cartridge was loaded meanwhile
   // A label file that cannot be read costs the labels, not the game.
   if (labels) Debugger_.Symbols = std::move(labels).Value();
-  if (DebuggerShown && !labels) emit Stopped(QString::fromStdString(labels.Failure().Message));
+  QString words = labels ? QString() : QString::fromStdString(labels.Failure().Message);
+  const QString session = LoadSession();
+  if (!session.isEmpty()) words = words.isEmpty() ? session : words + QStringLiteral("; ") + session;
+  if (!words.isEmpty()) Report(words);
   emit LabelsReady();
   if (DebuggerShown) emit StateChanged(true);
+}
+
+QString EmulatorHost::LoadSession() {
+  Result<debug::Session> read = debug::LoadSessionBeside(CartridgePath, Debugger_.Symbols);
+  if (!read) return QString::fromStdString(read.Failure().Message);
+  SessionReadable = true;
+  debug::Session& session = read.Value();
+  for (debug::Stop& stop : session.Stops) debug::AddStop(Debugger_.Stops, std::move(stop));
+  SessionMemory = QString::fromStdString(session.MemoryAddress);
+  emit SessionLoaded(SessionMemory);
+  if (session.Problems.empty()) return {};
+  QString words = QString::fromStdString(session.Problems.front());
+  if (const size_t more = session.Problems.size() - 1; more > 0) {
+    words += QStringLiteral(" (and %1 more %2 passed over)").arg(more).arg(more == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
+  }
+  return words;
+}
+
+void EmulatorHost::SaveSession() {
+  if (CartridgePath.empty() || !SessionReadable) return;
+  const Result<void> saved =
+      debug::SaveSessionBeside(CartridgePath, Debugger_.Stops, SessionMemory.toStdString());
+  if (!saved) Report(QString::fromStdString(saved.Failure().Message));
+}
+
+void EmulatorHost::Report(const QString& words) {
+  if (DebuggerShown) {
+    emit Stopped(words);
+  } else {
+    Unreported = words;
+  }
 }
 
 bool EmulatorHost::TitleFirstByteNonZero() const { return ReadMem(Machine_, TitleFirstByte) != 0; }
@@ -206,6 +248,10 @@ void EmulatorHost::SetDebuggerOpen(bool open) {
   if (!open) debug::Cancel(Debugger_);
   DebuggerShown = open;
   Debugger_.Recording = open;
+  if (open && !Unreported.isEmpty()) {
+    emit Stopped(Unreported);
+    Unreported.clear();
+  }
 }
 
 void EmulatorHost::StepOver() { Run(debug::StepOver); }

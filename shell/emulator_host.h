@@ -121,6 +121,18 @@ class EmulatorHost final : public QObject {
   // the power is on, and Edited told. A refused edit changes nothing; the failure says why.
   Result<void> EditMemory(int32_t address, int32_t value);
   Result<void> EditRegister(debug::RegisterName r, int32_t value);
+  // --- The session file ---------------------------------------------------------------------
+  // Each cartridge's breakpoints, watches and memory address are kept beside it in
+  // NAME.tandra-debug (debug/session_file.h): read when its labels are in (the stops of a
+  // session may name labels), and written when it closes, that is when another cartridge is
+  // loaded and when the program quits (SaveSession). A file that could not be read is not
+  // written over. What the file could not give is told on the debugger's status line, at once
+  // or when the window next opens.
+  void SaveSession();
+  // The memory view's address as the session keeps it (empty for none): the debugger window
+  // sets it when an address is entered there.
+  const QString& SessionMemoryAddress() const { return SessionMemory; }
+  void SetSessionMemoryAddress(const QString& text) { SessionMemory = text; }
 
   // The main window's power switch: off, the debugger's commands run nothing and steps show no
   // picture; the main window's own keys act as they do without a debugger.
@@ -146,6 +158,8 @@ class EmulatorHost final : public QObject {
   // The debugger window changed a byte or a register: the views show it, and the listing stays
   // where the user put it.
   void Edited();
+  // A cartridge's session has been read; the memory view goes to its address (when not empty).
+  void SessionLoaded(const QString& memoryAddress);
   void PowerChanged(bool on);
 
  private:
@@ -172,6 +186,10 @@ class EmulatorHost final : public QObject {
   void RedrawScreen();
   void ReadLabels(const std::string& cartridgePath);
   void LabelsRead(uint64_t load, Result<debug::SymbolTable>& labels);
+  // Reads the loaded cartridge's session; gives what it could not read, in words, or "".
+  QString LoadSession();
+  // Tells the debugger window, or keeps the words for when it opens.
+  void Report(const QString& words);
 
   FramePacer& Timer;
   Dialogs& Boxes;
@@ -192,6 +210,11 @@ class EmulatorHost final : public QObject {
   // Joined when done, at the next load or at the latest when the host goes.
   std::vector<LabelReader> LabelReaders;
   bool Powered = false;
+
+  std::string CartridgePath;  // the loaded cartridge's; empty before the first load
+  QString SessionMemory;
+  bool SessionReadable = false;  // its session file was read, or there was none
+  QString Unreported;            // words for the debugger window when it opens
 };
 
 }  // namespace tandra

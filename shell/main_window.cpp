@@ -326,6 +326,8 @@ void MainWindow::paintEvent(QPaintEvent*) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   frameTimer.SetEnabled(false);
+  // The cartridge closes with the program: its breakpoints and watches are kept beside it.
+  emulator->SaveSession();
   if (settings) {
     settings->SetWindowPosition(pos());
     settings->Sync();

@@ -39,6 +39,11 @@ QString MemoryView::Typed() const { return addressEntry->text().trimmed(); }
 QString MemoryView::SearchText() const { return searchEntry->text().trimmed(); }
 int32_t MemoryView::Start() const { return grid->Start(); }
 
+void MemoryView::SetTyped(const QString& text) {
+  addressEntry->setText(text);
+  entryRead = false;
+}
+
 bool MemoryView::Follow(const debug::Debugger& debugger) {
   entryRead = true;
   const std::optional<int32_t> address = debug::ParseAddress(Typed().toStdString(), debugger.Symbols);

@@ -28,6 +28,8 @@ class MemoryView final : public QWidget {
   QString Typed() const;
   QString SearchText() const;
   MemoryGrid* Grid() const { return grid; }
+  // Puts the text in the address box, to be followed as if typed.
+  void SetTyped(const QString& text);
   // Told when Enter is pressed in the address box; the owner follows the text and shows it.
   std::function<void()> Entered;
   // Told when Enter is pressed in the search box; the owner looks for the next match.

@@ -179,7 +179,7 @@ TEST(Breakpoints, SeveralStopARunAndRunningOnPassesTheOneStoppedAt) {
   EXPECT_TRUE(AddBreakpoint(debugger.Stops, 0x120));
   EXPECT_FALSE(AddBreakpoint(debugger.Stops, 0x120));
   EXPECT_FALSE(AddBreakpoint(debugger.Stops, 0x10000));
-  EXPECT_EQ(debugger.Stops.Breakpoints, (std::vector<int32_t>{0x120, 0x180}));
+  EXPECT_EQ(BreakpointAddresses(debugger.Stops), (std::vector<int32_t>{0x120, 0x180}));
   m.Ram[AddrLCDC - 0x8000] = 0x91;
   for (int32_t expected : {0x120, 0x180}) {
     const DebugResult result = RunFrame(debugger, m);
@@ -196,7 +196,7 @@ TEST(Breakpoints, SeveralStopARunAndRunningOnPassesTheOneStoppedAt) {
   EXPECT_EQ(DescribeStop(own, debugger, m), "Break at: 110");
   EXPECT_TRUE(RemoveBreakpoint(debugger.Stops, 0x120));
   EXPECT_FALSE(RemoveBreakpoint(debugger.Stops, 0x120));
-  EXPECT_EQ(debugger.Stops.Breakpoints, std::vector<int32_t>{0x180});
+  EXPECT_EQ(BreakpointAddresses(debugger.Stops), std::vector<int32_t>{0x180});
 }
 
 // A frame that ends with PC on a breakpoint stops there, as the machine's own breakpoint does.

@@ -180,7 +180,7 @@ class DebuggerWindowTest : public QObject {
     const int row = listing->RowOf(0x110);
     QVERIFY(row >= 0);
     QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(row).center());
-    QCOMPARE(t.Host().Debugger().Stops.Breakpoints, std::vector<int32_t>{0x110});
+    QCOMPARE(debug::BreakpointAddresses(t.Host().Debugger().Stops), std::vector<int32_t>{0x110});
     // The dot is drawn in the margin.
     const QImage shot = listing->grab().toImage();
     QCOMPARE(shot.pixelColor(listing->MarginOf(row).center()), QColor(200, 30, 30));
@@ -195,7 +195,7 @@ class DebuggerWindowTest : public QObject {
 
     // A second click clears it.
     QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(listing->RowOf(0x110)).center());
-    QVERIFY(t.Host().Debugger().Stops.Breakpoints.empty());
+    QVERIFY(debug::BreakpointAddresses(t.Host().Debugger().Stops).empty());
   }
 
   void RunToTheSelectedLine() {
@@ -208,7 +208,7 @@ class DebuggerWindowTest : public QObject {
     t.Key(Qt::Key_F4);
     QCOMPARE(t.State().PC, 0x109);
     QCOMPARE(t.State().B, 1);
-    QVERIFY(t.Host().Debugger().Stops.Breakpoints.empty());
+    QVERIFY(debug::BreakpointAddresses(t.Host().Debugger().Stops).empty());
   }
 
   // The machine's own breakpoint (the Shift+B box, which takes labels) is reported in the
@@ -241,7 +241,7 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(debugger);
     QTest::keyClicks(debugger->WatchEntry(), QStringLiteral("counter"));
     QTest::keyClick(debugger->WatchEntry(), Qt::Key_Return);
-    QCOMPARE(t.Host().Debugger().Stops.Watch, std::optional<int32_t>(0xC000));
+    QCOMPARE(debug::BoxWatch(t.Host().Debugger().Stops), std::optional<int32_t>(0xC000));
     t.Key(Qt::Key_F5);
     t.Window->FrameTimer().Tick();
     // The store at 0103 is the first change: 00 to 06, seen before the CALL.

@@ -1,0 +1,106 @@
+#include "shell/stop_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace tandra {
+
+namespace {
+
+constexpr debug::StopKind Kinds[] = {debug::StopKind::Breakpoint, debug::StopKind::ReadWatch, debug::StopKind::WriteWatch,
+                                     debug::StopKind::AccessWatch, debug::StopKind::ChangeWatch};
+
+QString KindText(debug::StopKind kind) {
+  switch (kind) {
+    case debug::StopKind::Breakpoint: return QStringLiteral("Breakpoint");
+    case debug::StopKind::ReadWatch: return QStringLiteral("Watch reads");
+    case debug::StopKind::WriteWatch: return QStringLiteral("Watch writes");
+    case debug::StopKind::AccessWatch: return QStringLiteral("Watch reads and writes");
+    case debug::StopKind::ChangeWatch: return QStringLiteral("Watch value changes");
+  }
+  return {};
+}
+
+}  // namespace
+
+StopDialog::StopDialog(QWidget* parent, const QString& title, const debug::StopSpec& start) : QDialog(parent) {
+  setObjectName(QStringLiteral("stopDialog"));
+  setWindowTitle(title);
+  kind = new QComboBox(this);
+  kind->setObjectName(QStringLiteral("stopKind"));
+  for (debug::StopKind k : Kinds) {
+    kind->addItem(KindText(k), static_cast<int>(k));
+    if (k == start.Kind) kind->setCurrentIndex(kind->count() - 1);
+  }
+  place = new QLineEdit(QString::fromStdString(start.Place), this);
+  place->setObjectName(QStringLiteral("stopPlace"));
+  place->setPlaceholderText(QStringLiteral("$C000, a label, or $C000..$C0FF for a watch"));
+  condition = new QLineEdit(QString::fromStdString(start.ConditionText), this);
+  condition->setObjectName(QStringLiteral("stopCondition"));
+  condition->setPlaceholderText(QStringLiteral("none, or e.g. A == 3 && [wCount] > 2"));
+  for (QLineEdit* field : {place, condition}) {
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(field->placeholderText()) + 24);
+  }
+  hitCount = new QSpinBox(this);
+  hitCount->setObjectName(QStringLiteral("stopHitCount"));
+  hitCount->setRange(0, 1'000'000'000);
+  hitCount->setSpecialValueText(QStringLiteral("every hit"));
+  hitCount->setValue(start.HitTarget);
+  enabled = new QCheckBox(QStringLiteral("On"), this);
+  enabled->setChecked(start.Enabled);
+  problem = new QLabel(this);
+  problem->setObjectName(QStringLiteral("stopProblem"));
+  problem->setWordWrap(true);
+  problem->setStyleSheet(QStringLiteral("color: #B00020"));
+  problem->hide();
+
+  auto* fields = new QFormLayout;
+  fields->addRow(QStringLiteral("&Kind:"), kind);
+  fields->addRow(QStringLiteral("&Address:"), place);
+  fields->addRow(QStringLiteral("&Condition:"), condition);
+  fields->addRow(QStringLiteral("Stop at &hit:"), hitCount);
+  fields->addRow(QString(), enabled);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &StopDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &StopDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(fields);
+  layout->addWidget(problem);
+  layout->addWidget(buttons);
+  // The address is what is typed first.
+  place->setFocus();
+}
+
+debug::StopSpec StopDialog::Spec() const {
+  debug::StopSpec spec;
+  spec.Kind = static_cast<debug::StopKind>(kind->currentData().toInt());
+  spec.Place = place->text().toStdString();
+  spec.ConditionText = condition->text().toStdString();
+  spec.HitTarget = hitCount->value();
+  spec.Enabled = enabled->isChecked();
+  return spec;
+}
+
+void StopDialog::accept() {
+  const QString why = Accept ? Accept(Spec()) : QString();
+  if (!why.isEmpty()) {
+    problem->setText(why);
+    problem->show();
+    // The field the message names gets the focus.
+    if (why.startsWith(QStringLiteral("Condition"))) {
+      condition->setFocus();
+    } else if (why.startsWith(QStringLiteral("Address"))) {
+      place->setFocus();
+    }
+    return;
+  }
+  QDialog::accept();
+}
+
+}  // namespace tandra
