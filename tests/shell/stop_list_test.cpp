@@ -107,7 +107,11 @@ class StopListTest : public QObject {
   void EveryWayOfSettingAStopShowsInTheList() {
     Debugging t;
     DisassemblyView* listing = t.Window_->Listing();
-    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(listing->RowOf(0x110)).center());
+    // The listing opens a few lines before PC; four lines down it starts at PC and shows 0110.
+    listing->ScrollLines(4);
+    const int row = listing->RowOf(0x110);
+    QVERIFY(row >= 0);
+    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(row).center());
     QTest::keyClicks(t.Window_->WatchEntry(), QStringLiteral("counter"));
     QTest::keyClick(t.Window_->WatchEntry(), Qt::Key_Return);
     t.Boxes.Answers.push_back(QStringLiteral("$0102"));
