@@ -42,7 +42,7 @@ Start::
         ldh     (rIF), a
         ei
 
-MainLoop:
+MainLoop::
         call    ReadJoypad
         call    UpdatePlayer
         call    UpdateScroll
