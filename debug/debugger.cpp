@@ -110,7 +110,7 @@ DebugResult Pursue(Debugger& debugger, Machine& m, const Goal& goal) {
 
 DebugResult RunFrame(Debugger& debugger, Machine& m) {
   if (debugger.Pending || AnyStops(debugger.Stops)) return RunSlice(debugger, m);
-  // Nothing to look for: the plain frame loop, through the history when recording.
+  // Nothing to look for: the plain frame loop, through the timeline when recording.
   const FrameResult frame = debugger.Recording ? debugger.Recorded.Run(m, false) : RunCpu(m, false);
   const StopReason reason = frame.Stop == FrameStop::Breakpoint ? StopReason::Breakpoint : StopReason::FrameEnded;
   return {reason, frame.PC, frame.LcdOn, 1};

@@ -43,7 +43,9 @@ JoypadBit BitOf(JoypadInput input) {
 
 }  // namespace
 
-EmulatorHost::EmulatorHost(FramePacer& timer, Dialogs& dialogs) : Timer(timer), Boxes(dialogs) {}
+EmulatorHost::EmulatorHost(FramePacer& timer, Dialogs& dialogs) : Timer(timer), Boxes(dialogs) {
+  Debugger_.Recording = true;
+}
 
 // A reader posts its labels to this object, which must outlive it.
 EmulatorHost::~EmulatorHost() {
@@ -62,7 +64,7 @@ Result<void> EmulatorHost::LoadCartridge(const QString& fileName) { return LoadC
 Result<void> EmulatorHost::LoadCartridge(const QByteArray& bytes) {
   const std::string path = bytes.toStdString();
   if (Result<void> loaded = files::LoadCartridgeFile(Machine_, path); !loaded) return loaded;
-  Debugger_.Recorded.Clear();
+  Debugger_.Recorded.Start(Machine_);
   Debugger_.Symbols = {};
   ReadLabels(path);
   // The status line spoke of the previous cartridge; the labels' trouble, if any, comes when
@@ -104,12 +106,16 @@ bool EmulatorHost::TitleFirstByteNonZero() const { return ReadMem(Machine_, Titl
 
 void EmulatorHost::ResetCpu() {
   tandra::ResetCpu(Machine_);
-  TellPlace("Reset, at");
+  Debugger_.Recorded.RecordChange(Machine_);
+  TellPlace("Reset, at", Debugger_.Recorded.DroppedByLastCall());
   if (DebuggerShown) emit StateChanged(true);
 }
 
-void EmulatorHost::TellPlace(const char* words) {
-  if (DebuggerShown) emit Stopped(QString::fromStdString(debug::DescribePlace(words, Debugger_, Machine_)));
+void EmulatorHost::TellPlace(const char* words, uint64_t dropped) {
+  if (!DebuggerShown) return;
+  QString text = QString::fromStdString(debug::DescribePlace(words, Debugger_, Machine_));
+  if (dropped > 0) text += QStringLiteral("; left the recording: %1 recorded instructions after this point dropped").arg(dropped);
+  emit Stopped(text);
 }
 
 void EmulatorHost::SetPowerOn(bool on) {
@@ -136,7 +142,8 @@ bool EmulatorHost::RunFrame() {
     emit StateChanged(false);
     return true;
   }
-  const FrameResult result = RunCpu(Machine_, false);
+  // The plain frame loop, recorded; from an earlier point, the recording played on.
+  const FrameResult result = Debugger_.Recorded.Run(Machine_, false);
   if (result.Stop == FrameStop::Breakpoint) {
     ShowBreakReport(result.PC);
     Timer.SetEnabled(false);
@@ -152,15 +159,13 @@ void EmulatorHost::SingleStep() {
     Finish(debug::StepInto(Debugger_, Machine_));
     return;
   }
-  RunCpu(Machine_, true);
+  Debugger_.Recorded.Run(Machine_, true);
 }
 
 void EmulatorHost::SetDebuggerOpen(bool open) {
-  if (open && !DebuggerShown) Debugger_.Recorded.Clear();
   // A step out or run to still going ends with the window.
   if (!open) debug::Cancel(Debugger_);
   DebuggerShown = open;
-  Debugger_.Recording = open;
 }
 
 void EmulatorHost::StepOver() { Run(debug::StepOver); }
@@ -176,10 +181,19 @@ void EmulatorHost::Pause() {
   if (DebuggerShown) emit StateChanged(true);
 }
 
-bool EmulatorHost::StepBack() { return Move(&debug::History::StepBack, "Stepped back to"); }
-bool EmulatorHost::StepForward() { return Move(&debug::History::StepForward, "Stepped forward to"); }
-bool EmulatorHost::FrameBack() { return Move(&debug::History::FrameBack, "Frame back to"); }
-bool EmulatorHost::FrameForward() { return Move(&debug::History::FrameForward, "Frame forward to"); }
+bool EmulatorHost::StepBack() { return Move(&debug::Timeline::StepBack, "Stepped back to"); }
+bool EmulatorHost::StepForward() { return Move(&debug::Timeline::StepForward, "Stepped forward to"); }
+bool EmulatorHost::FrameBack() { return Move(&debug::Timeline::FrameBack, "Frame back to"); }
+bool EmulatorHost::FrameForward() { return Move(&debug::Timeline::FrameForward, "Frame forward to"); }
+
+void EmulatorHost::ReverseContinue() {
+  if (BreakReportOpen || !Powered) return;
+  Timer.SetEnabled(false);
+  const debug::DebugResult result = debug::ReverseContinue(Debugger_, Machine_);
+  RedrawScreen();
+  emit Stopped(Words(result, 0));
+  emit StateChanged(true);
+}
 
 // A debugger command runs with the timer stopped and shows where it ended; none starts while a
 // break report is open or the power is off. One that is not done goes on at the timer's ticks.
@@ -192,7 +206,7 @@ void EmulatorHost::Run(Command command) {
   Finish(result);
 }
 
-bool EmulatorHost::Move(bool (debug::History::*move)(Machine&), const char* words) {
+bool EmulatorHost::Move(bool (debug::Timeline::*move)(Machine&), const char* words) {
   if (!Powered) return false;
   Timer.SetEnabled(false);
   debug::Cancel(Debugger_);

@@ -11,7 +11,7 @@
 #include "core/frame_loop_observed.h"
 #include "debug/address_text.h"
 #include "debug/disassembler.h"
-#include "debug/history.h"
+#include "debug/timeline.h"
 #include "debug/symbols.h"
 #include "tools/escaped.h"
 #include "files/cartridge_file.h"
@@ -168,9 +168,10 @@ int Run(const std::vector<std::string>& args) {
 
   auto screen = std::make_unique<FrameBuffer>();
   bool broke = false;
-  // Recorded only when it is to be gone back through; otherwise frames run on the plain loop.
+  // Recorded only when it is to be gone back through; frames run on the plain loop all the same.
   const bool recording = options.Back > 0;
-  debug::History history;
+  debug::Timeline timeline;
+  if (recording) timeline.Start(m);
 
   size_t nextInput = 0;
   for (int64_t frame = 0; frame < options.Frames && !broke && !files.AnyFailed(); ++frame) {
@@ -180,7 +181,7 @@ int Run(const std::vector<std::string>& args) {
       ++nextInput;
     }
     const FrameResult result = [&] {
-      if (recording) return trace ? history.Run(m, false, TraceWriter(*trace)) : history.Run(m, false);
+      if (recording) return trace ? timeline.Run(m, false, TraceWriter(*trace)) : timeline.Run(m, false);
       return trace ? RunCpuObserved(m, false, TraceWriter(*trace)) : RunCpu(m, false);
     }();
     if (result.Stop == FrameStop::Breakpoint) {
@@ -199,9 +200,9 @@ int Run(const std::vector<std::string>& args) {
     if (!png) return Fail(png.Failure());
     screenshot->Write(png->data(), png->size());
   }
-  if (recording && !history.MoveBack(m, static_cast<uint64_t>(options.Back))) {
+  if (recording && !timeline.MoveBack(m, static_cast<uint64_t>(options.Back))) {
     return Fail("--back " + std::to_string(options.Back) + " goes past the start of the history, which holds " +
-                std::to_string(history.InstructionsKept()) + " instructions");
+                std::to_string(timeline.InstructionsKept(m)) + " instructions");
   }
   if (!options.DisassembleAt.empty()) PrintListing(m, listingAddress, options.DisassembleCount, symbols);
   if (state) {

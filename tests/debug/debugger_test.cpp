@@ -257,7 +257,7 @@ TEST(RunFrame, WithoutStopsIsThePlainFrameCall) {
   }
 }
 
-// What a step over ran is in the history: one step back is the state before its last
+// What a step over ran is in the timeline: one step back is the state before its last
 // instruction, and going to the start of the first frame call is the state before the step.
 TEST(Recording, StepsOverAreRecordedAndCanBeGoneBackOver) {
   Machine m = MachineWithCode({0xCD, 0x00, 0x03, 0x04});
