@@ -160,14 +160,14 @@ TEST(Timeline, AToldChangeIsAPointOfItsOwn) {
     EXPECT_EQ(r.timeline.InstructionsKept(r.m), (inThePast ? kept - 8680 : kept) + 1);
     const Machine changed = r.m;
     ASSERT_TRUE(r.timeline.StepBack(r.m));
-    EXPECT_EQ(r.m, unchanged);
+    EXPECT_TRUE(r.m == unchanged);
     ASSERT_TRUE(r.timeline.StepForward(r.m));
-    EXPECT_EQ(r.m, changed);
+    EXPECT_TRUE(r.m == changed);
     EXPECT_TRUE(r.timeline.AtEnd());
     r.Frames(2);
     ASSERT_TRUE(r.timeline.FrameBack(r.m));
     ASSERT_TRUE(r.timeline.FrameBack(r.m));
-    EXPECT_EQ(r.m, changed);
+    EXPECT_TRUE(r.m == changed);
     testing::ExpectEveryChosenPointRestored(r, 11);
   }
 }
