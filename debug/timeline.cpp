@@ -7,14 +7,6 @@
 
 namespace tandra::debug {
 
-CallInputs InputsOf(const MachineFields& m) { return {m.JoyDirections, m.JoyButtons, m.BreakAddress}; }
-
-void SetInputs(MachineFields& m, const CallInputs& inputs) {
-  m.JoyDirections = inputs.JoyDirections;
-  m.JoyButtons = inputs.JoyButtons;
-  m.BreakAddress = inputs.BreakAddress;
-}
-
 // --- Starting ------------------------------------------------------------------------------------
 
 void Timeline::Clear() {
@@ -41,6 +33,7 @@ void Timeline::Start(const Machine& m) {
   romData_ = m.RomBanks.data();
   romEntries_ = m.RomBanks.size();
   TakeKeyframe(m, true, false);
+  lastKeyframeTime_ = std::chrono::steady_clock::now();
   endFields_ = m;
   TakeSnapshot(m, endState_);
   endStateValid_ = true;
@@ -57,35 +50,27 @@ Machine& Timeline::Scratch() {
 
 // --- Recording at the end ----------------------------------------------------------------------
 
-void Timeline::BeginRecordedCall(const Machine& m, bool singleStep) {
-  if (!singleStep) {
-    if (frames_ % static_cast<uint64_t>(limits_.KeyframeFrames) == 0) TakeKeyframe(m, false, false);
-  } else if (stepsSinceKeyframe_ >= limits_.StepsPerKeyframe) {
-    TakeKeyframe(m, false, true);
-  }
+void Timeline::TakeKeyframeIfDue(const Machine& m) {
+  framesUntilKeyframeCheck_ = limits_.KeyframeFrames;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastKeyframeTime_ < limits_.MinKeyframeGap) return;
+  TakeKeyframe(m, false, false, now);
+  lastKeyframeTime_ = now;
 }
 
-void Timeline::EndRecordedCall(const Machine& m, CallKind what, int32_t instructions) {
-  if (what == CallKind::Step && instructions == 0) return;  // stopped before it ran: nothing happened
-  calls_.push_back({what, instructions, InputsOf(m)});
+void Timeline::EndRecordedStep(const Machine& m, int32_t instructions) {
+  if (instructions == 0) return;  // stopped before it ran: nothing happened
+  calls_.push_back({CallKind::Step, instructions, InputsOf(m)});
   endFields_ = m;
-  if (what == CallKind::Step) {
-    ++steps_;
-    ++stepsSinceKeyframe_;
-    TakeSnapshot(m, endState_);
-    endStateValid_ = true;
-    return;
-  }
-  ++frames_;
-  endStateValid_ = false;
-  AgeKeyframes();
+  ++steps_;
+  ++stepsSinceKeyframe_;
+  TakeSnapshot(m, endState_);
+  endStateValid_ = true;
 }
 
-void Timeline::NoticeChangesAtEnd(Machine& m) {
-  MachineFields now = m;
-  SetInputs(now, InputsOf(endFields_));
-  bool changed = !(now == endFields_);
-  if (!changed && endStateValid_) changed = !std::equal(m.Ram.begin(), m.Ram.end(), endState_.Ram.begin(), endState_.Ram.end());
+void Timeline::NoticeChangesAtEnd(Machine& m, bool fieldsChanged) {
+  const bool changed =
+      fieldsChanged || (endStateValid_ && !std::equal(m.Ram.begin(), m.Ram.end(), endState_.Ram.begin(), endState_.Ram.end()));
   if (changed) AppendChange(m);
 }
 
@@ -126,8 +111,8 @@ void Timeline::EnterCall(Machine& m, uint64_t call) {
     return;
   }
   position_ = {call, 0};
-  SetInputs(m, calls_[call].Inputs);
-  if (IsFrameCall(calls_[call])) BeginFrameCall(m);
+  SetInputs(m, calls_.Inputs(call));
+  if (IsFrameCall(call)) BeginFrameCall(m);
 }
 
 // The first point of a frame call is after the frame loop began its first line (the STAT mode
@@ -140,7 +125,7 @@ void Timeline::BeginFrameCall(Machine& m) {
 TimelinePoint Timeline::NextPoint(Machine& m, TimelinePoint point) {
   if (point.Instruction + 1 < CountKnownOrLearned(m, point.Call)) return {point.Call, point.Instruction + 1};
   for (uint64_t call = point.Call + 1; call < calls_.size(); ++call) {
-    if (calls_[call].What == CallKind::Frame || calls_[call].Instructions > 0) return {call, 0};
+    if (calls_.Kind(call) == CallKind::Frame || calls_.Instructions(call) > 0) return {call, 0};
   }
   return End();
 }
@@ -156,8 +141,8 @@ void Timeline::AdvanceOnePoint(Machine& m) {
     atEnd_ = true;
     return;
   }
-  const TimelineCall& call = calls_[position_.Call];
-  if (next.Call == position_.Call && IsFrameCall(call) && next.Instruction % InstructionsPerLine != 0) {
+  const TimelineCall call = calls_[position_.Call];
+  if (next.Call == position_.Call && IsFrameCall(call.What) && next.Instruction % InstructionsPerLine != 0) {
     ExecuteInstruction(m);
   } else if (next.Call == position_.Call + 1 && next.Instruction == 0 && call.What == CallKind::Step) {
     RunCpu(m, true);
@@ -172,21 +157,21 @@ void Timeline::DropAfterPosition(Machine& m) {
   const TimelinePoint point = position_;
   LearnCounts(m, point.Call, calls_.size());
   uint64_t dropped = 0;
-  for (uint64_t call = point.Call; call < calls_.size(); ++call) dropped += static_cast<uint64_t>(calls_[call].Instructions);
+  for (uint64_t call = point.Call; call < calls_.size(); ++call) dropped += static_cast<uint64_t>(calls_.Instructions(call));
   dropped -= static_cast<uint64_t>(point.Instruction);
 
   // A frame call the point stands in keeps the instructions before it, none at its first point:
   // the frame loop had begun its line there.
-  const bool cut = point.Call < calls_.size() && IsFrameCall(calls_[point.Call]);
+  const bool cut = point.Call < calls_.size() && IsFrameCall(point.Call);
   const uint64_t keep = cut ? point.Call + 1 : point.Call;
   for (uint64_t call = keep; call < calls_.size(); ++call) {
-    if (IsFrameCall(calls_[call])) --frames_;
-    if (calls_[call].What == CallKind::Step) --steps_;
+    if (IsFrameCall(call)) --frames_;
+    if (calls_.Kind(call) == CallKind::Step) --steps_;
   }
-  calls_.resize(keep);
+  calls_.Truncate(keep);
   if (cut) {
-    calls_[point.Call].What = CallKind::PartialFrame;
-    calls_[point.Call].Instructions = point.Instruction;
+    calls_.SetKind(point.Call, CallKind::PartialFrame);
+    calls_.SetInstructions(point.Call, point.Instruction);
   }
   while (!keyframes_.empty() && keyframes_.back().Call > point.Call) {
     if (keyframes_.back().Whole) spareImages_.push_back(std::move(keyframes_.back().Whole));
@@ -196,9 +181,12 @@ void Timeline::DropAfterPosition(Machine& m) {
   firstWhole_ = std::min(firstWhole_, keyframes_.size());
   std::erase_if(cache_, [&](const CachedStart& start) { return start.Call > point.Call; });
   stepsSinceKeyframe_ = 0;
+  int32_t framesSinceKeyframe = 0;
   for (uint64_t call = keyframes_.back().Call; call < calls_.size(); ++call) {
-    stepsSinceKeyframe_ += calls_[call].What == CallKind::Step ? 1 : 0;
+    stepsSinceKeyframe_ += calls_.Kind(call) == CallKind::Step ? 1 : 0;
+    framesSinceKeyframe += IsFrameCall(call) ? 1 : 0;
   }
+  framesUntilKeyframeCheck_ = limits_.KeyframeFrames - framesSinceKeyframe;
 
   // The point is the end now; the machine stood there, as the timeline placed it.
   atEnd_ = true;
@@ -210,15 +198,16 @@ void Timeline::DropAfterPosition(Machine& m) {
 
 // --- Keyframes -----------------------------------------------------------------------------------
 
-void Timeline::TakeKeyframe(const Machine& m, bool kept, bool forSteps) {
+void Timeline::TakeKeyframe(const Machine& m, bool kept, bool forSteps, std::chrono::steady_clock::time_point taken) {
   stepsSinceKeyframe_ = 0;
+  framesUntilKeyframeCheck_ = limits_.KeyframeFrames;
   const uint64_t call = calls_.size();
   if (keyframes_.empty() || keyframes_.back().Call != call || !keyframes_.back().Whole) {
     Keyframe keyframe;
     keyframe.Call = call;
     keyframe.Frame = frames_;
     if (spareImages_.empty()) {
-      keyframe.Whole = std::make_unique<RamImage>();
+      keyframe.Whole = std::make_unique_for_overwrite<RamImage>();
     } else {
       keyframe.Whole = std::move(spareImages_.back());
       spareImages_.pop_back();
@@ -229,6 +218,7 @@ void Timeline::TakeKeyframe(const Machine& m, bool kept, bool forSteps) {
   Keyframe& keyframe = keyframes_.back();
   keyframe.Kept = keyframe.Kept || kept;
   keyframe.ForSteps = keyframe.ForSteps || forSteps;
+  keyframe.Taken = taken;
   keyframe.Fields = m;
   CopyRam(m, *keyframe.Whole);
 }
@@ -237,7 +227,10 @@ void Timeline::AgeKeyframes() {
   while (firstWhole_ < keyframes_.size()) {
     Keyframe& keyframe = keyframes_[firstWhole_];
     if (frames_ - keyframe.Frame < limits_.RecentFrames) return;
-    if (keyframe.Kept || keyframe.ForSteps || keyframe.Frame % static_cast<uint64_t>(limits_.OldKeyframeFrames) == 0) {
+    const Keyframe* older = firstWhole_ > 0 ? &keyframes_[firstWhole_ - 1] : nullptr;
+    const bool spaced = !older || (keyframe.Frame >= older->Frame + static_cast<uint64_t>(limits_.OldKeyframeFrames) &&
+                                   keyframe.Taken - older->Taken >= limits_.OldKeyframeGap);
+    if (keyframe.Kept || keyframe.ForSteps || spaced) {
       Pack(keyframe);
       ++firstWhole_;
     } else {
@@ -246,7 +239,7 @@ void Timeline::AgeKeyframes() {
     }
   }
   // A few images wait for the next keyframes; more would only hold memory.
-  constexpr size_t SpareImages = 2;
+  constexpr size_t SpareImages = 4;
   if (spareImages_.size() > SpareImages) spareImages_.resize(SpareImages);
 }
 
@@ -257,11 +250,11 @@ void Timeline::Pack(Keyframe& keyframe) {
   for (size_t i = firstWhole_; i-- > 0 && !keyframes_[i].Base;) ++chain;
   keyframe.Base = firstWhole_ == 0 || chain + 1 >= static_cast<size_t>(limits_.PackedPerBase);
   if (keyframe.Base) {
-    PackRam(*keyframe.Whole, keyframe.Packed);
+    PackRam(*keyframe.Whole, packing_);
   } else {
-    PackRam(*keyframe.Whole, *lastPacked_, keyframe.Packed);
+    PackRam(*keyframe.Whole, *lastPacked_, packing_);
   }
-  keyframe.Packed.shrink_to_fit();
+  keyframe.Packed.assign(packing_.begin(), packing_.end());
   // Its image becomes the reference for the next.
   std::swap(lastPacked_, keyframe.Whole);
   lastPackedValid_ = true;
@@ -270,7 +263,7 @@ void Timeline::Pack(Keyframe& keyframe) {
 
 void Timeline::RefreshLastPacked() {
   if (lastPackedValid_ || firstWhole_ == 0) return;
-  if (!lastPacked_) lastPacked_ = std::make_unique<RamImage>();
+  if (!lastPacked_) lastPacked_ = std::make_unique_for_overwrite<RamImage>();
   UnpackChain(firstWhole_ - 1, *lastPacked_);
   lastPackedValid_ = true;
 }
@@ -296,7 +289,7 @@ void Timeline::RestoreKeyframe(Machine& target, size_t index) {
   static_cast<MachineFields&>(target) = keyframe.Fields;
   const RamImage* image = keyframe.Whole.get();
   if (!image) {
-    if (!unpacked_) unpacked_ = std::make_unique<RamImage>();
+    if (!unpacked_) unpacked_ = std::make_unique_for_overwrite<RamImage>();
     UnpackChain(index, *unpacked_);
     image = unpacked_.get();
   }
@@ -306,7 +299,7 @@ void Timeline::RestoreKeyframe(Machine& target, size_t index) {
 // --- Rebuilding ----------------------------------------------------------------------------------
 
 FrameResult Timeline::ReplayWhole(Machine& target, uint64_t call) {
-  const TimelineCall& record = calls_[call];
+  const TimelineCall record = calls_[call];
   switch (record.What) {
     case CallKind::Frame: return RunCpu(target, false);
     case CallKind::PartialFrame: {
@@ -323,7 +316,7 @@ FrameResult Timeline::ReplayWhole(Machine& target, uint64_t call) {
 }
 
 void Timeline::RunCallUpTo(Machine& target, uint64_t call, int32_t stopAt) {
-  if (!IsFrameCall(calls_[call])) {
+  if (!IsFrameCall(call)) {
     if (stopAt > 0) ReplayWhole(target, call);
     return;
   }
@@ -347,10 +340,10 @@ void Timeline::RestoreCallStart(Machine& target, uint64_t call) {
     from = keyframes_[keyframe].Call;
   }
   for (uint64_t c = from; c < call; ++c) {
-    SetInputs(target, calls_[c].Inputs);
+    SetInputs(target, calls_.Inputs(c));
     ReplayWhole(target, c);
   }
-  if (call < calls_.size()) SetInputs(target, calls_[call].Inputs);
+  if (call < calls_.size()) SetInputs(target, calls_.Inputs(call));
   if (from != call) Cache(call, target);
 }
 
@@ -376,28 +369,28 @@ void Timeline::Cache(uint64_t call, const Machine& state) {
 
 void Timeline::LearnCounts(Machine& m, uint64_t from, uint64_t to) {
   to = std::min<uint64_t>(to, calls_.size());
-  while (from < to && calls_[from].Instructions >= 0) ++from;
+  while (from < to && calls_.Instructions(from) >= 0) ++from;
   if (from >= to) return;
   uint64_t last = to;
-  while (calls_[last - 1].Instructions >= 0) --last;
+  while (calls_.Instructions(last - 1) >= 0) --last;
   Machine& scratch = Scratch();
   CartridgeLoan loan(m, scratch);
   RestoreCallStart(scratch, from);
   for (uint64_t call = from; call < last; ++call) {
-    if (calls_[call].Instructions < 0) {
+    if (calls_.Instructions(call) < 0) {
       int32_t count = 0;
       RunCpuObserved(scratch, false, [&](const Machine&) { ++count; });
-      calls_[call].Instructions = count;
+      calls_.SetInstructions(call, count);
     } else {
       ReplayWhole(scratch, call);
     }
-    if (call + 1 < calls_.size()) SetInputs(scratch, calls_[call + 1].Inputs);
+    if (call + 1 < calls_.size()) SetInputs(scratch, calls_.Inputs(call + 1));
   }
 }
 
 int32_t Timeline::CountKnownOrLearned(Machine& m, uint64_t call) {
-  if (calls_[call].Instructions < 0) LearnCounts(m, call, call + 1);
-  return calls_[call].Instructions;
+  if (calls_.Instructions(call) < 0) LearnCounts(m, call, call + 1);
+  return calls_.Instructions(call);
 }
 
 int32_t Timeline::InstructionsOf(Machine& m, uint64_t call) {
@@ -408,7 +401,7 @@ int32_t Timeline::InstructionsOf(Machine& m, uint64_t call) {
 
 TimelinePoint Timeline::Oldest() const {
   for (size_t i = 0; i < calls_.size(); ++i) {
-    if (calls_[i].What == CallKind::Frame || calls_[i].Instructions > 0) return {i, 0};
+    if (calls_.Kind(i) == CallKind::Frame || calls_.Instructions(i) > 0) return {i, 0};
   }
   return End();
 }
@@ -416,7 +409,7 @@ TimelinePoint Timeline::Oldest() const {
 bool Timeline::IsPosition(Machine& m, TimelinePoint point) {
   if (point == End()) return true;
   if (point.Call >= calls_.size() || point.Instruction < 0) return false;
-  if (point.Instruction == 0 && calls_[point.Call].What == CallKind::Frame) return true;  // at least one
+  if (point.Instruction == 0 && calls_.Kind(point.Call) == CallKind::Frame) return true;  // at least one
   return point.Instruction < CountKnownOrLearned(m, point.Call);
 }
 
@@ -461,9 +454,9 @@ bool Timeline::StepForward(Machine& m) {
 bool Timeline::FrameBack(Machine& m) {
   if (!started_) return false;
   const TimelinePoint point = Position();
-  if (point.Instruction > 0 && IsFrameCall(calls_[point.Call])) return GoTo(m, {point.Call, 0});
+  if (point.Instruction > 0 && IsFrameCall(point.Call)) return GoTo(m, {point.Call, 0});
   for (uint64_t call = point.Call; call-- > 0;) {
-    const TimelineCall& record = calls_[call];
+    const TimelineCall record = calls_[call];
     if (record.What == CallKind::Frame || (record.What == CallKind::PartialFrame && record.Instructions > 0)) {
       return GoTo(m, {call, 0});
     }
@@ -474,7 +467,7 @@ bool Timeline::FrameBack(Machine& m) {
 bool Timeline::FrameForward(Machine& m) {
   if (atEnd_) return false;
   for (uint64_t call = position_.Call + 1; call < calls_.size(); ++call) {
-    const TimelineCall& record = calls_[call];
+    const TimelineCall record = calls_[call];
     if (record.What == CallKind::Frame || (record.What == CallKind::PartialFrame && record.Instructions > 0)) {
       return GoTo(m, {call, 0});
     }
@@ -491,8 +484,8 @@ bool Timeline::MoveBack(Machine& m, uint64_t instructions) {
   uint64_t left = instructions - static_cast<uint64_t>(point.Instruction);
   for (uint64_t call = point.Call; call-- > 0;) {
     // The counts of a whole stretch between keyframes are learned in one run.
-    if (calls_[call].Instructions < 0) LearnCounts(m, keyframes_[KeyframeAtOrBefore(call)].Call, call + 1);
-    const auto count = static_cast<uint64_t>(calls_[call].Instructions);
+    if (calls_.Instructions(call) < 0) LearnCounts(m, keyframes_[KeyframeAtOrBefore(call)].Call, call + 1);
+    const auto count = static_cast<uint64_t>(calls_.Instructions(call));
     if (count >= left) return GoTo(m, {call, static_cast<int32_t>(count - left)});
     left -= count;
   }
@@ -503,14 +496,14 @@ uint64_t Timeline::InstructionsBefore(Machine& m, TimelinePoint point) {
   const uint64_t calls = std::min<uint64_t>(point.Call, calls_.size());
   LearnCounts(m, 0, calls);
   uint64_t count = 0;
-  for (uint64_t call = 0; call < calls; ++call) count += static_cast<uint64_t>(calls_[call].Instructions);
+  for (uint64_t call = 0; call < calls; ++call) count += static_cast<uint64_t>(calls_.Instructions(call));
   return count + static_cast<uint64_t>(point.Instruction);
 }
 
 TimelinePoint Timeline::PointAt(Machine& m, uint64_t index) {
   LearnCounts(m, 0, calls_.size());
   for (uint64_t call = 0; call < calls_.size(); ++call) {
-    const auto count = static_cast<uint64_t>(calls_[call].Instructions);
+    const auto count = static_cast<uint64_t>(calls_.Instructions(call));
     if (index < count) return {call, static_cast<int32_t>(index)};
     index -= count;
   }
@@ -518,12 +511,12 @@ TimelinePoint Timeline::PointAt(Machine& m, uint64_t index) {
 }
 
 size_t Timeline::MemoryBytes() const {
-  size_t bytes = sizeof *this + calls_.capacity() * sizeof(TimelineCall) + keyframes_.capacity() * sizeof(Keyframe);
+  size_t bytes = sizeof *this + calls_.MemoryBytes() + keyframes_.capacity() * sizeof(Keyframe);
   for (const Keyframe& keyframe : keyframes_) {
     bytes += keyframe.Packed.capacity() + (keyframe.Whole ? sizeof(RamImage) : 0);
   }
   bytes += (spareImages_.size() + (lastPacked_ ? 1 : 0) + (unpacked_ ? 1 : 0)) * sizeof(RamImage);
-  bytes += cache_.capacity() * sizeof(CachedStart);
+  bytes += cache_.capacity() * sizeof(CachedStart) + packing_.capacity();
   for (const CachedStart& start : cache_) bytes += start.State.Ram.capacity();
   for (const MachineSnapshot* snapshot : {&present_, &placed_, &endState_}) bytes += snapshot->Ram.capacity();
   if (scratch_) bytes += sizeof(Machine) + scratch_->RomBanks.capacity() * sizeof(MachineByte);
@@ -535,9 +528,9 @@ size_t Timeline::MemoryBytes() const {
 namespace {
 
 // Where the replayable stretch begins: after the latest outside change, or at the start.
-uint64_t ReplayFrom(const std::vector<TimelineCall>& calls) {
+uint64_t ReplayFrom(const CallList& calls) {
   for (uint64_t call = calls.size(); call-- > 0;) {
-    if (calls[call].What == CallKind::Change) return call + 1;
+    if (calls.Kind(call) == CallKind::Change) return call + 1;
   }
   return 0;
 }
@@ -563,7 +556,7 @@ MachineSnapshot Timeline::ReplayStart() const {
 Result<std::vector<ReplayCall>> Timeline::ReplayCalls() const {
   std::vector<ReplayCall> replay;
   for (uint64_t call = ReplayFrom(calls_); call < calls_.size(); ++call) {
-    const TimelineCall& record = calls_[call];
+    const TimelineCall record = calls_[call];
     const CallInputs& in = record.Inputs;
     if (in.BreakAddress < 0 || in.BreakAddress > 0xFFFF || in.JoyDirections < 0 || in.JoyDirections > 0xFF ||
         in.JoyButtons < 0 || in.JoyButtons > 0xFF) {

@@ -10,11 +10,14 @@
 // calls from there again on the plain frame loop, and running call j on the observed loop up to
 // instruction k.
 //
-// Keyframes. One before every KeyframeFrames-th frame call (and after StepsPerKeyframe single
-// steps without one); those of the last RecentFrames frame calls stay whole, older ones are
-// thinned to one in OldKeyframeFrames and packed (ram_packing.h) in a chain of XORs against the
-// one before, a whole one every PackedPerBase. The timeline's start and every outside change
-// keep theirs for good: nothing else can give those states back. Frames are recorded on the
+// Keyframes. One before a frame call every KeyframeFrames frame calls, once MinKeyframeGap has
+// passed since the last (and one after StepsPerKeyframe single steps without one); those of the
+// last RecentFrames frame calls stay whole, older ones are thinned to one every
+// OldKeyframeFrames frame calls and OldKeyframeGap of time, and packed (ram_packing.h) in a chain
+// of XORs against the one before, a whole one every PackedPerBase. A rebuild so runs at most the
+// frames between two keyframes again, however fast or slow the game's frames are. The timeline's
+// start and every outside change keep theirs for good: nothing else can give those states back.
+// Frames are recorded on the
 // plain loop, which does not count instructions: a whole frame call's count is learned when a
 // move, a search or a query first needs it, by running that call once more on the observed loop.
 //
@@ -37,6 +40,7 @@
 // edit of Ram before a frame call at the end must be told with RecordChange: comparing all of Ram
 // before every frame would cost more than recording does.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,6 +51,7 @@
 
 #include "core/frame_loop_observed.h"
 #include "core/result.h"
+#include "debug/call_list.h"
 #include "debug/machine_snapshot.h"
 #include "debug/ram_packing.h"
 #include "debug/replay_call.h"
@@ -54,10 +59,18 @@
 namespace tandra::debug {
 
 struct TimelineLimits {
-  int32_t KeyframeFrames = 30;     // a keyframe before every 30th frame call: one a second of play
-  int32_t StepsPerKeyframe = 4096;  // and after this many single steps without one
+  // A keyframe at most every KeyframeFrames frame calls, and only once MinKeyframeGap has passed
+  // since the last: a keyframe costs about as much as a frame of busy code, so frames that run
+  // in a microsecond or two get one every few hundred, where it stays a small part of their time
+  // and of a rebuild's.
+  int32_t KeyframeFrames = 30;
+  std::chrono::microseconds MinKeyframeGap{1000};
+  int32_t StepsPerKeyframe = 4096;  // and one after this many single steps without one
   uint64_t RecentFrames = 1800;     // the keyframes of the last minute of play all stay whole
-  int32_t OldKeyframeFrames = 300;  // older ones: one in ten stays, packed (a multiple of KeyframeFrames)
+  // Older ones are thinned to one every OldKeyframeFrames frame calls and OldKeyframeGap of
+  // time, and packed.
+  int32_t OldKeyframeFrames = 300;
+  std::chrono::microseconds OldKeyframeGap{10000};
   int32_t PackedPerBase = 16;       // a packed keyframe packed against zeros, then this many XOR chains
   size_t CachedStarts = 8;          // states at call starts kept from the last rebuilds
 };
@@ -66,25 +79,6 @@ struct TimelinePoint {
   uint64_t Call = 0;        // counted from the start of the timeline
   int32_t Instruction = 0;  // before this instruction of the call; 0 is before its first
   auto operator<=>(const TimelinePoint&) const = default;
-};
-
-// The recorded calls: the three of a replay, and a change made from outside.
-enum class CallKind : uint8_t { Frame, Step, PartialFrame, Change };
-
-// What a call found when it began, beside the state: the joypad and the breakpoint.
-struct CallInputs {
-  int32_t JoyDirections = 0, JoyButtons = 0, BreakAddress = 0;
-  bool operator==(const CallInputs&) const = default;
-};
-CallInputs InputsOf(const MachineFields& m);
-void SetInputs(MachineFields& m, const CallInputs& inputs);
-
-struct TimelineCall {
-  CallKind What = CallKind::Frame;
-  // The instructions it ran; -1 for a whole frame call whose count is not learned yet. A step
-  // runs one, an outside change counts as one.
-  int32_t Instructions = 0;
-  CallInputs Inputs;
 };
 
 class Timeline {
@@ -143,7 +137,7 @@ class Timeline {
   uint64_t InstructionsKept(Machine& m) { return InstructionsBefore(m, End()); }
   int32_t InstructionsOf(Machine& m, uint64_t call);
 
-  const std::vector<TimelineCall>& Calls() const { return calls_; }
+  const CallList& Calls() const { return calls_; }
   uint64_t FrameCallsKept() const { return frames_; }
   size_t StepCallsKept() const { return steps_; }
   size_t KeyframesKept() const { return keyframes_.size(); }
@@ -171,6 +165,7 @@ class Timeline {
     bool Kept = false;   // the start's or an outside change's: never thinned
     bool ForSteps = false;  // taken after a long run of single steps: not thinned either
     bool Base = false;   // packed against zeros rather than the packed keyframe before
+    std::chrono::steady_clock::time_point Taken;
     MachineFields Fields;
     std::unique_ptr<RamImage> Whole;  // while recent
     std::vector<uint8_t> Packed;      // once old
@@ -200,9 +195,13 @@ class Timeline {
   // Recording at the end.
   template <class Observer>
   FrameResult Record(Machine& m, bool singleStep, Observer& observe);
+  // The fast ways are in timeline_run.h, since they run at every frame.
   void BeginRecordedCall(const Machine& m, bool singleStep);
+  void TakeKeyframeIfDue(const Machine& m);
   void EndRecordedCall(const Machine& m, CallKind what, int32_t instructions);
+  void EndRecordedStep(const Machine& m, int32_t instructions);
   void NoticeChangesAtEnd(Machine& m);
+  void NoticeChangesAtEnd(Machine& m, bool fieldsChanged);
   void AppendChange(const Machine& m);
   // Playing the recording on from the past.
   template <class Observer>
@@ -223,7 +222,8 @@ class Timeline {
   FrameResult DivergeAndRecord(Machine& m, bool singleStep, Observer& observe, const CallInputs& user);
 
   // Keyframes.
-  void TakeKeyframe(const Machine& m, bool kept, bool forSteps);
+  void TakeKeyframe(const Machine& m, bool kept, bool forSteps,
+                    std::chrono::steady_clock::time_point taken = std::chrono::steady_clock::now());
   void AgeKeyframes();
   void Pack(Keyframe& keyframe);
   // The index of the latest keyframe at or before the call (the first is at call 0).
@@ -246,9 +246,8 @@ class Timeline {
   bool IsPosition(Machine& m, TimelinePoint point);
   int32_t CountKnownOrLearned(Machine& m, uint64_t call);
   Machine& Scratch();
-  static bool IsFrameCall(const TimelineCall& call) {
-    return call.What == CallKind::Frame || call.What == CallKind::PartialFrame;
-  }
+  static bool IsFrameCall(CallKind kind) { return kind == CallKind::Frame || kind == CallKind::PartialFrame; }
+  bool IsFrameCall(uint64_t call) const { return IsFrameCall(calls_.Kind(call)); }
 
   TimelineLimits limits_;
   bool started_ = false;
@@ -256,10 +255,12 @@ class Timeline {
   const MachineByte* romData_ = nullptr;
   size_t romEntries_ = 0;
 
-  std::vector<TimelineCall> calls_;
+  CallList calls_;
   uint64_t frames_ = 0;  // frame calls (whole or partial) among them
   size_t steps_ = 0;
   int32_t stepsSinceKeyframe_ = 0;
+  int32_t framesUntilKeyframeCheck_ = 0;  // frame calls before the clock is looked at again
+  std::chrono::steady_clock::time_point lastKeyframeTime_;
 
   std::vector<Keyframe> keyframes_;  // by call; the packed ones first, then the whole ones
   size_t firstWhole_ = 0;            // the oldest keyframe kept whole
@@ -267,6 +268,7 @@ class Timeline {
   std::unique_ptr<RamImage> lastPacked_;  // the Ram of the newest packed keyframe, the next one's reference
   bool lastPackedValid_ = false;
   std::unique_ptr<RamImage> unpacked_;  // where a chain is unpacked
+  std::vector<uint8_t> packing_;        // where a keyframe is packed, before it is copied to its size
 
   std::vector<CachedStart> cache_;
   uint64_t cacheClock_ = 0;

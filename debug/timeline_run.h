@@ -43,6 +43,36 @@ FrameResult RunCounted(Machine& m, bool singleStep, Observer& observe, int32_t& 
 
 }  // namespace timeline_detail
 
+// Before and after every call recorded at the end: the common way for a frame call costs a few
+// comparisons and a byte.
+inline void Timeline::NoticeChangesAtEnd(Machine& m) {
+  // Every field but the inputs (the joypad and BreakAddress), group by group.
+  const bool fieldsChanged = !(static_cast<const Registers&>(m) == endFields_) || m.Opcode != endFields_.Opcode ||
+                             !(static_cast<const BankFields&>(m) == endFields_);
+  if (fieldsChanged || endStateValid_) NoticeChangesAtEnd(m, fieldsChanged);
+}
+
+inline void Timeline::BeginRecordedCall(const Machine& m, bool singleStep) {
+  if (singleStep) {
+    if (stepsSinceKeyframe_ >= limits_.StepsPerKeyframe) TakeKeyframe(m, false, true);
+    return;
+  }
+  // The clock is read once every KeyframeFrames frame calls, and only then.
+  if (--framesUntilKeyframeCheck_ <= 0) TakeKeyframeIfDue(m);
+}
+
+inline void Timeline::EndRecordedCall(const Machine& m, CallKind what, int32_t instructions) {
+  if (what == CallKind::Step) {
+    EndRecordedStep(m, instructions);
+    return;
+  }
+  calls_.push_back({what, instructions, InputsOf(m)});
+  endFields_ = m;
+  ++frames_;
+  endStateValid_ = false;
+  if (firstWhole_ < keyframes_.size() && frames_ - keyframes_[firstWhole_].Frame >= limits_.RecentFrames) AgeKeyframes();
+}
+
 template <class Observer>
 FrameResult Timeline::Run(Machine& m, bool singleStep, Observer&& observe) {
   dropped_ = 0;
@@ -94,7 +124,7 @@ FrameResult Timeline::Playback(Machine& m, bool singleStep, Observer& observe) {
 
   if (singleStep) {
     if (position_.Instruction == 0 && userInputs) {
-      if (user != calls_[position_.Call].Inputs) return DivergeAndRecord(m, true, observe, user);
+      if (user != calls_.Inputs(position_.Call)) return DivergeAndRecord(m, true, observe, user);
       userInputs = false;
     }
     if (timeline_detail::Ask(observe, m)) {
@@ -165,7 +195,7 @@ FrameResult Timeline::Playback(Machine& m, bool singleStep, Observer& observe) {
         return played;
       }
       if (call.What == CallKind::Frame) {
-        calls_[index].Instructions = at;
+        calls_.SetInstructions(index, at);
         result = played;
         frameEnded = true;
       }

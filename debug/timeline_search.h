@@ -91,7 +91,7 @@ std::optional<TimelinePoint> Timeline::ScanStretch(size_t keyframe, TimelinePoin
       show(End(), false);
       break;
     }
-    TimelineCall& call = calls_[index];
+    const TimelineCall call = calls_[index];
     SetInputs(s, call.Inputs);
     if (call.What == CallKind::Change || call.What == CallKind::Step) {
       if (call.Instructions == 0) continue;
@@ -111,7 +111,7 @@ std::optional<TimelinePoint> Timeline::ScanStretch(size_t keyframe, TimelinePoin
       return false;
     });
     if (done) break;
-    if (call.What == CallKind::Frame) call.Instructions = at;
+    if (call.What == CallKind::Frame) calls_.SetInstructions(index, at);
     lineWork = ran.Stop == FrameStop::FrameEnded;
   }
   return found;

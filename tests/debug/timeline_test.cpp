@@ -133,7 +133,9 @@ TEST(Timeline, KeepsWhatWasChangedBetweenSteps) {
   r.Steps(2);
   r.Frames(1);
   int changes = 0;
-  for (const TimelineCall& call : r.timeline.Calls()) changes += call.What == CallKind::Change ? 1 : 0;
+  for (uint64_t call = 0; call < r.timeline.Calls().size(); ++call) {
+    changes += r.timeline.Calls().Kind(call) == CallKind::Change ? 1 : 0;
+  }
   EXPECT_EQ(changes, 2);
   const uint64_t total = r.before.size();
   for (uint64_t index = total - 8680 - 11; index < total; ++index) EXPECT_TRUE(r.MatchesAt(index)) << index;
@@ -306,6 +308,8 @@ TEST(Timeline, KeepsTheWholeSessionThroughThinningAndPacking) {
   start.Ram[0xD000 - 0x8000] = 0xA5;  // never touched by the code
   TimelineLimits limits;
   limits.KeyframeFrames = 3;
+  limits.MinKeyframeGap = {};
+  limits.OldKeyframeGap = {};
   limits.RecentFrames = 12;
   limits.OldKeyframeFrames = 9;
   limits.PackedPerBase = 3;
