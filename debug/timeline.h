@@ -239,8 +239,10 @@ class Timeline {
   void Rebuild(Machine& target, TimelinePoint point);
   void Cache(uint64_t call, const Machine& state);
   template <class Predicate>
-  std::optional<TimelinePoint> ScanStretch(size_t keyframe, TimelinePoint stopAt, TimelinePoint limit,
-                                           Predicate& predicate);
+  std::optional<TimelinePoint> SearchStretch(size_t keyframe, TimelinePoint stopAt, TimelinePoint limit,
+                                             Predicate& predicate);
+  template <class Predicate>
+  std::optional<TimelinePoint> ScanFrom(uint64_t first, TimelinePoint stopAt, TimelinePoint limit, Predicate& predicate);
   // Learns the counts of the calls in [from, to) that are not known yet.
   void LearnCounts(Machine& m, uint64_t from, uint64_t to);
   bool IsPosition(Machine& m, TimelinePoint point);
@@ -272,6 +274,7 @@ class Timeline {
 
   std::vector<CachedStart> cache_;
   uint64_t cacheClock_ = 0;
+  std::vector<CachedStart> searchBlocks_;  // a long stretch's block starts, while a search runs
 
   bool atEnd_ = true;
   TimelinePoint position_;

@@ -17,6 +17,7 @@
 //  - "This instruction writes address X": decoded from the state before the instruction,
 //    ThisPoint; or seen as the byte changing, PreviousPoint as above.
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 
@@ -61,20 +62,68 @@ bool Timeline::SearchBack(Machine& m, Predicate&& predicate) {
     size_t keyframe = KeyframeAtOrBefore(limit.Call);
     TimelinePoint stopAt = limit;
     while (true) {
-      found = ScanStretch(keyframe, stopAt, limit, predicate);
+      found = SearchStretch(keyframe, stopAt, limit, predicate);
       if (found || keyframe == 0) break;
       stopAt = {keyframes_[keyframe].Call, 0};
       --keyframe;
     }
   }
+  searchBlocks_.clear();
+  searchBlocks_.shrink_to_fit();
   return found && GoTo(m, *found);
 }
 
+// A stretch runs on the observed loop, which runs every instruction, where the plain loop skips
+// waits: fast frames may have keyframes a few thousand frames apart. Such a stretch is run on the
+// plain loop first, keeping the state at every block of SearchBlockFrames frame calls, and the
+// blocks are searched newest first, so that a search looks at little more than it has to.
 template <class Predicate>
-std::optional<TimelinePoint> Timeline::ScanStretch(size_t keyframe, TimelinePoint stopAt, TimelinePoint limit,
-                                                   Predicate& predicate) {
+std::optional<TimelinePoint> Timeline::SearchStretch(size_t keyframe, TimelinePoint stopAt, TimelinePoint limit,
+                                                     Predicate& predicate) {
+  constexpr uint64_t SearchBlockFrames = 120;
+  constexpr uint64_t MostSearchBlocks = 64;
   Machine& s = *scratch_;
   RestoreKeyframe(s, keyframe);
+  const uint64_t first = keyframes_[keyframe].Call;
+  const uint64_t end = std::min<uint64_t>(stopAt.Call, calls_.size());
+  uint64_t frames = 0;
+  for (uint64_t call = first; call < end; ++call) frames += IsFrameCall(call) ? 1 : 0;
+  if (frames <= SearchBlockFrames) return ScanFrom(first, stopAt, limit, predicate);
+
+  const uint64_t blockFrames = std::max(SearchBlockFrames, (frames + MostSearchBlocks - 1) / MostSearchBlocks);
+  size_t blocks = 0;
+  uint64_t framesInBlock = blockFrames;
+  for (uint64_t call = first; call < end; ++call) {
+    if (framesInBlock >= blockFrames && IsFrameCall(call)) {
+      if (blocks == searchBlocks_.size()) searchBlocks_.emplace_back();
+      searchBlocks_[blocks].Call = call;
+      TakeSnapshot(s, searchBlocks_[blocks].State);
+      ++blocks;
+      framesInBlock = 0;
+    }
+    SetInputs(s, calls_.Inputs(call));
+    ReplayWhole(s, call);
+    framesInBlock += IsFrameCall(call) ? 1 : 0;
+  }
+  // The calls before the first block start, a step or a change, belong to the first block.
+  searchBlocks_[0].Call = first;
+  RestoreKeyframe(s, keyframe);
+  TakeSnapshot(s, searchBlocks_[0].State);
+  for (size_t block = blocks; block-- > 0;) {
+    RestoreSnapshot(searchBlocks_[block].State, s);
+    const TimelinePoint blockStop = block + 1 < blocks ? TimelinePoint{searchBlocks_[block + 1].Call, 0} : stopAt;
+    if (auto found = ScanFrom(searchBlocks_[block].Call, blockStop, limit, predicate)) return found;
+  }
+  return std::nullopt;
+}
+
+// Shows the predicate every point from the start of call first (the state before it in the
+// timeline's machine) up to and including the first point at or after stopAt; the latest point
+// before limit it picks.
+template <class Predicate>
+std::optional<TimelinePoint> Timeline::ScanFrom(uint64_t first, TimelinePoint stopAt, TimelinePoint limit,
+                                                Predicate& predicate) {
+  Machine& s = *scratch_;
   std::optional<TimelinePoint> found, last;
   bool follows = false, lineWork = false, done = false;
   const auto show = [&](TimelinePoint at, bool outside) {
@@ -86,7 +135,7 @@ std::optional<TimelinePoint> Timeline::ScanStretch(size_t keyframe, TimelinePoin
     lineWork = false;
     done = at >= stopAt;
   };
-  for (uint64_t index = keyframes_[keyframe].Call; !done; ++index) {
+  for (uint64_t index = first; !done; ++index) {
     if (index >= calls_.size()) {
       show(End(), false);
       break;

@@ -172,5 +172,40 @@ TEST(SearchBack, FindsTheInstructionThatWroteAnAddress) {
   }
 }
 
+// A stretch between keyframes hundreds of frames long is searched in blocks, newest first: a
+// write just before a block's start is found from just after it, however the search is asked.
+TEST(SearchBack, FindsAWriteAcrossTheBlocksOfALongStretch) {
+  const auto writesScx = [](const SearchView& view) {
+    const Machine& s = view.State;
+    return ReadMem(s, s.PC) == 0xE0 && ReadMem(s, (s.PC + 1) & 0xFFFF) == (AddrSCX & 0xFF);
+  };
+  TimelineLimits limits;
+  limits.KeyframeFrames = 1000;  // one stretch from the start
+  Machine m = tandra::testing::ScrollingMachine();
+  Timeline timeline(limits);
+  timeline.Start(m);
+  Machine forward = m;
+  std::vector<uint64_t> writes;
+  uint64_t point = 0;
+  for (int frame = 0; frame < 300; ++frame) {
+    RunCpuObserved(forward, false, [&](const Machine& state) {
+      if (writesScx({state, {}, false, false, false})) writes.push_back(point);
+      ++point;
+    });
+    timeline.Run(m, false);
+  }
+  ASSERT_EQ(timeline.KeyframesKept(), 1u);
+  ASSERT_EQ(writes.size(), 300u);
+  for (size_t k : {size_t{299}, size_t{240}, size_t{239}, size_t{120}, size_t{119}, size_t{1}, size_t{0}}) {
+    ASSERT_TRUE(timeline.GoTo(m, timeline.PointAt(m, writes[k] + 1))) << k;
+    ASSERT_TRUE(timeline.SearchBack(m, writesScx)) << k;
+    EXPECT_EQ(timeline.InstructionsBefore(m, timeline.Position()), writes[k]) << k;
+    EXPECT_EQ(m.PC, 0x0044);
+  }
+  ASSERT_TRUE(timeline.GoTo(m, timeline.End()));
+  ASSERT_TRUE(timeline.SearchBack(m, writesScx));
+  EXPECT_EQ(timeline.InstructionsBefore(m, timeline.Position()), writes.back());
+}
+
 }  // namespace
 }  // namespace tandra::debug
