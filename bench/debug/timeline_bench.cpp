@@ -7,10 +7,10 @@
 //                      the cost of recording in percent of the plain frame time (the median
 //                      over the chunks).
 //  BM_HourOfPlay/NAME  an hour of play, 108000 frame calls, recorded: the timeline's memory, the
-//                      time to go to points of the last minute and of the whole hour not visited
-//                      before (the count of the call learned on the way), and a backward search
-//                      over the last minute that looks at a breakpoint set and a watched byte at
-//                      every instruction.
+//                      time (thread time, in ms) to go to points of the last minute and of the
+//                      whole hour not visited before (the count of the call learned on the
+//                      way), and a backward search over the last minute that looks at a
+//                      breakpoint set and a watched byte at every instruction.
 //
 //   tandra_timeline_bench [benchmark options] [CARTRIDGE | FOLDER]...
 //
@@ -38,7 +38,6 @@ namespace tandra {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int64_t FramesAnHour = 108000;
 constexpr int64_t FramesAMinute = 1800;
@@ -129,11 +128,11 @@ void Recording(benchmark::State& state, const std::string& path) {
 // Goes to a point not visited before: a call of the range, an instruction in it.
 double GoToAnyPoint(debug::Timeline& timeline, Machine& m, uint64_t firstCall, uint64_t endCall, std::mt19937& random) {
   const uint64_t call = firstCall + random() % (endCall - firstCall);
-  const auto start = Clock::now();
+  const double start = ThreadSeconds();
   const int32_t count = timeline.InstructionsOf(m, call);
   const int32_t at = count > 0 ? static_cast<int32_t>(random() % static_cast<uint32_t>(count)) : 0;
   if (!timeline.GoTo(m, {call, at})) return -1;
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return (ThreadSeconds() - start) * 1000;
 }
 
 void HourOfPlay(benchmark::State& state, const std::string& path) {
@@ -147,6 +146,7 @@ void HourOfPlay(benchmark::State& state, const std::string& path) {
     debug::Timeline timeline;
     timeline.Start(m);
     const double seconds = player.Play(FramesAnHour, [&](Machine& machine) { return timeline.Run(machine, false); });
+    // Times below are this thread's, in milliseconds.
     state.counters["recorded_fps"] = static_cast<double>(FramesAnHour) / seconds;
     state.counters["MiB"] = static_cast<double>(timeline.MemoryBytes()) / (1 << 20);
     state.counters["keyframes"] = static_cast<double>(timeline.KeyframesKept());
@@ -174,7 +174,7 @@ void HourOfPlay(benchmark::State& state, const std::string& path) {
     breakpoints[0x7FFF] = true;
     uint64_t looked = 0;
     std::optional<int32_t> watched;
-    const auto start = Clock::now();
+    const double start = ThreadSeconds();
     const bool found = timeline.SearchBack(m, [&](const debug::SearchView& view) {
       ++looked;
       const int32_t now = ReadMem(view.State, 0xDFFF);
@@ -182,7 +182,7 @@ void HourOfPlay(benchmark::State& state, const std::string& path) {
       watched = now;
       return fires || view.At.Call < lastMinute;
     });
-    state.counters["search_minute_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    state.counters["search_minute_ms"] = (ThreadSeconds() - start) * 1000;
     state.counters["search_points"] = static_cast<double>(looked);
     if (!found) state.SkipWithError("the search found nothing");
   }
