@@ -35,9 +35,9 @@
 
 #include "core/machine.h"
 #include "core/result.h"
-#include "debug/timeline.h"
 #include "debug/stop_set.h"
 #include "debug/symbols.h"
+#include "debug/timeline.h"
 
 namespace tandra::debug {
 

@@ -17,12 +17,13 @@
 // of XORs against the one before, a whole one every PackedPerBase. A rebuild so runs at most the
 // frames between two keyframes again, however fast or slow the game's frames are. The timeline's
 // start and every outside change keep theirs for good: nothing else can give those states back.
-// Frames are recorded on the
-// plain loop, which does not count instructions: a whole frame call's count is learned when a
-// move, a search or a query first needs it, by running that call once more on the observed loop.
+// Frames are recorded on the plain loop, which does not count instructions: a whole frame call's
+// count is learned when a move, a search or a query first needs it, by running that call once
+// more on the observed loop.
 //
-// Points. A TimelinePoint is before instruction Instruction of call Call; End() is after the last
-// call. An outside change (a reset, an edited byte, a loaded state: RecordChange) is a point of
+// Points. A TimelinePoint is before instruction Instruction of call Call, as the observed loop's
+// observer sees it (the first point of a frame call is after its first line began); End() is
+// after the last call. An outside change (a reset, an edited byte, a loaded state: RecordChange) is a point of
 // its own, before the change, so that a step back from after it gives the state before it; moves
 // and counts take it as one instruction.
 //
@@ -60,9 +61,9 @@ namespace tandra::debug {
 
 struct TimelineLimits {
   // A keyframe at most every KeyframeFrames frame calls, and only once MinKeyframeGap has passed
-  // since the last: a keyframe costs about as much as a frame of busy code, so frames that run
-  // in a microsecond or two get one every few hundred, where it stays a small part of their time
-  // and of a rebuild's.
+  // since the last: a keyframe costs a few microseconds, so frames that run in a microsecond or
+  // two get one every few hundred, where it stays a small part of their time, and a rebuild
+  // runs about a millisecond of them again at most.
   int32_t KeyframeFrames = 30;
   std::chrono::microseconds MinKeyframeGap{1000};
   int32_t StepsPerKeyframe = 4096;  // and one after this many single steps without one

@@ -326,6 +326,7 @@ TEST(Timeline, KeepsTheWholeSessionThroughThinningAndPacking) {
   r.Steps(5);
   EXPECT_EQ(r.timeline.FrameCallsKept(), 120u);
   EXPECT_EQ(r.timeline.StepCallsKept(), 3005u);
+  EXPECT_LT(r.timeline.MemoryBytes(), 12u << 20);
   // The start, one in nine frame calls and the steps' before the last twelve, one in three since.
   EXPECT_LT(r.timeline.KeyframesKept(), 1u + 120 / 9 + 5 + 12 / 3 + 2);
   ASSERT_TRUE(r.timeline.GoTo(r.m, r.timeline.Oldest()));
