@@ -76,15 +76,27 @@ struct Run {
   }
 };
 
-FrameResult RunOneFrame(Debugger& debugger, Machine& m, Run& run) {
-  bool first = true;
-  auto observe = [&](const Machine& state) {
-    if (!first && run.StopsHere(state)) return true;
-    first = false;
-    run.NoteInstruction(state);
+// What the observed loop asks before each instruction of a run's frame call.
+struct RunObserver {
+  Run& Looking;
+  bool First = true;
+  bool operator()(const Machine& state) {
+    if (!First && Looking.StopsHere(state)) return true;
+    First = false;
+    Looking.NoteInstruction(state);
     return false;
-  };
-  return debugger.Recording ? debugger.Recorded.Run(m, false, observe) : RunCpuObserved(m, false, observe);
+  }
+};
+
+// The timeline's recording and playing are kept out of the loop below, which they would crowd.
+[[gnu::noinline]] FrameResult RunOneFrameRecorded(Debugger& debugger, Machine& m, RunObserver& observe) {
+  return debugger.Recorded.Run(m, false, observe);
+}
+
+FrameResult RunOneFrame(Debugger& debugger, Machine& m, Run& run) {
+  RunObserver observe{run};
+  if (debugger.Recording) return RunOneFrameRecorded(debugger, m, observe);
+  return RunCpuObserved(m, false, observe);
 }
 
 // One frame call toward the pending goal (or none), which stays pending while it is not reached.
