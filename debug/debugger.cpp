@@ -165,15 +165,27 @@ struct Run {
   }
 };
 
-FrameResult RunOneFrame(Debugger& debugger, Machine& m, Run& run) {
-  bool first = true;
-  auto observe = [&](const Machine& state) {
-    if (!first && run.StopsHere(state)) return true;
-    first = false;
-    run.NoteInstruction(state);
+// What the observed loop asks before each instruction of a run's frame call.
+struct RunObserver {
+  Run& Looking;
+  bool First = true;
+  bool operator()(const Machine& state) {
+    if (!First && Looking.StopsHere(state)) return true;
+    First = false;
+    Looking.NoteInstruction(state);
     return false;
-  };
-  return debugger.Recording ? debugger.Recorded.Run(m, false, observe) : RunCpuObserved(m, false, observe);
+  }
+};
+
+// The timeline's recording and playing are kept out of the loop below, which they would crowd.
+[[gnu::noinline]] FrameResult RunOneFrameRecorded(Debugger& debugger, Machine& m, RunObserver& observe) {
+  return debugger.Recorded.Run(m, false, observe);
+}
+
+FrameResult RunOneFrame(Debugger& debugger, Machine& m, Run& run) {
+  RunObserver observe{run};
+  if (debugger.Recording) return RunOneFrameRecorded(debugger, m, observe);
+  return RunCpuObserved(m, false, observe);
 }
 
 // One frame call toward the pending goal (or none), which stays pending while it is not reached.
@@ -204,7 +216,7 @@ DebugResult Pursue(Debugger& debugger, Machine& m, const Goal& goal) {
 
 DebugResult RunFrame(Debugger& debugger, Machine& m) {
   if (debugger.Pending || AnyStops(debugger.Stops)) return RunSlice(debugger, m);
-  // Nothing to look for: the plain frame loop, through the history when recording.
+  // Nothing to look for: the plain frame loop, through the timeline when recording.
   const FrameResult frame = debugger.Recording ? debugger.Recorded.Run(m, false) : RunCpu(m, false);
   const StopReason reason = frame.Stop == FrameStop::Breakpoint ? StopReason::Breakpoint : StopReason::FrameEnded;
   return {reason, frame.PC, frame.LcdOn, 1};

@@ -29,10 +29,10 @@
 // the first that reaches its hit count is the stop reported (a change first, then a breakpoint,
 // then an access). With no stop on, frames run on the plain frame loop, at its full speed.
 //
-// Recording. With Recording on, every call goes through the History, so that StepBack and the
-// other moves of the History work; with it off, nothing is recorded and nothing is paid. Calls
-// run while it was off are not in the history: clear it when turning recording back on, or the
-// first step back over the gap jumps to the state before it.
+// Recording. With Recording on, every call goes through the Timeline, so that StepBack and the
+// other moves of the Timeline work, and so does ReverseContinue; with it off, nothing is recorded
+// and nothing is paid. Calls run while it was off are not in the timeline: start it over when
+// turning recording back on, or the first step back over the gap jumps to the state before it.
 
 #include <cstdint>
 #include <optional>
@@ -40,10 +40,10 @@
 
 #include "core/machine.h"
 #include "core/result.h"
-#include "debug/history.h"
 #include "debug/memory_access.h"
 #include "debug/stop_set.h"
 #include "debug/symbols.h"
+#include "debug/timeline.h"
 
 namespace tandra::debug {
 
@@ -55,6 +55,7 @@ enum class StopReason {
   AccessWatch,       // the instruction at PC would read or write a watched byte
   Stepped,           // a step into, over or out, or a run to, is done
   Running,           // a step over or out, or a run to, is not done yet: the next RunFrame goes on
+  OldestPoint,       // a reverse continue found no stop before the point it began at
 };
 
 // What a step over, step out or run to waits for, and what it has seen so far.
@@ -93,7 +94,7 @@ struct DebugResult {
 struct Debugger {
   StopSet Stops;
   SymbolTable Symbols;
-  History Recorded;
+  Timeline Recorded;
   bool Recording = false;
   std::optional<Goal> Pending;  // the step over or out or run to that is still running
 };
@@ -110,7 +111,13 @@ DebugResult StepOver(Debugger& debugger, Machine& m);
 DebugResult StepOut(Debugger& debugger, Machine& m);
 DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address);
 
-// After the machine loaded a cartridge: the history is dropped and the labels of the .sym file
+// Back through the timeline to the most recent earlier point at which a run forward would have
+// stopped: a breakpoint of the StopSet or the machine's BreakAddress at PC, or the watched byte
+// changed since the point before. The machine is left there as a step back leaves it, or at the
+// oldest recorded point when no stop fires before (StopReason::OldestPoint).
+DebugResult ReverseContinue(Debugger& debugger, Machine& m);
+
+// After the machine loaded a cartridge: the timeline starts over and the labels of the .sym file
 // beside it are read, if there is one. Fails, with no labels, when one is there but cannot be
 // read; the cartridge is loaded all the same.
 Result<void> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath);

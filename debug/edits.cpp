@@ -20,7 +20,7 @@ void Recorded(Debugger& debugger, Machine& m, Change change) {
   MachineSnapshot before;
   TakeSnapshot(m, before);
   change();
-  if (!SameStateButInput(before, m)) debugger.Recorded.RecordChange(std::move(before), m);
+  if (!SameStateButInput(before, m)) debugger.Recorded.RecordChange(m);
 }
 
 std::string Range(int32_t maximum) {

@@ -32,7 +32,7 @@ namespace tandra {
 
 namespace {
 
-constexpr int CommandsPerRow = 6;  // Run to Run To Line; the history moves below
+constexpr int CommandsPerRow = 6;  // Run to Run To Line; the moves in time below
 
 QLabel* Heading(const QString& text) {
   auto* heading = new QLabel(text);
@@ -64,6 +64,8 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
       AddCommand(QStringLiteral("Step Forward"), Qt::Key_F7, "stepForwardAction", &DebuggerWindow::StepForward),
       AddCommand(QStringLiteral("Frame Back"), Qt::Key_PageUp, "frameBackAction", &DebuggerWindow::FrameBack),
       AddCommand(QStringLiteral("Frame Forward"), Qt::Key_PageDown, "frameForwardAction", &DebuggerWindow::FrameForward),
+      AddCommand(QStringLiteral("Reverse Continue"), QKeySequence(Qt::SHIFT | Qt::Key_F5), "reverseContinueAction",
+                 &DebuggerWindow::ReverseContinue),
   };
   // Pause stops, and runs nothing: it stays on with the power off.
   machineCommands.erase(machineCommands.begin() + 1);
@@ -300,6 +302,8 @@ void DebuggerWindow::FrameBack() {
 void DebuggerWindow::FrameForward() {
   if (!host.FrameForward()) status->setText(QStringLiteral("Already at the newest point"));
 }
+
+void DebuggerWindow::ReverseContinue() { host.ReverseContinue(); }
 
 void DebuggerWindow::StepForward() {
   if (!host.StepForward()) status->setText(QStringLiteral("Already at the newest point"));

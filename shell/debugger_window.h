@@ -66,6 +66,7 @@ class DebuggerWindow final : public QWidget {
   void FrameBack();
   void FrameForward();
   void StepForward();
+  void ReverseContinue();
   void PowerChanged(bool on);
   void Place();
   void PlaceIfOffScreen();

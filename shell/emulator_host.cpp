@@ -46,7 +46,9 @@ JoypadBit BitOf(JoypadInput input) {
 
 }  // namespace
 
-EmulatorHost::EmulatorHost(FramePacer& timer, Dialogs& dialogs) : Timer(timer), Boxes(dialogs) {}
+EmulatorHost::EmulatorHost(FramePacer& timer, Dialogs& dialogs) : Timer(timer), Boxes(dialogs) {
+  Debugger_.Recording = true;
+}
 
 // A reader posts its labels to this object, which must outlive it.
 EmulatorHost::~EmulatorHost() {
@@ -74,7 +76,7 @@ Result<void> EmulatorHost::LoadCartridge(const QByteArray& bytes) {
   SessionMemory.clear();
   SessionReadable = false;
   Unreported.clear();
-  Debugger_.Recorded.Clear();
+  Debugger_.Recorded.Start(Machine_);
   Debugger_.Symbols = {};
   ReadLabels(path);
   // The status line spoke of the previous cartridge; the labels' trouble, if any, comes when
@@ -150,7 +152,8 @@ bool EmulatorHost::TitleFirstByteNonZero() const { return ReadMem(Machine_, Titl
 
 void EmulatorHost::ResetCpu() {
   tandra::ResetCpu(Machine_);
-  TellPlace("Reset, at");
+  Debugger_.Recorded.RecordChange(Machine_);
+  TellPlace("Reset, at", Debugger_.Recorded.DroppedByLastCall());
   if (DebuggerShown) emit StateChanged(true);
 }
 
@@ -184,19 +187,17 @@ Result<void> EmulatorHost::LoadState(const std::string& path) {
   return {};
 }
 
-// The history notices an outside change at its next call: a call from a point in the past that
-// ends elsewhere than the recording drops the recorded future, and any call keeps a snapshot of
-// a state that is not the one the previous call left. A single step that stops before its first
-// instruction is such a call, and changes nothing, so it records the machine's state as it
-// stands as the newest point at once; a move before the next real call then cannot lose it.
+// A loaded state is a change from outside the recording, like an edit: a point of its own.
 uint64_t EmulatorHost::NoteOutsideChange() {
-  if (!Debugger_.Recording) return 0;
-  (void)Debugger_.Recorded.Run(Machine_, true, [](const Machine&) { return true; });
+  Debugger_.Recorded.RecordChange(Machine_);
   return Debugger_.Recorded.DroppedByLastCall();
 }
 
-void EmulatorHost::TellPlace(const char* words) {
-  if (DebuggerShown) emit Stopped(QString::fromStdString(debug::DescribePlace(words, Debugger_, Machine_)));
+void EmulatorHost::TellPlace(const char* words, uint64_t dropped) {
+  if (!DebuggerShown) return;
+  QString text = QString::fromStdString(debug::DescribePlace(words, Debugger_, Machine_));
+  if (dropped > 0) text += QStringLiteral("; left the recording: %1 recorded instructions after this point dropped").arg(dropped);
+  emit Stopped(text);
 }
 
 void EmulatorHost::SetPowerOn(bool on) {
@@ -223,7 +224,8 @@ bool EmulatorHost::RunFrame() {
     emit StateChanged(false);
     return true;
   }
-  const FrameResult result = RunCpu(Machine_, false);
+  // The plain frame loop, recorded; from an earlier point, the recording played on.
+  const FrameResult result = Debugger_.Recorded.Run(Machine_, false);
   if (result.Stop == FrameStop::Breakpoint) {
     ShowBreakReport(result.PC);
     Timer.SetEnabled(false);
@@ -239,15 +241,13 @@ void EmulatorHost::SingleStep() {
     Finish(debug::StepInto(Debugger_, Machine_));
     return;
   }
-  RunCpu(Machine_, true);
+  Debugger_.Recorded.Run(Machine_, true);
 }
 
 void EmulatorHost::SetDebuggerOpen(bool open) {
-  if (open && !DebuggerShown) Debugger_.Recorded.Clear();
   // A step out or run to still going ends with the window.
   if (!open) debug::Cancel(Debugger_);
   DebuggerShown = open;
-  Debugger_.Recording = open;
   if (open && !Unreported.isEmpty()) {
     emit Stopped(Unreported);
     Unreported.clear();
@@ -267,10 +267,19 @@ void EmulatorHost::Pause() {
   if (DebuggerShown) emit StateChanged(true);
 }
 
-bool EmulatorHost::StepBack() { return Move(&debug::History::StepBack, "Stepped back to"); }
-bool EmulatorHost::StepForward() { return Move(&debug::History::StepForward, "Stepped forward to"); }
-bool EmulatorHost::FrameBack() { return Move(&debug::History::FrameBack, "Frame back to"); }
-bool EmulatorHost::FrameForward() { return Move(&debug::History::FrameForward, "Frame forward to"); }
+bool EmulatorHost::StepBack() { return Move(&debug::Timeline::StepBack, "Stepped back to"); }
+bool EmulatorHost::StepForward() { return Move(&debug::Timeline::StepForward, "Stepped forward to"); }
+bool EmulatorHost::FrameBack() { return Move(&debug::Timeline::FrameBack, "Frame back to"); }
+bool EmulatorHost::FrameForward() { return Move(&debug::Timeline::FrameForward, "Frame forward to"); }
+
+void EmulatorHost::ReverseContinue() {
+  if (BreakReportOpen || !Powered) return;
+  Timer.SetEnabled(false);
+  const debug::DebugResult result = debug::ReverseContinue(Debugger_, Machine_);
+  RedrawScreen();
+  emit Stopped(Words(result, 0));
+  emit StateChanged(true);
+}
 
 // A debugger command runs with the timer stopped and shows where it ended; none starts while a
 // break report is open or the power is off. One that is not done goes on at the timer's ticks.
@@ -283,7 +292,7 @@ void EmulatorHost::Run(Command command) {
   Finish(result);
 }
 
-bool EmulatorHost::Move(bool (debug::History::*move)(Machine&), const char* words) {
+bool EmulatorHost::Move(bool (debug::Timeline::*move)(Machine&), const char* words) {
   if (!Powered) return false;
   Timer.SetEnabled(false);
   debug::Cancel(Debugger_);

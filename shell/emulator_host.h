@@ -2,9 +2,11 @@
 // The one place where the window meets the emulated machine and the renderer. It owns the
 // machine record and the frame buffer, runs frames for the frame timer and acts on what each
 // call of the machine reports: the break report, stopping the timer and composing the frame. It
-// also owns the debugger beside the machine: while the debugger window is open, frames and steps
-// go through it (with history recording) and stops are reported to the views instead of in the
-// break report box; with it closed, the machine runs on the plain frame loop.
+// also owns the debugger beside the machine, whose timeline records every call from the
+// cartridge's start on, the debugger window open or not, so that going back reaches what
+// happened before it opened. While the window is open, frames and steps go through the
+// debugger and stops are reported to the views instead of in the break report box; with it
+// closed, frames run on the plain frame loop, recorded all the same.
 //
 // The views learn what happened through its signals; any number of them connect, and a view that
 // goes away takes its connections with it.
@@ -93,9 +95,9 @@ class EmulatorHost final : public QObject {
   bool SetBreakAddress(const QString& text);
 
   // --- The debugger -----------------------------------------------------------------------
-  // Opening turns history recording on (from an empty history, so that no step back jumps over
-  // the time it was closed) and routes frames, steps and stops through the debugger; closing
-  // turns it off. The listed breakpoints and the watch only stop runs while it is open.
+  // Opening routes frames, steps and stops through the debugger; closing gives them back to the
+  // plain frame loop. The listed breakpoints and the watch only stop runs while it is open; the
+  // timeline records either way.
   void SetDebuggerOpen(bool open);
   bool DebuggerOpen() const { return DebuggerShown; }
   debug::Debugger& Debugger() { return Debugger_; }
@@ -110,11 +112,14 @@ class EmulatorHost final : public QObject {
   void RunTo(int32_t address);
   // Stops the timer and any run of the commands above; says where the machine stands.
   void Pause();
-  // History moves, each saying where it left the machine; false when there is nowhere to go.
+  // Timeline moves, each saying where it left the machine; false when there is nowhere to go.
   [[nodiscard]] bool StepBack();
   [[nodiscard]] bool StepForward();
   [[nodiscard]] bool FrameBack();
   [[nodiscard]] bool FrameForward();
+  // Back to the most recent earlier point where a breakpoint, the watch or the Shift+B address
+  // fires (or to the oldest recorded point), saying which.
+  void ReverseContinue();
 
   // The debugger window's edits of a byte of memory or a register (debug/edits.h): checked,
   // recorded as a point of the history that a step back undoes, the picture composed again while
@@ -167,21 +172,21 @@ class EmulatorHost final : public QObject {
   // Stops the timer, shows the picture and tells the window about a debugger command's result.
   template <class Command>
   void Run(Command command);
-  bool Move(bool (debug::History::*move)(Machine&), const char* words);
+  bool Move(bool (debug::Timeline::*move)(Machine&), const char* words);
   template <class Change>
   Result<void> Edit(Change change);
-  // The one place where the history hears that the machine was changed from outside it (a
-  // loaded state): the recorded future after the current point goes, and the machine's state
-  // becomes the newest point, which a step back leaves and a step forward comes back to.
-  // Returns the recorded instructions dropped.
+  // The one place where the timeline hears that the machine was changed from outside it (a
+  // loaded state): the change becomes a point of its own, which a step back leaves, and the
+  // recorded future after it goes. Returns the recorded instructions dropped.
   uint64_t NoteOutsideChange();
   void Finish(const debug::DebugResult& result);
   // The words for the stop, and for the recorded instructions a call from the past dropped.
   QString Words(const debug::DebugResult& result, uint64_t dropped) const;
   // words, then what the recording lost when dropped is not 0.
   static QString WithDropped(const QString& words, uint64_t dropped);
-  // Says where the machine stands after a reset, a load or a pause.
-  void TellPlace(const char* words);
+  // Says where the machine stands after a reset, a load or a pause, and how much of the recorded
+  // future went.
+  void TellPlace(const char* words, uint64_t dropped = 0);
   // Composes the frame from video memory and hands it to the views.
   void RedrawScreen();
   void ReadLabels(const std::string& cartridgePath);

@@ -11,8 +11,8 @@
 #include "core/frame_loop_observed.h"
 #include "debug/address_text.h"
 #include "debug/disassembler.h"
-#include "debug/history.h"
 #include "debug/replay_file.h"
+#include "debug/timeline.h"
 #include "debug/symbols.h"
 #include "files/cartridge_file.h"
 #include "files/state_file.h"
@@ -186,9 +186,10 @@ int Run(const std::vector<std::string>& args) {
 
   auto screen = std::make_unique<FrameBuffer>();
   bool broke = false;
-  // Recorded only when it is to be gone back through; otherwise frames run on the plain loop.
+  // Recorded only when it is to be gone back through; frames run on the plain loop all the same.
   const bool recording = options.Back > 0;
-  debug::History history;
+  debug::Timeline timeline;
+  if (recording) timeline.Start(m);
 
   // The calls of the run, kept for --save-replay from the state the run starts in. The runner's
   // breakpoint stays as it is for the whole run, so one that PC cannot reach holds for every call.
@@ -213,10 +214,10 @@ int Run(const std::vector<std::string>& args) {
         if (trace) TraceWriter{*trace}(state);
         return false;
       };
-      return recording ? history.Run(m, false, stopAfter) : RunCpuObserved(m, false, stopAfter);
+      return recording ? timeline.Run(m, false, stopAfter) : RunCpuObserved(m, false, stopAfter);
     }
     const bool singleStep = call.What == debug::ReplayCall::Step;
-    if (recording) return trace ? history.Run(m, singleStep, TraceWriter(*trace)) : history.Run(m, singleStep);
+    if (recording) return trace ? timeline.Run(m, singleStep, TraceWriter(*trace)) : timeline.Run(m, singleStep);
     return trace ? RunCpuObserved(m, singleStep, TraceWriter(*trace)) : RunCpu(m, singleStep);
   };
   // What follows a call: the break report, and after a frame call the picture and the log line.
@@ -263,9 +264,9 @@ int Run(const std::vector<std::string>& args) {
     if (!png) return Fail(png.Failure());
     screenshot->Write(png->data(), png->size());
   }
-  if (recording && !history.MoveBack(m, static_cast<uint64_t>(options.Back))) {
+  if (recording && !timeline.MoveBack(m, static_cast<uint64_t>(options.Back))) {
     return Fail("--back " + std::to_string(options.Back) + " goes past the start of the history, which holds " +
-                std::to_string(history.InstructionsKept()) + " instructions");
+                std::to_string(timeline.InstructionsKept(m)) + " instructions");
   }
   if (!options.DisassembleAt.empty()) PrintListing(m, listingAddress, options.DisassembleCount, symbols);
   if (state) {

@@ -1,6 +1,7 @@
 // What the debugger costs a frame: the busy frame of the core's benchmark run plainly, through
 // the debugger with nothing set, with breakpoints and a watch to look at, with one breakpoint
-// plain or with a condition, with one watch of each kind, and recorded into the history. Recording is measured on the demo cartridge's own frames too, which are mostly HALT.
+// plain or with a condition, with one watch of each kind, and recorded into the timeline.
+// Recording is measured on the demo cartridge's own frames too, which are mostly HALT.
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,7 @@ void BM_BusyFramePlain(benchmark::State& state) {
 BENCHMARK(BM_BusyFramePlain);
 
 // Arg 0: nothing set; 1: three breakpoints never reached and a watch on a byte never written;
-// 2: recording into the history; 3: both.
+// 2: recording into the timeline; 3: both.
 void BM_BusyFrameDebugger(benchmark::State& state) {
   Machine m;
   bench::LoadBusyFrame(m);
@@ -31,7 +32,7 @@ void BM_BusyFrameDebugger(benchmark::State& state) {
   }
   debugger.Recording = (state.range(0) & 2) != 0;
   bench::MeasureBusyFrames(state, m, [&](Machine& machine) { return debug::RunFrame(debugger, machine); });
-  state.counters["history_MiB"] = static_cast<double>(debugger.Recorded.MemoryBytes()) / (1 << 20);
+  state.counters["timeline_MiB"] = static_cast<double>(debugger.Recorded.MemoryBytes()) / (1 << 20);
 }
 BENCHMARK(BM_BusyFrameDebugger)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
@@ -80,7 +81,7 @@ void BM_DemoFrame(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(debug::RunFrame(debugger, m));
   }
-  state.counters["history_MiB"] = static_cast<double>(debugger.Recorded.MemoryBytes()) / (1 << 20);
+  state.counters["timeline_MiB"] = static_cast<double>(debugger.Recorded.MemoryBytes()) / (1 << 20);
 }
 BENCHMARK(BM_DemoFrame)->Arg(0)->Arg(1);
 

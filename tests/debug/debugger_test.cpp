@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "debug/stop_report.h"
 #include "tests/debug/debug_fixture.h"
 
@@ -257,7 +259,7 @@ TEST(RunFrame, WithoutStopsIsThePlainFrameCall) {
   }
 }
 
-// What a step over ran is in the history: one step back is the state before its last
+// What a step over ran is in the timeline: one step back is the state before its last
 // instruction, and going to the start of the first frame call is the state before the step.
 TEST(Recording, StepsOverAreRecordedAndCanBeGoneBackOver) {
   Machine m = MachineWithCode({0xCD, 0x00, 0x03, 0x04});
@@ -275,6 +277,46 @@ TEST(Recording, StepsOverAreRecordedAndCanBeGoneBackOver) {
   EXPECT_EQ(StateHash(m), before);
   ASSERT_TRUE(debugger.Recorded.FrameForward(m));
   EXPECT_EQ(StateHash(m), after);
+}
+
+// Frame Back ten times, then a command: it plays the recording on, and whatever follows,
+// Frame Forward still reaches the newest point. The game waits for LY 144, so where its lines
+// end matters to it.
+TEST(Recording, CommandsFromThePastFollowTheRecording) {
+  struct Case {
+    const char* what;
+    std::function<void(Debugger&, Machine&)> commands;
+  } cases[] = {
+      {"Step Into, then Run", [](Debugger& d, Machine& m) { StepInto(d, m); RunFrame(d, m); }},
+      {"Run To the call, then Step Over it", [](Debugger& d, Machine& m) { RunTo(d, m, 0x107); StepOver(d, m); }},
+      {"Run To the routine, then Step Out", [](Debugger& d, Machine& m) { RunTo(d, m, 0x300); StepOut(d, m); }},
+      {"a breakpoint, then Run twice", [](Debugger& d, Machine& m) {
+         AddBreakpoint(d.Stops, 0x10A);
+         RunFrame(d, m);
+         RunFrame(d, m);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Machine m = MachineWithCode({0xF0, 0x44, 0xFE, 0x90, 0x20, 0xFA,  // 0x100 wait for LY 144
+                                 0x04, 0xCD, 0x00, 0x03,              // 0x106 INC B; CALL 0x300
+                                 0xF0, 0x44, 0xFE, 0x90, 0x28, 0xFA,  // 0x10A wait while LY is 144
+                                 0x18, 0xEE});                        // 0x110 JR 0x100
+    Poke(m, 0x300, {0x0C, 0xC9});                                     // INC C; RET
+    Debugger debugger;
+    debugger.Recording = true;
+    debugger.Recorded.Start(m);
+    for (int i = 0; i < 12; ++i) RunFrame(debugger, m);
+    const auto newest = StateHash(m);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(debugger.Recorded.FrameBack(m));
+    k.commands(debugger, m);
+    while (debugger.Pending) RunFrame(debugger, m);
+    EXPECT_EQ(debugger.Recorded.DroppedByLastCall(), 0u);
+    int forward = 0;
+    while (debugger.Recorded.FrameForward(m)) ++forward;
+    EXPECT_GT(forward, 7);
+    EXPECT_EQ(StateHash(m), newest);
+  }
 }
 
 }  // namespace

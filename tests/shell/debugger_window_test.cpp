@@ -77,7 +77,7 @@ class DebuggerWindowTest : public QObject {
     const QPoint moved = debugger->pos();
     QTest::keyClick(t.Window.get(), 'D');
     QVERIFY(!debugger->isVisible());
-    QVERIFY(!t.Host().Debugger().Recording);
+    QVERIFY(t.Host().Debugger().Recording);  // the timeline records with the window closed too
     QTest::keyClick(t.Window.get(), 'D');
     QVERIFY(debugger->isVisible());
     QCOMPARE(debugger->pos(), moved);
@@ -316,6 +316,26 @@ class DebuggerWindowTest : public QObject {
     QCOMPARE(t.State().PC, 0x100);
   }
 
+  // Reverse Continue goes back to the latest earlier point where a breakpoint set in the margin
+  // is reached, as a run forward would have stopped there, and again to the one before.
+  void ReverseContinueStopsWhereABreakpointWasReached() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
+    const int bumps = t.State().B;
+    QVERIFY(bumps > 2);
+    DisassemblyView* listing = debugger->Listing();
+    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(listing->RowOf(0x110)).center());
+    for (int back = 1; back <= 2; ++back) {
+      t.Key(Qt::Key_F5, Qt::ShiftModifier);
+      QCOMPARE(t.State().PC, 0x110);
+      QCOMPARE(int(t.State().B), (bumps - back) & 0xFF);  // before the INC B of the call
+      QCOMPARE(debugger->Status()->text(), QStringLiteral("Breakpoint at 0110 (Bump)"));
+    }
+    QVERIFY(t.Boxes.Messages.empty());
+  }
+
   // Every move says where it left the machine, the later load of a cartridge with readable labels
   // replacing the message of one whose label file could not be read.
   void EveryMoveSaysWhereItLeftTheMachine() {
@@ -335,6 +355,8 @@ class DebuggerWindowTest : public QObject {
         {"Step Forward", [&] { t.Key(Qt::Key_F7); }, "Stepped forward to %1"},
         {"Frame Back", [&] { t.Key(Qt::Key_PageUp); }, "Frame back to %1"},
         {"Frame Forward", [&] { t.Key(Qt::Key_PageDown); }, "Frame forward to %1"},
+        {"Reverse Continue", [&] { t.Key(Qt::Key_F5, Qt::ShiftModifier); },
+         "No stop before this point: back at the oldest recorded point, %1"},
         {"Pause", [&] { t.Key(Qt::Key_F6); }, "Paused at %1"},
         {"Reset", [&] { t.Ui().resetAction->trigger(); }, "Reset, at %1"},
         {"a load whose labels fail", [&] { t.StartFromList(QStringLiteral("bad")); },
@@ -370,11 +392,15 @@ class DebuggerWindowTest : public QObject {
     for (int i = 0; i < 12; ++i) t.Window->FrameTimer().Tick();
     const Machine newest = t.State();
     for (int i = 0; i < 10; ++i) t.Key(Qt::Key_PageUp);
-    if (reset) t.Ui().resetAction->trigger();
+    if (reset) {
+      // A reset in the past leaves the recording and says so.
+      t.Ui().resetAction->trigger();
+      QVERIFY2(debugger->Status()->text().contains(QStringLiteral("left the recording: ")),
+               qPrintable(debugger->Status()->text()));
+    }
     t.Key(Qt::Key_F11);
-    // A step from the reset state leaves the recording and says so; one from the recorded state
-    // says only where it stopped.
-    QCOMPARE(debugger->Status()->text().contains(QStringLiteral("left the recording: ")), reset);
+    // A step from the recorded state says only where it stopped.
+    QVERIFY(!debugger->Status()->text().contains(QStringLiteral("left the recording"), Qt::CaseInsensitive));
     int forward = 0;
     while (forward < 20) {
       t.Key(Qt::Key_PageDown);
@@ -385,9 +411,9 @@ class DebuggerWindowTest : public QObject {
     QCOMPARE(SameMachine(t.State(), newest), !reset);
   }
 
-  // A state loaded with the debugger open is shown in the views and becomes the history's newest
+  // A state loaded with the debugger open is shown in the views and becomes the timeline's newest
   // point: the recorded future after the point the machine stood at goes (the status line says
-  // how much), a step back leaves the loaded state for the instruction before that point, and a
+  // how much), a step back gives the state the machine stood in when the state was loaded, and a
   // step forward comes back to the loaded state and no further.
   void LoadedStateIsTheNewestPointOfTheHistory_data() {
     QTest::addColumn<int>("stepsBack");  // where the machine stands when the state is loaded
@@ -421,12 +447,49 @@ class DebuggerWindowTest : public QObject {
              stepsBack > 0);
 
     t.Key(Qt::Key_F7, Qt::ShiftModifier);
-    QVERIFY(SameMachine(t.State(), steps[10 - stepsBack - 1]));
+    QVERIFY(SameMachine(t.State(), steps[10 - stepsBack]));
     t.Key(Qt::Key_F7);
     QVERIFY(SameMachine(t.State(), steps[4]));
     t.Key(Qt::Key_F7);
     QCOMPARE(debugger->Status()->text(), QStringLiteral("Already at the newest point"));
     QVERIFY(SameMachine(t.State(), steps[4]));
+  }
+
+  // Frame Back ten times, then one Step Into: whatever comes after it, Step Forward, Frame
+  // Forward or Run, goes on along the recording, and Frame Forward still reaches the newest point.
+  void AStepFromThePastKeepsTheFuture_data() {
+    QTest::addColumn<int>("after");  // 0 nothing, 1 Step Forward, 2 a frame of Run
+    QTest::newRow("frame forward") << 0;
+    QTest::newRow("step forward") << 1;
+    QTest::newRow("run") << 2;
+  }
+  void AStepFromThePastKeepsTheFuture() {
+    QFETCH(int, after);
+    Running t;
+    // A game that waits for LY 144 and counts frames in B: where the lines end matters to it.
+    WriteCartridge(t.Folder(), QStringLiteral("poll.gb"),
+                   QByteArray("\xF0\x44\xFE\x90\x20\xFA\x04\xF0\x44\xFE\x90\x28\xFA\x18\xF1", 15));
+    t.StartFromList(QStringLiteral("poll"));
+    t.Window->FrameTimer().SetEnabled(false);
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    for (int i = 0; i < 12; ++i) t.Window->FrameTimer().Tick();
+    QCOMPARE(t.State().B, 12);
+    const Machine newest = t.State();
+    for (int i = 0; i < 10; ++i) t.Key(Qt::Key_PageUp);
+    t.Key(Qt::Key_F11);
+    if (after == 1) t.Key(Qt::Key_F7);
+    if (after == 2) t.Window->FrameTimer().Tick();
+    QVERIFY2(!debugger->Status()->text().contains(QStringLiteral("left the recording"), Qt::CaseInsensitive),
+             qPrintable(debugger->Status()->text()));
+    int forward = 0;
+    while (forward < 20) {
+      t.Key(Qt::Key_PageDown);
+      if (debugger->Status()->text() == QStringLiteral("Already at the newest point")) break;
+      ++forward;
+    }
+    QCOMPARE(forward, after == 2 ? 9 : 10);
+    QVERIFY(SameMachine(t.State(), newest));
   }
 
   // With the power off, the debugger's commands that run or move the machine are off: the keys
@@ -446,7 +509,7 @@ class DebuggerWindowTest : public QObject {
       Qt::KeyboardModifiers modifiers;
     } keys[] = {{Qt::Key_F5, {}}, {Qt::Key_F11, {}}, {Qt::Key_F10, {}}, {Qt::Key_F11, Qt::ShiftModifier},
                 {Qt::Key_F4, {}}, {Qt::Key_F7, Qt::ShiftModifier}, {Qt::Key_F7, {}}, {Qt::Key_PageUp, {}},
-                {Qt::Key_PageDown, {}}};
+                {Qt::Key_PageDown, {}}, {Qt::Key_F5, Qt::ShiftModifier}};
     for (const auto& k : keys) {
       t.Key(k.key, k.modifiers);
       QVERIFY(!t.Window->FrameTimer().Enabled());
@@ -454,7 +517,8 @@ class DebuggerWindowTest : public QObject {
       QCOMPARE(t.Ui().screenView->Picture(), blank);
     }
     for (const char* name : {"runAction", "stepIntoAction", "stepOverAction", "stepOutAction", "runToAction",
-                             "stepBackAction", "stepForwardAction", "frameBackAction", "frameForwardAction"}) {
+                             "stepBackAction", "stepForwardAction", "frameBackAction", "frameForwardAction",
+                             "reverseContinueAction"}) {
       auto* action = debugger->findChild<QAction*>(QLatin1String(name));
       QVERIFY2(action && !action->isEnabled(), name);
     }
@@ -540,15 +604,24 @@ class DebuggerWindowTest : public QObject {
     }
   }
 
-  // With the debugger closed, S is the plain single step: nothing is recorded.
-  void ClosedDebuggerRecordsNothing() {
+  // With the debugger closed, S and the frames are still recorded, before the window first opens
+  // and while it is closed: opened afterwards, it goes back over them exactly.
+  void ClosedDebuggerStillRecords() {
     Running t;
-    QVERIFY(t.OpenDebugger());
-    QTest::keyClick(t.Window.get(), 'D');
+    const Machine started = t.State();
+    t.Window->FrameTimer().Tick();
+    const Machine afterFrame = t.State();
+    QTest::keyClick(t.Window.get(), 'S');
     QTest::keyClick(t.Window.get(), 'S');
     t.Window->FrameTimer().Tick();
     QVERIFY(t.State().PC != 0x100);
-    QCOMPARE(t.Host().Debugger().Recorded.InstructionsKept(), uint64_t(0));
+    QVERIFY(t.OpenDebugger());
+    t.Key(Qt::Key_PageUp);
+    t.Key(Qt::Key_F7, Qt::ShiftModifier);
+    t.Key(Qt::Key_F7, Qt::ShiftModifier);
+    QVERIFY(SameMachine(t.State(), afterFrame));
+    t.Key(Qt::Key_PageUp);
+    QVERIFY(SameMachine(t.State(), started));
   }
 
   // A step with the debugger open shows the frame composed from video memory as it stands; with
@@ -591,7 +664,6 @@ class DebuggerWindowTest : public QObject {
     delete debugger;
     QCOMPARE(t.Window->Debugger(), nullptr);
     QVERIFY(!t.Host().DebuggerOpen());
-    QVERIFY(!t.Host().Debugger().Recording);
     // The step after it is the plain one, the timer's frames still reach the screen, and Shift+D
     // makes a new debugger window that reports as the first did.
     QTest::keyClick(t.Window.get(), 'S');
