@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "debug/debugger.h"
 
@@ -6,19 +8,79 @@ namespace tandra::debug {
 
 namespace {
 
-// Whether a stop of the StopSet fires at a point of a backward search: a listed breakpoint at PC,
-// or the watched byte changed since the point before (watched holds the byte as the point before
-// had it, and takes this point's). The one place reverse continue reads the StopSet.
-std::optional<StopReason> StopSetFires(const StopSet& stops, const SearchView& view, std::optional<int32_t>& watched) {
-  std::optional<StopReason> reason;
-  if (stops.Marked[view.State.PC & 0xFFFF]) reason = StopReason::ListedBreakpoint;
-  if (stops.Watch) {
-    const int32_t now = ReadMem(view.State, *stops.Watch);
-    if (!reason && view.Follows && watched && *watched != now) reason = StopReason::Watch;
-    watched = now;
+// What fired at a point of a backward search, as a forward run would report it.
+struct Fired {
+  StopReason Reason = StopReason::FrameEnded;
+  uint32_t StopId = 0;
+  int32_t WatchAddress = 0, WatchBefore = 0, WatchAfter = 0;
+  AccessKind Access = AccessKind::Read;
+  bool ByDma = false;
+};
+
+// The one place reverse continue reads the StopSet: whether a stop that is on fires at a point,
+// its condition holding there (hit counts belong to runs forward and are not looked at). A change
+// watch fires where a byte of its range differs from the point shown just before; a breakpoint at
+// its PC; a read, write or access watch where the instruction at the point would touch its range.
+// Change first, then breakpoints, then accesses, as a run reports them.
+class StopsGoingBack {
+ public:
+  explicit StopsGoingBack(const StopSet& stops) : stops_(stops) {
+    for (const Stop& stop : stops.List) {
+      if (stop.Spec.Kind == StopKind::ChangeWatch && stop.Spec.Enabled) {
+        seen_.emplace_back(static_cast<size_t>(stop.Last - stop.First + 1));
+      }
+    }
   }
-  return reason;
-}
+
+  std::optional<Fired> At(const SearchView& view) {
+    const Machine& m = view.State;
+    std::optional<Fired> fired;
+    size_t watch = 0;
+    for (const Stop& stop : stops_.List) {
+      if (stop.Spec.Kind != StopKind::ChangeWatch || !stop.Spec.Enabled) continue;
+      std::vector<uint8_t>& seen = seen_[watch++];
+      for (int32_t a = stop.First; a <= stop.Last; ++a) {
+        const uint8_t now = ReadMem(m, a);
+        uint8_t& before = seen[static_cast<size_t>(a - stop.First)];
+        if (!fired && seenValid_ && view.Follows && now != before && Holds(stop.When, m)) {
+          fired = Fired{StopReason::Watch, stop.Id, a, before, now};
+        }
+        before = now;
+      }
+    }
+    seenValid_ = true;
+    if (fired) return fired;
+    if (stops_.Marked[m.PC & 0xFFFF]) {
+      for (const Stop& stop : stops_.List) {
+        if (stop.Spec.Kind == StopKind::Breakpoint && stop.Spec.Enabled && stop.First == m.PC && Holds(stop.When, m)) {
+          return Fired{StopReason::ListedBreakpoint, stop.Id};
+        }
+      }
+    }
+    if (stops_.AccessWatches > 0) {
+      const MemoryAccesses accesses = PredictAccesses(m);
+      for (size_t index : stops_.Accesses) {
+        const Stop& stop = stops_.List[index];
+        for (const MemoryAccess& access : accesses) {
+          const bool sees = stop.Spec.Kind == StopKind::AccessWatch ||
+                            (access.Kind == AccessKind::Read ? stop.Spec.Kind == StopKind::ReadWatch
+                                                             : stop.Spec.Kind == StopKind::WriteWatch);
+          if (!sees || !Touches(access, stop.First, stop.Last) || !Holds(stop.When, m)) continue;
+          Fired f{StopReason::AccessWatch, stop.Id, std::max(access.Address, stop.First)};
+          f.Access = access.Kind;
+          f.ByDma = access.Length > 1;
+          return f;
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const StopSet& stops_;
+  std::vector<std::vector<uint8_t>> seen_;  // each change watch's range at the point shown last
+  bool seenValid_ = false;
+};
 
 }  // namespace
 
@@ -27,18 +89,13 @@ DebugResult ReverseContinue(Debugger& debugger, Machine& m) {
   Timeline& timeline = debugger.Recorded;
   if (!debugger.Recording || !timeline.Started()) return {StopReason::OldestPoint, m.PC};
   const TimelinePoint from = timeline.Position();
-  struct Fired {
-    StopReason Reason;
-    int32_t WatchBefore = 0, WatchAfter = 0;
-  };
   std::optional<Fired> fired;  // at the latest point before the start that the search was shown
-  std::optional<int32_t> watched;
+  StopsGoingBack stops(debugger.Stops);
   const bool found = timeline.SearchBack(m, [&](const SearchView& view) {
-    const std::optional<int32_t> before = watched;
-    std::optional<StopReason> reason = StopSetFires(debugger.Stops, view, watched);
-    if (!reason && view.State.PC == view.State.BreakAddress) reason = StopReason::Breakpoint;
-    if (!reason) return false;
-    if (view.At < from) fired = Fired{*reason, before.value_or(0), watched.value_or(0)};
+    std::optional<Fired> here = stops.At(view);
+    if (!here && view.State.PC == view.State.BreakAddress) here = Fired{StopReason::Breakpoint};
+    if (!here) return false;
+    if (view.At < from) fired = here;
     return true;
   });
   if (!found) {
@@ -46,10 +103,13 @@ DebugResult ReverseContinue(Debugger& debugger, Machine& m) {
     return {StopReason::OldestPoint, m.PC};
   }
   DebugResult result{fired->Reason, m.PC};
-  if (fired->Reason == StopReason::Watch) {
-    result.WatchBefore = fired->WatchBefore;
-    result.WatchAfter = fired->WatchAfter;
-  }
+  result.StopId = fired->StopId;
+  if (const Stop* stop = FindStop(debugger.Stops, fired->StopId)) result.Hits = stop->Hits;
+  result.WatchAddress = fired->WatchAddress;
+  result.WatchBefore = fired->WatchBefore;
+  result.WatchAfter = fired->WatchAfter;
+  result.Access = fired->Access;
+  result.ByDma = fired->ByDma;
   return result;
 }
 

@@ -43,7 +43,7 @@ TEST(EditMemory, WritesInRangeAndRefusesTheRestChangingNothing) {
       ASSERT_FALSE(edited.Ok()) << k.failure;
       EXPECT_EQ(edited.Failure().Message, k.failure);
       EXPECT_TRUE(m == before) << k.failure;
-      EXPECT_EQ(debugger.Recorded.InstructionsKept(), 0u) << k.failure;
+      EXPECT_EQ(debugger.Recorded.InstructionsKept(m), 0u) << k.failure;
     }
   }
 }
@@ -187,7 +187,7 @@ TEST(EditHistory, AnEditInThePastDropsTheFuture) {
   const auto there = StateHash(s.m);
   ASSERT_TRUE(EditRegister(s.debugger, s.m, RegisterName::A, 0x99).Ok());
   EXPECT_TRUE(s.debugger.Recorded.AtEnd());
-  EXPECT_EQ(s.debugger.Recorded.InstructionsKept(), 4u);  // three steps and the edit
+  EXPECT_EQ(s.debugger.Recorded.InstructionsKept(s.m), 4u);  // three steps and the edit
   EXPECT_FALSE(s.debugger.Recorded.StepForward(s.m));
   ASSERT_TRUE(s.debugger.Recorded.StepBack(s.m));
   EXPECT_EQ(StateHash(s.m), there);
@@ -198,11 +198,11 @@ TEST(EditHistory, AnEditThatChangesNothingOrWithRecordingOffRecordsNothing) {
   s.Steps(2);
   ASSERT_TRUE(EditRegister(s.debugger, s.m, RegisterName::A, s.m.A).Ok());
   ASSERT_TRUE(EditMemory(s.debugger, s.m, 0xC000, ReadMem(s.m, 0xC000)).Ok());
-  EXPECT_EQ(s.debugger.Recorded.InstructionsKept(), 2u);
+  EXPECT_EQ(s.debugger.Recorded.InstructionsKept(s.m), 2u);
   s.debugger.Recording = false;
   ASSERT_TRUE(EditMemory(s.debugger, s.m, 0xC000, 0x12).Ok());
   EXPECT_EQ(ReadMem(s.m, 0xC000), 0x12);
-  EXPECT_EQ(s.debugger.Recorded.InstructionsKept(), 2u);
+  EXPECT_EQ(s.debugger.Recorded.InstructionsKept(s.m), 2u);
 }
 
 }  // namespace

@@ -40,21 +40,22 @@ struct Session {
   }
 };
 
-// Every point where a run forward would stop: PC at a listed breakpoint or at BreakAddress, or
-// the watched byte changed since the point before.
+// Every point where a run forward would stop: the watched byte changed since the point before,
+// PC at a listed breakpoint, or PC at BreakAddress, named in that order.
 std::vector<Hit> ForwardHits(const Session& session, const StopSet& stops) {
   Machine m = session.Start();
   std::vector<Hit> hits;
   uint64_t point = 0;
   std::optional<int32_t> watched;
+  const std::optional<int32_t> watch = BoxWatch(stops);
   session.Play(m, [&](bool singleStep) {
     RunCpuObserved(m, singleStep, [&](const Machine& state) {
       std::optional<StopReason> reason;
-      if (stops.Marked[state.PC]) reason = StopReason::ListedBreakpoint;
-      const int32_t now = stops.Watch ? ReadMem(state, *stops.Watch) : 0;
-      if (!reason && state.PC == state.BreakAddress) reason = StopReason::Breakpoint;
-      if (!reason && stops.Watch && watched && *watched != now) reason = StopReason::Watch;
+      const int32_t now = watch ? ReadMem(state, *watch) : 0;
+      if (watch && watched && *watched != now) reason = StopReason::Watch;
       watched = now;
+      if (!reason && stops.Marked[state.PC]) reason = StopReason::ListedBreakpoint;
+      if (!reason && state.PC == state.BreakAddress) reason = StopReason::Breakpoint;
       if (reason) hits.push_back({point, *reason, StateHash(state)});
       ++point;
     });
