@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QIcon>
 #include <QWindow>
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
+#include <functional>
+#include <thread>
 
 #include "shell/artwork.h"
 #include "shell/command_line.h"
@@ -34,15 +38,15 @@ void SetProgramIcon() {
   QApplication::setWindowIcon(icon);
 }
 
-// Drawing the icon and handing all its sizes to the window system takes longer than showing
-// the main window does, so it waits until the window has first been painted: the window system's
-// first expose of it is painted while the event is handled, and the icon comes after that.
-class IconAfterFirstPaint final : public QObject {
+// Work that the first sight of the window does not need waits until the window has first been
+// painted: the window system's first expose of it is painted while the event is handled, and the
+// work comes after that.
+class AfterFirstPaint final : public QObject {
  public:
-  explicit IconAfterFirstPaint(QWidget& window) : QObject(&window) {
+  AfterFirstPaint(QWidget& window, std::function<void()> work) : QObject(&window), Work(std::move(work)) {
     // A box opened from the command line may have let the window be painted already.
     if (window.windowHandle()->isExposed()) {
-      SetAfterThisEvent();
+      RunAfterThisEvent();
     } else {
       window.windowHandle()->installEventFilter(this);
     }
@@ -52,16 +56,49 @@ class IconAfterFirstPaint final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Expose) {
       watched->removeEventFilter(this);
-      SetAfterThisEvent();
+      RunAfterThisEvent();
     }
     return false;
   }
 
  private:
-  void SetAfterThisEvent() {
+  void RunAfterThisEvent() {
     QMetaObject::invokeMethod(
-        this, [this] { SetProgramIcon(); deleteLater(); }, Qt::QueuedConnection);
+        this, [this] { Work(); deleteLater(); }, Qt::QueuedConnection);
   }
+
+  std::function<void()> Work;
+};
+
+// Opening SDL's library and starting its game controllers takes longer than showing the window
+// (the start asks the system's device manager and message bus), so it is done on a thread of its
+// own, and the window reads the gamepads from when they are ready. The thread is joined before
+// the window goes.
+class GamepadStart final {
+ public:
+  GamepadStart() = default;
+  GamepadStart(const GamepadStart&) = delete;
+  GamepadStart& operator=(const GamepadStart&) = delete;
+  ~GamepadStart() {
+    if (Thread.joinable()) Thread.join();
+  }
+
+  void Begin(MainWindow& window) {
+    Thread = std::thread([this, &window] {
+      Ready = std::make_unique<SdlGamepads>();
+      QMetaObject::invokeMethod(
+          &window,
+          [this, &window] {
+            Thread.join();
+            window.UseGamepads(std::move(Ready));
+          },
+          Qt::QueuedConnection);
+    });
+  }
+
+ private:
+  std::unique_ptr<SdlGamepads> Ready;
+  std::thread Thread;
 };
 
 }  // namespace
@@ -89,6 +126,10 @@ int Main(int& argc, char* argv[]) {
   if (early.Wanted == CommandLine::Action::ShowHelp) return Print(stdout, HelpText());
   if (early.Wanted == CommandLine::Action::ShowVersion) return Print(stdout, VersionText());
 
+  // Fontconfig reads its configuration and its caches of the installed fonts at the first text
+  // measured, which takes longer than the rest of the splash box. It does so on a thread of its
+  // own while Qt connects to the display, and the splash box's texts wait for it.
+  std::jthread fontconfigStart(FcInit);
   QApplication app(argc, argv);
   // Read again without the options that Qt has taken for itself (-style, -platform, ...).
   const CommandLine line = ReadCommandLine(QCoreApplication::arguments().mid(1));
@@ -115,13 +156,17 @@ int Main(int& argc, char* argv[]) {
       opened = QFile::encodeName(*folder);
     }
   }
+  fontconfigStart.join();
   std::unique_ptr<MainWindow> window;
   {
     SplashBox splash;
     window = StartUp(splash, nullptr, opened, settings.get());
   }
-  new IconAfterFirstPaint(*window);
-  window->UseGamepads(std::make_unique<SdlGamepads>());
+  GamepadStart gamepads;
+  new AfterFirstPaint(*window, [&window, &gamepads] {
+    SetProgramIcon();
+    gamepads.Begin(*window);
+  });
   return QApplication::exec();
 }
 
