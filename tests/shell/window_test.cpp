@@ -195,8 +195,8 @@ class WindowTest : public QObject {
     const Controls c(w);
     QStringList entries;
     for (QAction* action : c.gameMenu->actions()) entries << (action->isSeparator() ? "-" : action->text());
-    QCOMPARE(entries, (QStringList{"&Select Game", "&Reset", "E&xit", "-", "&Controls...", "Reset Se&ttings", "&About", "-",
-                                   "&Zoom", "&Full Screen\tF11"}));
+    QCOMPARE(entries, (QStringList{"&Select Game", "&Reset", "E&xit", "-", "&Open...", "Rec&ent", "-", "&Controls...",
+                                   "Reset Se&ttings", "&About", "-", "&Zoom", "&Full Screen\tF11"}));
     QVERIFY(c.gameMenu->actions()[3]->isSeparator());
 
     QTest::mousePress(c.buttonA, Qt::RightButton);
