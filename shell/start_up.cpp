@@ -4,11 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QScreen>
 #include <QWindow>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <thread>
 
 #include "shell/artwork.h"
@@ -106,7 +110,8 @@ class GamepadStart final {
 std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const std::optional<QByteArray>& opened,
                                     Settings* settings) {
   splash.show();
-  splash.repaint();
+  // The window system may have had it painted as it showed.
+  if (!splash.Painted()) splash.repaint();
   QCoreApplication::processEvents();
 
   auto window = std::make_unique<MainWindow>(dialogs);
@@ -157,9 +162,20 @@ int Main(int& argc, char* argv[]) {
     }
   }
   fontconfigStart.join();
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  const qreal ratio = primary ? primary->devicePixelRatio() : 1;
+  const int zoom = primary ? std::min(settings->Zoom(), MainWindow::LargestZoomFitting(primary->availableGeometry().size()))
+                           : settings->Zoom();
   std::unique_ptr<MainWindow> window;
+  std::optional<ArtInAdvance> art;
   {
     SplashBox splash;
+    // The splash box, and the skin at the zoom the window opens at, are drawn on a thread while
+    // the splash box shows and the main window is built, in the order in which the window's own
+    // thread would draw them.
+    art.emplace(std::vector<DrawingAhead>{
+        splash.PictureAhead(ratio),
+        {{QStringLiteral("skin"), QSize(MainWindow::ClientWidth, MainWindow::ClientHeight) * zoom, ratio}, {}}});
     window = StartUp(splash, nullptr, opened, settings.get());
   }
   GamepadStart gamepads;
