@@ -179,7 +179,10 @@ int Main(int& argc, char* argv[]) {
     window = StartUp(splash, nullptr, opened, settings.get());
   }
   GamepadStart gamepads;
-  new AfterFirstPaint(*window, [&window, &gamepads] {
+  new AfterFirstPaint(*window, [&window, &gamepads, &art] {
+    // A picture drawn ahead that the window did not take (it opened on a screen of another
+    // pixel ratio) is not needed any more.
+    art.reset();
     SetProgramIcon();
     gamepads.Begin(*window);
   });
