@@ -610,7 +610,7 @@ bool IsFile(const QByteArray& path) {
 void MainWindow::FillRecentMenu() {
   recentMenu->clear();
   const QList<QByteArray> recent = RecentCartridges();
-  constexpr int FolderWidth = 320;  // pixels of the menu's font, the folder cut in its middle
+  constexpr int FolderWidth = 320;  // pixels: a longer folder is cut in its middle
   for (qsizetype i = 0; i < recent.size(); ++i) {
     const QByteArray& path = recent[i];
     const qsizetype slash = path.lastIndexOf('/');

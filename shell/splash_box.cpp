@@ -63,7 +63,8 @@ void SplashBox::showEvent(QShowEvent* event) {
 
 namespace {
 
-// Draws the box, its size in window pixels, with painter's pixel ratio; the same on any thread.
+// Draws the box, its size in window pixels, at the pixel ratio of the painter's device; the same on
+// any thread.
 void DrawBox(QPainter& p, QSize size, const QPalette& colours, const std::vector<PlacedText>& texts) {
   p.fillRect(QRect(QPoint(0, 0), size), colours.color(QPalette::Window));
   // A dialog's raised border, then the etched frame around the contents.

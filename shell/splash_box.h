@@ -37,8 +37,8 @@ class SplashBox final : public QWidget {
   const std::vector<PlacedText>& Texts() const { return Texts_; }
   // Whether it has been painted since it was last shown.
   bool Painted() const { return Painted_; }
-  // The whole box as it paints itself at the given pixel ratio, drawn ahead on another thread;
-  // its paint takes it while the ratio and the palette are still the same.
+  // The whole box as it paints itself at the given pixel ratio, to be drawn ahead on another
+  // thread (ArtInAdvance); its paint takes it when its pixel ratio and background are the same.
   DrawingAhead PictureAhead(qreal pixelRatio) const;
 
  protected:

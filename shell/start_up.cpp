@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "shell/artwork.h"
 #include "shell/command_line.h"
