@@ -50,7 +50,6 @@ std::vector<PlacedText> LaidOutTexts() {
 SplashBox::SplashBox() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setFixedSize(ClientWidth, ClientHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  Texts_ = LaidOutTexts();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
@@ -102,10 +101,17 @@ QImage BoxPicture(QSize size, qreal pixelRatio, const QPalette& colours, const s
 
 }  // namespace
 
+const std::vector<PlacedText>& SplashBox::Texts() const {
+  if (!Texts_) Texts_ = LaidOutTexts();
+  return *Texts_;
+}
+
+// The texts are laid out on the drawing thread too, so that the window's thread measures no text
+// before the box shows.
 DrawingAhead SplashBox::PictureAhead(qreal pixelRatio) const {
   const QPalette colours = palette();
-  return {BoxRequest(size(), pixelRatio, colours), [size = size(), pixelRatio, colours, texts = Texts_] {
-            return BoxPicture(size, pixelRatio, colours, texts);
+  return {BoxRequest(size(), pixelRatio, colours), [size = size(), pixelRatio, colours] {
+            return BoxPicture(size, pixelRatio, colours, LaidOutTexts());
           }};
 }
 
@@ -115,7 +121,7 @@ void SplashBox::paintEvent(QPaintEvent*) {
   const qreal pixelRatio = devicePixelRatioF();
   if (Picture.isNull() || Picture.devicePixelRatio() != pixelRatio) {
     const std::optional<QImage> ahead = TakeDrawnAhead(BoxRequest(size(), pixelRatio, palette()));
-    Picture = QPixmap::fromImage(ahead ? *ahead : BoxPicture(size(), pixelRatio, palette(), Texts_));
+    Picture = QPixmap::fromImage(ahead ? *ahead : BoxPicture(size(), pixelRatio, palette(), Texts()));
   }
   QPainter(this).drawPixmap(0, 0, Picture);
   Painted_ = true;

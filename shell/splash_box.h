@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "shell/artwork.h"
@@ -33,8 +34,8 @@ class SplashBox final : public QWidget {
 
   SplashBox();
 
-  // The texts with the fonts they are drawn in, each already made to fit its box.
-  const std::vector<PlacedText>& Texts() const { return Texts_; }
+  // The texts with the fonts they are drawn in, each made to fit its box (when first asked for).
+  const std::vector<PlacedText>& Texts() const;
   // Whether it has been painted since it was last shown.
   bool Painted() const { return Painted_; }
   // The whole box as it paints itself at the given pixel ratio, to be drawn ahead on another
@@ -46,7 +47,7 @@ class SplashBox final : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  std::vector<PlacedText> Texts_;
+  mutable std::optional<std::vector<PlacedText>> Texts_;
   QPixmap Picture;  // the whole box, drawn for the display's pixel ratio
   bool Painted_ = false;
 };

@@ -170,9 +170,9 @@ int Main(int& argc, char* argv[]) {
   std::optional<ArtInAdvance> art;
   {
     SplashBox splash;
-    // The splash box, and the skin at the zoom the window opens at, are drawn on a thread while
-    // the splash box shows and the main window is built, in the order in which the window's own
-    // thread would draw them.
+    // The splash box (its texts laid out, its picture, its texts) and then the skin at the zoom
+    // the window opens at are drawn on a thread while the splash box shows and the main window is
+    // built, in the order in which the window's own thread would draw them.
     art.emplace(std::vector<DrawingAhead>{
         splash.PictureAhead(ratio),
         {{QStringLiteral("skin"), QSize(MainWindow::ClientWidth, MainWindow::ClientHeight) * zoom, ratio}, {}}});
