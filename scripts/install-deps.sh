@@ -10,6 +10,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
   libsdl2-dev  # gamepads, through SDL2's game controller API
+  libfontconfig-dev  # the program starts fontconfig, Qt's font finder, on a thread at start-up
   libgtest-dev libbenchmark-dev
   sdcc
   clang libclang-rt-14-dev

@@ -39,13 +39,17 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
 
 QString HelpText() {
   return QStringLiteral(
-      "usage: tandra [--reset-settings] [FOLDER | CARTRIDGE.gb]\n"
-      "Opens the Game Boy emulator's window. Its cartridge list shows the *.gb files of the\n"
-      "current folder, or of FOLDER; a CARTRIDGE.gb file starts at once, its folder listed.\n"
+      "usage: tandra [--reset-settings] [FOLDER | CARTRIDGE]\n"
+      "Opens the Game Boy emulator's window. Its cartridge list shows the cartridge files\n"
+      "(*.gb and *.sgb, any letter case) of FOLDER; with no path, of the folder listed last\n"
+      "time, else of the current folder (of the installed demo's when that holds none).\n"
+      "A CARTRIDGE file starts at once, its folder listed.\n"
       "  -h, --help          show this help\n"
       "  --version           show the version\n"
-      "  --reset-settings    forget the saved settings (folder, window place, keys, recent\n"
-      "                      cartridges) and start with the defaults\n");
+      "  --reset-settings    forget the saved settings (folder, window place, zoom, keys,\n"
+      "                      gamepad layout, recent cartridges) and start with the defaults\n"
+      "  --                  take every argument after it as a path\n"
+      "Qt's own options (-style, -platform, ...) are taken as well.\n");
 }
 
 QString VersionText() { return QStringLiteral("tandra " TANDRA_VERSION "\n"); }

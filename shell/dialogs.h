@@ -1,7 +1,9 @@
 #pragma once
 // The modal boxes of the program (the break report, the breakpoint entry, a cartridge that will
-// not load) go through this one interface, so that a test can answer them without a person.
+// not load, the choice of a cartridge file) go through this one interface, so that a test can
+// answer them without a person.
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -17,7 +19,13 @@ class Dialogs {
   // A modal input box; nullopt when it is cancelled.
   virtual std::optional<QString> AskText(const QString& prompt, const QString& title,
                                          const QString& defaultText) = 0;
+  // The desktop's dialog for opening a file, showing the cartridge files (*.gb, *.sgb, any letter
+  // case) of folder first; the path chosen, as the file system's bytes, or nullopt when cancelled.
+  virtual std::optional<QByteArray> ChooseCartridge(const QString& folder) = 0;
 };
+
+// The file dialog's filter: the cartridge endings in every letter case.
+QString CartridgeFileFilter();
 
 // The real boxes, owned by the given window.
 class QtDialogs final : public Dialogs {
@@ -26,6 +34,7 @@ class QtDialogs final : public Dialogs {
   void ShowMessage(const QString& title, const QString& text) override;
   std::optional<QString> AskText(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
+  std::optional<QByteArray> ChooseCartridge(const QString& folder) override;
 
  private:
   QWidget* Owner;

@@ -1,10 +1,54 @@
 #include "shell/gamepads.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 namespace tandra {
 
+// The few SDL functions the gamepads use, taken from the library once it is open.
+struct SdlFunctions {
+  decltype(&SDL_SetHint) SetHint = nullptr;
+  decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&SDL_PollEvent) PollEvent = nullptr;
+  decltype(&SDL_GameControllerOpen) GameControllerOpen = nullptr;
+  decltype(&SDL_GameControllerClose) GameControllerClose = nullptr;
+  decltype(&SDL_GameControllerGetJoystick) GameControllerGetJoystick = nullptr;
+  decltype(&SDL_JoystickInstanceID) JoystickInstanceID = nullptr;
+};
+
 namespace {
+
+// SDL's library is opened when the gamepads start, not linked to the program: loaded with the
+// program, it and the sound and display libraries it needs would be loaded before the window
+// shows. Its file name is that of SDL 2's whole series.
+constexpr char SdlLibraryName[] = "libSDL2-2.0.so.0";
+
+template <typename Function>
+bool Take(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// Null when the library is missing or lacks a function; it stays loaded for the rest of the run,
+// as SDL expects of a library it has started from.
+const SdlFunctions* LoadSdl() {
+  static const SdlFunctions* const loaded = []() -> const SdlFunctions* {
+    void* library = dlopen(SdlLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    static SdlFunctions functions;
+    const bool complete = Take(library, "SDL_SetHint", functions.SetHint) &&
+                          Take(library, "SDL_InitSubSystem", functions.InitSubSystem) &&
+                          Take(library, "SDL_QuitSubSystem", functions.QuitSubSystem) &&
+                          Take(library, "SDL_PollEvent", functions.PollEvent) &&
+                          Take(library, "SDL_GameControllerOpen", functions.GameControllerOpen) &&
+                          Take(library, "SDL_GameControllerClose", functions.GameControllerClose) &&
+                          Take(library, "SDL_GameControllerGetJoystick", functions.GameControllerGetJoystick) &&
+                          Take(library, "SDL_JoystickInstanceID", functions.JoystickInstanceID);
+    return complete ? &functions : nullptr;
+  }();
+  return loaded;
+}
 
 GamepadButton ButtonOf(uint8_t button) {
   switch (button) {
@@ -30,31 +74,32 @@ GamepadAxis AxisOf(uint8_t axis) {
 
 }  // namespace
 
-SdlGamepads::SdlGamepads() {
+SdlGamepads::SdlGamepads() : Sdl(LoadSdl()) {
+  if (!Sdl) return;
   // The window is Qt's, not SDL's: gamepad events come whichever window has the focus.
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  Sdl->SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   // SDL's own signal handlers would take Ctrl+C from the program.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  Running = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  Sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  Running = Sdl->InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   // The gamepads already plugged in arrive as SDL_CONTROLLERDEVICEADDED events at the first poll.
 }
 
 SdlGamepads::~SdlGamepads() {
   if (!Running) return;
-  for (auto& [id, controller] : Open) SDL_GameControllerClose(controller);
-  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  for (auto& [id, controller] : Open) Sdl->GameControllerClose(controller);
+  Sdl->QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void SdlGamepads::Poll(GamepadMapping& mapping) {
   if (!Running) return;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (Sdl->PollEvent(&event)) {
     switch (event.type) {
       case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
-          const int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        if (SDL_GameController* controller = Sdl->GameControllerOpen(event.cdevice.which)) {
+          const int32_t id = Sdl->JoystickInstanceID(Sdl->GameControllerGetJoystick(controller));
           if (Open.count(id)) {
-            SDL_GameControllerClose(controller);
+            Sdl->GameControllerClose(controller);
           } else {
             Open[id] = controller;
           }
@@ -62,7 +107,7 @@ void SdlGamepads::Poll(GamepadMapping& mapping) {
         break;
       case SDL_CONTROLLERDEVICEREMOVED:
         if (auto found = Open.find(event.cdevice.which); found != Open.end()) {
-          SDL_GameControllerClose(found->second);
+          Sdl->GameControllerClose(found->second);
           Open.erase(found);
         }
         mapping.DeviceRemoved(event.cdevice.which);

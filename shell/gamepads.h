@@ -10,6 +10,8 @@ typedef struct _SDL_GameController SDL_GameController;
 
 namespace tandra {
 
+struct SdlFunctions;
+
 // Where the window reads the gamepads from; tests stand in their own.
 class GamepadSource {
  public:
@@ -18,8 +20,9 @@ class GamepadSource {
   virtual void Poll(GamepadMapping& mapping) = 0;
 };
 
-// SDL2's game controllers, and nothing else of SDL: no video, no sound. A machine with no gamepad,
-// or where SDL cannot start, simply reports no event.
+// SDL2's game controllers, and nothing else of SDL: no video, no sound. SDL's library is opened by
+// the first of these made. A machine with no gamepad, or where SDL is missing or cannot start,
+// simply reports no event.
 class SdlGamepads final : public GamepadSource {
  public:
   SdlGamepads();
@@ -31,6 +34,7 @@ class SdlGamepads final : public GamepadSource {
   void Poll(GamepadMapping& mapping) override;
 
  private:
+  const SdlFunctions* Sdl;  // null when SDL's library cannot be used
   bool Running = false;
   std::map<int32_t, SDL_GameController*> Open;  // by SDL's instance id
 };

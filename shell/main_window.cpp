@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "files/path_problem.h"
 
@@ -163,6 +165,14 @@ void MainWindow::BuildMenu() {
   resetAction = gameMenu->addAction(QStringLiteral("&Reset"));
   exitAction = gameMenu->addAction(QStringLiteral("E&xit"));
   gameMenu->addSeparator();
+  openAction = gameMenu->addAction(QStringLiteral("&Open..."));
+  openAction->setObjectName(QStringLiteral("openAction"));
+  recentMenu = gameMenu->addMenu(QStringLiteral("Rec&ent"));
+  recentMenu->setObjectName(QStringLiteral("recentMenu"));
+  recentMenu->setToolTipsVisible(true);
+  // Filled each time it opens, so that it shows which files are there now.
+  connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
+  gameMenu->addSeparator();
   controlsAction = gameMenu->addAction(QStringLiteral("&Controls..."));
   resetSettingsAction = gameMenu->addAction(QStringLiteral("Reset Se&ttings"));
   aboutAction = gameMenu->addAction(QStringLiteral("&About"));
@@ -186,10 +196,14 @@ void MainWindow::BuildMenu() {
     zoomActions->addAction(action);
   }
   zoomMenu->addSeparator();
-  QAction* larger = zoomMenu->addAction(QStringLiteral("&Larger\tCtrl++"));
-  QAction* smaller = zoomMenu->addAction(QStringLiteral("&Smaller\tCtrl+-"));
-  connect(larger, &QAction::triggered, this, [this] { SetZoom(zoom + 1); });
-  connect(smaller, &QAction::triggered, this, [this] { SetZoom(zoom - 1); });
+  largerAction = zoomMenu->addAction(QStringLiteral("&Larger\tCtrl++"));
+  smallerAction = zoomMenu->addAction(QStringLiteral("&Smaller\tCtrl+-"));
+  largerAction->setObjectName(QStringLiteral("zoomLargerAction"));
+  smallerAction->setObjectName(QStringLiteral("zoomSmallerAction"));
+  connect(largerAction, &QAction::triggered, this, [this] { SetZoom(zoom + 1); });
+  connect(smallerAction, &QAction::triggered, this, [this] { SetZoom(zoom - 1); });
+  // The window may have moved to another screen since the menu was last open.
+  connect(zoomMenu, &QMenu::aboutToShow, this, &MainWindow::UpdateZoomEntries);
   fullScreenAction = gameMenu->addAction(QStringLiteral("&Full Screen\tF11"));
   fullScreenAction->setObjectName(QStringLiteral("fullScreenAction"));
   fullScreenAction->setCheckable(true);
@@ -209,13 +223,44 @@ void MainWindow::BuildMenu() {
 
 // --- Zoom and full screen --------------------------------------------------------------------
 
+int MainWindow::LargestZoomFitting(QSize available) {
+  for (int size = LargestZoom; size > SmallestZoom; --size) {
+    if (ClientWidth * size <= available.width() && ClientHeight * size <= available.height()) return size;
+  }
+  return SmallestZoom;
+}
+
+QRect MainWindow::ScreenArea() const {
+  const QScreen* shown = QGuiApplication::screenAt(pos() + QPoint(ShapeLeft, ShapeTop) * zoom);
+  if (!shown) shown = screen();
+  return shown ? shown->availableGeometry() : QRect();
+}
+
 void MainWindow::SetZoom(int size) {
-  size = std::clamp(size, SmallestZoom, LargestZoom);
+  const int before = zoom;
+  ApplyZoom(size);
+  if (zoom == before) return;
+  if (settings) settings->SetZoom(zoom);
+  emit ZoomChanged(zoom);
+}
+
+void MainWindow::ApplyZoom(int size) {
+  const QRect area = ScreenArea();
+  const int largest = area.isEmpty() ? LargestZoom : LargestZoomFitting(area.size());
+  size = std::clamp(size, SmallestZoom, largest);
   if (size == zoom) return;
   zoom = size;
   for (QAction* action : zoomActions->actions()) action->setChecked(action->data().toInt() == zoom);
   if (!FullScreen()) ApplyWindowSize();
-  emit ZoomChanged(zoom);
+}
+
+// The sizes that would not fit the window's screen are shown, but cannot be chosen.
+void MainWindow::UpdateZoomEntries() {
+  const QRect area = ScreenArea();
+  const int largest = area.isEmpty() ? LargestZoom : LargestZoomFitting(area.size());
+  for (QAction* action : zoomActions->actions()) action->setEnabled(action->data().toInt() <= largest);
+  largerAction->setEnabled(zoom < largest);
+  smallerAction->setEnabled(zoom > SmallestZoom);
 }
 
 bool MainWindow::FullScreen() const { return windowState() & Qt::WindowFullScreen; }
@@ -234,9 +279,17 @@ void MainWindow::SetFullScreen(bool on) {
   }
 }
 
-// The window keeps its top left corner; the skin grows to the right and down.
+// The window keeps its top left corner and the skin grows to the right and down, as far as the
+// screen allows: a window that would reach past its right or bottom edge is moved back onto it.
 void MainWindow::ApplyWindowSize() {
+  const QRect area = ScreenArea();
   setFixedSize(ClientWidth * zoom, ClientHeight * zoom);
+  if (!area.isEmpty()) {
+    QPoint corner = pos();
+    corner.setX(std::max(area.left(), std::min(corner.x(), area.right() + 1 - width())));
+    corner.setY(std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - height())));
+    if (corner != pos()) move(corner);
+  }
   ApplyLayout();
 }
 
@@ -289,6 +342,7 @@ void MainWindow::ConnectControls() {
   connect(aboutAction, &QAction::triggered, this, &MainWindow::AboutChosen);
   connect(controlsAction, &QAction::triggered, this, &MainWindow::ControlsChosen);
   connect(resetSettingsAction, &QAction::triggered, this, &MainWindow::ResetSettingsChosen);
+  connect(openAction, &QAction::triggered, this, &MainWindow::OpenChosen);
   connect(namePlate, &HotArea::Click, this, &MainWindow::ToggleCartridgeList);
   connect(powerSwitch, &HotArea::Click, this, &MainWindow::PowerSwitchClicked);
   connect(powerSwitch, &HotArea::DblClick, this, &MainWindow::PowerSwitchDoubleClicked);
@@ -413,11 +467,21 @@ void MainWindow::UseSettings(Settings* store) {
   if (!settings) return;
   keys = settings->Keys();
   gamepadMapping.SetSwapAB(settings->GamepadSwapsAB());
+  recentCartridges.clear();
   QList<QRect> screens;
   for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
-  // The visible top of the handheld, by which the window is dragged.
-  const QRect grip(ShapeLeft, ShapeTop, ClientWidth - ShapeLeft, 40);
-  move(PositionOnScreens(settings->WindowPosition(), grip, screens, pos()));
+  // The visible top of the handheld, by which the window is dragged, at the saved zoom.
+  const int savedZoom = settings->Zoom();
+  const QRect grip(QPoint(ShapeLeft, ShapeTop) * savedZoom, QSize(ClientWidth - ShapeLeft, 40) * savedZoom);
+  const std::optional<QPoint> saved = settings->WindowPosition();
+  const QPoint place = PositionOnScreens(saved, grip, screens, pos());
+  move(place);
+  ApplyZoom(savedZoom);
+  // Without a saved place that a screen shows, the window opens centred at its zoom.
+  if (!saved || place != *saved) {
+    const QRect area = ScreenArea();
+    if (!area.isEmpty()) move(area.center() - rect().center());
+  }
 }
 
 void MainWindow::UseGamepads(std::unique_ptr<GamepadSource> source) { gamepads = std::move(source); }
@@ -453,6 +517,7 @@ void MainWindow::ControlsChosen() {
 
 void MainWindow::ResetSettingsChosen() {
   SetControls(DefaultKeyMap(), false);
+  recentCartridges.clear();
   if (settings) {
     settings->Clear();
     settings->Sync();
@@ -511,7 +576,7 @@ void MainWindow::StartCartridge(const QByteArray& fileName) {
     ShowRefusal(QString::fromStdString(loaded.Failure().Message));
     return;
   }
-  if (settings) settings->AddRecentCartridge(QDir::current().absoluteFilePath(fileName));
+  RememberStarted(fileName);
   SetPower(true);
   cartridgeFileName = fileName;
   HideCartridgeList();
@@ -519,6 +584,83 @@ void MainWindow::StartCartridge(const QByteArray& fileName) {
   emulator->CreateFrameBuffer();
   // The ROM bank was set to 1 by the load, after the reset.
   frameTimer.SetEnabled(true);
+}
+
+// --- Recent cartridges and the file dialog ----------------------------------------------------
+
+// fileName is in the current folder; the list keeps its absolute path.
+void MainWindow::RememberStarted(const QByteArray& fileName) {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  if (error) return;
+  const std::string& native = folder.native();
+  const QByteArray path = QByteArray(native.data(), static_cast<qsizetype>(native.size())) + '/' + fileName;
+  if (settings) {
+    settings->AddRecentCartridge(path);
+  } else {
+    recentCartridges = WithCartridgeStarted(recentCartridges, path);
+  }
+}
+
+QList<QByteArray> MainWindow::RecentCartridges() const {
+  return settings ? settings->RecentCartridges() : recentCartridges;
+}
+
+namespace {
+
+// A menu entry's text shows "&" as it is.
+QString MenuText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+bool IsFile(const QByteArray& path) {
+  struct stat file;
+  return ::stat(path.constData(), &file) == 0 && S_ISREG(file.st_mode);
+}
+
+}  // namespace
+
+// Each entry names the file and its folder and starts it as a choice in the list would; a file
+// that is not there any more keeps its place but cannot be chosen, until Clear Recent.
+void MainWindow::FillRecentMenu() {
+  recentMenu->clear();
+  const QList<QByteArray> recent = RecentCartridges();
+  constexpr int FolderWidth = 320;  // pixels: a longer folder is cut in its middle
+  for (qsizetype i = 0; i < recent.size(); ++i) {
+    const QByteArray& path = recent[i];
+    const qsizetype slash = path.lastIndexOf('/');
+    const QString name = QFile::decodeName(path.mid(slash + 1));
+    const QString folder = QFile::decodeName(slash == 0 ? QByteArrayLiteral("/") : path.left(slash));
+    const QString shownFolder = recentMenu->fontMetrics().elidedText(folder, Qt::ElideMiddle, FolderWidth);
+    QAction* entry = recentMenu->addAction(
+        QStringLiteral("&%1 %2  (%3)").arg(i + 1).arg(MenuText(name), MenuText(shownFolder)));
+    entry->setData(path);
+    entry->setToolTip(QFile::decodeName(path));
+    if (!IsFile(path)) {
+      entry->setEnabled(false);
+      entry->setToolTip(QStringLiteral("Not found: %1").arg(QFile::decodeName(path)));
+    }
+    connect(entry, &QAction::triggered, this, [this, path] { Open(path); });
+  }
+  if (recent.isEmpty()) recentMenu->addAction(QStringLiteral("No recent cartridges"))->setEnabled(false);
+  recentMenu->addSeparator();
+  QAction* clear = recentMenu->addAction(QStringLiteral("&Clear Recent"));
+  clear->setObjectName(QStringLiteral("clearRecentAction"));
+  clear->setEnabled(!recent.isEmpty());
+  connect(clear, &QAction::triggered, this, &MainWindow::ClearRecentChosen);
+}
+
+void MainWindow::ClearRecentChosen() {
+  recentCartridges.clear();
+  if (settings) settings->ClearRecentCartridges();
+}
+
+// The game waits while the dialog is open, as it does behind a message box; the chosen file is
+// opened as one named on the command line.
+void MainWindow::OpenChosen() {
+  const bool running = frameTimer.Enabled();
+  frameTimer.SetEnabled(false);
+  const std::optional<QByteArray> chosen = boxes->ChooseCartridge(QDir::currentPath());
+  frameTimer.SetEnabled(running);
+  if (chosen) Open(*chosen);
 }
 
 // --- Opening a path from the command line or a drop ------------------------------------------

@@ -6,7 +6,9 @@
 // 4x or full screen, with the whole layout scaled together, runs frames fast while Tab is held,
 // saves screenshots, and saves and loads the game's state in nine slots.
 
+#include <QByteArray>
 #include <QFont>
+#include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -75,9 +77,12 @@ class MainWindow final : public QWidget {
   void Open(const QByteArray& path);
   void Open(const QString& path);
 
-  // Settings that last: the window goes to its saved place (when a screen still shows it) and
-  // takes the saved key map; from then on it records the last folder listed, the cartridges
-  // started, its place when closed and the keys chosen. Without a store nothing is read or kept.
+  // Settings that last: the window takes the saved zoom (the largest that fits its screen when
+  // that one does not), goes to its saved place when a screen still shows it (centred on the
+  // screen otherwise, and moved wholly onto the screen when its zoom takes it past an edge), and
+  // takes the saved key map and recent cartridges; from then on it records the last folder listed,
+  // the cartridges started, the zoom chosen, its place when closed and the keys chosen. Without a
+  // store nothing is read or kept, and the recent cartridges last as long as the window.
   void UseSettings(Settings* store);
   // The gamepads, read at each frame tick just before the frame runs, so that a button lands
   // between two frames exactly as a key does. None: the keyboard and the mouse only.
@@ -86,9 +91,15 @@ class MainWindow final : public QWidget {
   // Applies the Controls dialog's choice, and keeps it when there is a store.
   void SetControls(const KeyMap& chosen, bool gamepadSwapsAB);
   // The window's size in whole multiples of the skin; outside SmallestZoom..LargestZoom is
-  // brought to the nearer end. Full screen keeps its own fit and takes the zoom when it ends.
+  // brought to the nearer end, and a zoom at which the window would not fit its screen's
+  // available area to the largest that fits (the smallest always). A window the new size takes
+  // past the screen's right or bottom edge is moved back onto it. Full screen keeps its own fit
+  // and takes the zoom when it ends.
   int Zoom() const { return zoom; }
   void SetZoom(int zoom);
+  // The largest zoom at which the whole window fits an area of the given size; the smallest zoom
+  // when none does.
+  static int LargestZoomFitting(QSize available);
   // Full screen: the skin scaled to fit the screen, centred on black.
   void SetFullScreen(bool on);
   bool FullScreen() const;
@@ -144,16 +155,25 @@ class MainWindow final : public QWidget {
   void ApplyWindowSize();
   void BuildMenu();
   void ConnectControls();
+  // The available area of the screen that shows the window's top left corner.
+  QRect ScreenArea() const;
+  void ApplyZoom(int size);
+  void UpdateZoomEntries();
+  void FillRecentMenu();
+  QList<QByteArray> RecentCartridges() const;
 
   void ExitChosen();
   void AboutChosen();
   void ControlsChosen();
   void ResetSettingsChosen();
+  void OpenChosen();
+  void ClearRecentChosen();
   void ToggleCartridgeList();
   void ShowCartridgeList();
   void HideCartridgeList();
   void StartSelectedCartridge();
   void StartCartridge(const QByteArray& fileName);
+  void RememberStarted(const QByteArray& fileName);
   void OpenCartridge(const QByteArray& path);
   bool EnterFolder(const QByteArray& folder);
   void ShowRefusal(const QString& text);
@@ -203,6 +223,7 @@ class MainWindow final : public QWidget {
   QString screenshotFolder;
   QString statesFolder;
   QString cartridgeFileName;  // of the cartridge last started
+  QList<QByteArray> recentCartridges;  // when there is no settings store
 
   int zoom = 1;
   qreal layoutScale = 1;
@@ -249,8 +270,12 @@ class MainWindow final : public QWidget {
   QAction* controlsAction;
   QAction* resetSettingsAction;
   QAction* aboutAction;
+  QAction* openAction;
+  QMenu* recentMenu;
   QMenu* zoomMenu;
   QActionGroup* zoomActions;
+  QAction* largerAction;
+  QAction* smallerAction;
   QAction* fullScreenAction;
   QMenu* saveStateMenu;
   QMenu* loadStateMenu;

@@ -1,10 +1,14 @@
 #include "shell/settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
 #include <algorithm>
+#include <filesystem>
+
+#include "shell/cartridge_list.h"
 
 namespace tandra {
 
@@ -36,8 +40,28 @@ std::optional<QString> Text(const QVariant& value) {
   return value.toString();
 }
 
-bool IsRecentEntry(const QString& path) {
-  return !path.isEmpty() && QDir::isAbsolutePath(path) && QFileInfo(path).suffix().compare(QLatin1String("gb"), Qt::CaseInsensitive) == 0;
+// The path without "." and ".." parts or doubled slashes; none when it is relative or names no
+// cartridge file.
+std::optional<QByteArray> CleanCartridgePath(const QByteArray& path) {
+  const std::filesystem::path given(path.toStdString());
+  if (!given.is_absolute()) return std::nullopt;
+  const std::string clean = given.lexically_normal().native();
+  const QByteArray bytes(clean.data(), static_cast<qsizetype>(clean.size()));
+  if (!CartridgeList::IsCartridgeName(bytes.mid(bytes.lastIndexOf('/') + 1))) return std::nullopt;
+  return bytes;
+}
+
+// A path is stored as text where the locale's encoding gives its bytes back exactly, so that the
+// file stays readable, and as its bytes otherwise.
+QVariant StoredPath(const QByteArray& path) {
+  const QString text = QFile::decodeName(path);
+  return QFile::encodeName(text) == path ? QVariant(text) : QVariant(path);
+}
+
+std::optional<QByteArray> PathOf(const QVariant& value) {
+  if (value.typeId() == QMetaType::QString) return QFile::encodeName(value.toString());
+  if (value.typeId() == QMetaType::QByteArray) return value.toByteArray();
+  return std::nullopt;
 }
 
 }  // namespace
@@ -108,41 +132,49 @@ bool Settings::GamepadSwapsAB() const {
 
 void Settings::SetGamepadSwapsAB(bool swapped) { Store->setValue(SwapKey, swapped); }
 
-QStringList Settings::RecentCartridges() const {
+QList<QByteArray> Settings::RecentCartridges() const {
   const QVariant value = Store->value(RecentKey);
-  QStringList stored;
+  QVariantList stored;
   if (value.typeId() == QMetaType::QStringList) {
-    stored = value.toStringList();
-  } else if (value.typeId() == QMetaType::QString) {
-    stored << value.toString();
+    for (const QString& entry : value.toStringList()) stored << entry;
   } else if (value.typeId() == QMetaType::QVariantList) {
-    for (const QVariant& entry : value.toList()) {
-      if (entry.typeId() == QMetaType::QString) stored << entry.toString();
-    }
+    stored = value.toList();
+  } else {
+    stored << value;
   }
-  QStringList recent;
-  for (const QString& path : stored) {
-    const QString clean = QDir::cleanPath(path);
-    if (IsRecentEntry(path) && !recent.contains(clean) && recent.size() < RecentCount) recent << clean;
+  QList<QByteArray> recent;
+  for (const QVariant& entry : stored) {
+    const std::optional<QByteArray> path = PathOf(entry);
+    if (!path) continue;
+    const std::optional<QByteArray> clean = CleanCartridgePath(*path);
+    if (clean && !recent.contains(*clean) && recent.size() < RecentCount) recent << *clean;
   }
   return recent;
 }
 
-void Settings::AddRecentCartridge(const QString& path) {
-  const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-  if (!IsRecentEntry(clean)) return;
-  QStringList recent = RecentCartridges();
-  recent.removeAll(clean);
-  recent.prepend(clean);
-  while (recent.size() > RecentCount) recent.removeLast();
-  Store->setValue(RecentKey, recent);
+void Settings::AddRecentCartridge(const QByteArray& path) {
+  const QList<QByteArray> recent = WithCartridgeStarted(RecentCartridges(), path);
+  QVariantList stored;
+  for (const QByteArray& entry : recent) stored << StoredPath(entry);
+  Store->setValue(RecentKey, stored);
 }
+
+void Settings::ClearRecentCartridges() { Store->remove(RecentKey); }
 
 void Settings::Clear() { Store->clear(); }
 
 bool Settings::Sync() {
   Store->sync();
   return Store->status() == QSettings::NoError;
+}
+
+QList<QByteArray> WithCartridgeStarted(QList<QByteArray> recent, const QByteArray& path) {
+  const std::optional<QByteArray> clean = CleanCartridgePath(path);
+  if (!clean) return recent;
+  recent.removeAll(*clean);
+  recent.prepend(*clean);
+  while (recent.size() > Settings::RecentCount) recent.removeLast();
+  return recent;
 }
 
 QPoint PositionOnScreens(std::optional<QPoint> saved, QRect grip, const QList<QRect>& screens, QPoint fallback) {

@@ -4,6 +4,8 @@
 // cartridges. Each value is read on its own and checked; one that is missing, of another type or
 // out of range reads as its default, so that a damaged or foreign file never stops the start.
 
+#include <QByteArray>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -54,9 +56,12 @@ class Settings final {
   bool GamepadSwapsAB() const;
   void SetGamepadSwapsAB(bool swapped);
 
-  // Absolute paths of cartridge files, the last started first, each once, RecentCount at most.
-  QStringList RecentCartridges() const;
-  void AddRecentCartridge(const QString& path);
+  // Absolute paths of cartridge files (*.gb, *.sgb) as the file system's bytes, the last started
+  // first, each once, RecentCount at most. Entries that are not such paths are left out.
+  QList<QByteArray> RecentCartridges() const;
+  // Puts an absolute path first; a path that is relative or names no cartridge file is not kept.
+  void AddRecentCartridge(const QByteArray& path);
+  void ClearRecentCartridges();
 
   // Forgets every setting.
   void Clear();
@@ -66,6 +71,10 @@ class Settings final {
  private:
   std::unique_ptr<QSettings> Store;
 };
+
+// The recent cartridges after path was started: path first, in its clean form, each path once,
+// Settings::RecentCount at most; recent as it was when path is relative or names no cartridge.
+QList<QByteArray> WithCartridgeStarted(QList<QByteArray> recent, const QByteArray& path);
 
 // Where the window goes: at saved when its grip (a band of the window, in its own coordinates, by
 // which a drag moves it) placed there keeps enough of itself on one of the screens' available

@@ -20,7 +20,6 @@ QFont ArialFont(double points, bool bold, bool italic = false) {
 // The frame inside the box, and the places of its texts, in pixels of the box.
 const QRect InnerFrame(7, 1, 397, 243);
 const QPoint PicturePlace(9, 14);
-const QSize PictureSize(175, 200);
 constexpr double SmallestPoints = 6;
 
 std::vector<PlacedText> LaidOutTexts() {
@@ -51,37 +50,81 @@ std::vector<PlacedText> LaidOutTexts() {
 SplashBox::SplashBox() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setFixedSize(ClientWidth, ClientHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  Texts_ = LaidOutTexts();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
 }
 
-void SplashBox::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  const QPalette colours = palette();
-  p.fillRect(rect(), colours.color(QPalette::Window));
+void SplashBox::showEvent(QShowEvent* event) {
+  Painted_ = false;
+  QWidget::showEvent(event);
+}
+
+namespace {
+
+// Draws the box, its size in window pixels, at the pixel ratio of the painter's device; the same on
+// any thread.
+void DrawBox(QPainter& p, QSize size, const QPalette& colours, const std::vector<PlacedText>& texts) {
+  p.fillRect(QRect(QPoint(0, 0), size), colours.color(QPalette::Window));
   // A dialog's raised border, then the etched frame around the contents.
   p.setPen(colours.color(QPalette::Light));
-  p.drawLine(0, 0, width() - 1, 0);
-  p.drawLine(0, 0, 0, height() - 1);
+  p.drawLine(0, 0, size.width() - 1, 0);
+  p.drawLine(0, 0, 0, size.height() - 1);
   p.setPen(colours.color(QPalette::Dark));
-  p.drawLine(width() - 1, 0, width() - 1, height() - 1);
-  p.drawLine(0, height() - 1, width() - 1, height() - 1);
+  p.drawLine(size.width() - 1, 0, size.width() - 1, size.height() - 1);
+  p.drawLine(0, size.height() - 1, size.width() - 1, size.height() - 1);
   p.setPen(colours.color(QPalette::Mid));
   p.drawRect(InnerFrame.adjusted(0, 0, -1, -1));
 
-  // Drawn here, where the display's pixel ratio is known, and again if it changes.
-  if (Handheld.isNull() || Handheld.devicePixelRatio() != devicePixelRatioF()) {
-    Handheld = RenderArt(QStringLiteral("splash"), PictureSize, devicePixelRatioF(), colours.color(QPalette::Window));
-  }
-  p.drawPixmap(PicturePlace, Handheld);
+  const qreal pixelRatio = p.device()->devicePixelRatioF();
+  p.drawPixmap(PicturePlace, RenderArt(QStringLiteral("splash"), SplashBox::PictureSize, pixelRatio,
+                                       colours.color(QPalette::Window)));
 
-  for (const PlacedText& text : Texts_) {
+  for (const PlacedText& text : texts) {
     p.setPen(colours.color(text.Colour));
     p.setFont(text.Font);
     p.drawText(text.Box, text.Flags, text.Text);
   }
+}
+
+ArtRequest BoxRequest(QSize size, qreal pixelRatio, const QPalette& colours) {
+  return {QStringLiteral("(splash box)"), size, pixelRatio, colours.color(QPalette::Window)};
+}
+
+QImage BoxPicture(QSize size, qreal pixelRatio, const QPalette& colours, const std::vector<PlacedText>& texts) {
+  QImage box(size * pixelRatio, QImage::Format_RGB32);
+  box.setDevicePixelRatio(pixelRatio);
+  QPainter painter(&box);
+  DrawBox(painter, size, colours, texts);
+  return box;
+}
+
+}  // namespace
+
+const std::vector<PlacedText>& SplashBox::Texts() const {
+  if (!Texts_) Texts_ = LaidOutTexts();
+  return *Texts_;
+}
+
+// The texts are laid out on the drawing thread too, so that the window's thread measures no text
+// before the box shows.
+DrawingAhead SplashBox::PictureAhead(qreal pixelRatio) const {
+  const QPalette colours = palette();
+  return {BoxRequest(size(), pixelRatio, colours), [size = size(), pixelRatio, colours] {
+            return BoxPicture(size, pixelRatio, colours, LaidOutTexts());
+          }};
+}
+
+// Drawn at the first paint, where the display's pixel ratio is known, unless it was drawn ahead for
+// it, and again when the ratio changes.
+void SplashBox::paintEvent(QPaintEvent*) {
+  const qreal pixelRatio = devicePixelRatioF();
+  if (Picture.isNull() || Picture.devicePixelRatio() != pixelRatio) {
+    const std::optional<QImage> ahead = TakeDrawnAhead(BoxRequest(size(), pixelRatio, palette()));
+    Picture = QPixmap::fromImage(ahead ? *ahead : BoxPicture(size(), pixelRatio, palette(), Texts()));
+  }
+  QPainter(this).drawPixmap(0, 0, Picture);
+  Painted_ = true;
 }
 
 }  // namespace tandra

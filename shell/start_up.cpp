@@ -4,8 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QScreen>
 #include <QWindow>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "shell/artwork.h"
 #include "shell/command_line.h"
@@ -34,15 +42,15 @@ void SetProgramIcon() {
   QApplication::setWindowIcon(icon);
 }
 
-// Drawing the icon and handing all its sizes to the window system takes longer than showing
-// the main window does, so it waits until the window has first been painted: the window system's
-// first expose of it is painted while the event is handled, and the icon comes after that.
-class IconAfterFirstPaint final : public QObject {
+// Work that the first sight of the window does not need waits until the window has first been
+// painted: the window system's first expose of it is painted while the event is handled, and the
+// work comes after that.
+class AfterFirstPaint final : public QObject {
  public:
-  explicit IconAfterFirstPaint(QWidget& window) : QObject(&window) {
+  AfterFirstPaint(QWidget& window, std::function<void()> work) : QObject(&window), Work(std::move(work)) {
     // A box opened from the command line may have let the window be painted already.
     if (window.windowHandle()->isExposed()) {
-      SetAfterThisEvent();
+      RunAfterThisEvent();
     } else {
       window.windowHandle()->installEventFilter(this);
     }
@@ -52,16 +60,49 @@ class IconAfterFirstPaint final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Expose) {
       watched->removeEventFilter(this);
-      SetAfterThisEvent();
+      RunAfterThisEvent();
     }
     return false;
   }
 
  private:
-  void SetAfterThisEvent() {
+  void RunAfterThisEvent() {
     QMetaObject::invokeMethod(
-        this, [this] { SetProgramIcon(); deleteLater(); }, Qt::QueuedConnection);
+        this, [this] { Work(); deleteLater(); }, Qt::QueuedConnection);
   }
+
+  std::function<void()> Work;
+};
+
+// Opening SDL's library and starting its game controllers takes longer than showing the window
+// (the start asks the system's device manager and message bus), so it is done on a thread of its
+// own, and the window reads the gamepads from when they are ready. The thread is joined before
+// the window goes.
+class GamepadStart final {
+ public:
+  GamepadStart() = default;
+  GamepadStart(const GamepadStart&) = delete;
+  GamepadStart& operator=(const GamepadStart&) = delete;
+  ~GamepadStart() {
+    if (Thread.joinable()) Thread.join();
+  }
+
+  void Begin(MainWindow& window) {
+    Thread = std::thread([this, &window] {
+      Ready = std::make_unique<SdlGamepads>();
+      QMetaObject::invokeMethod(
+          &window,
+          [this, &window] {
+            Thread.join();
+            window.UseGamepads(std::move(Ready));
+          },
+          Qt::QueuedConnection);
+    });
+  }
+
+ private:
+  std::unique_ptr<SdlGamepads> Ready;
+  std::thread Thread;
 };
 
 }  // namespace
@@ -69,7 +110,8 @@ class IconAfterFirstPaint final : public QObject {
 std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const std::optional<QByteArray>& opened,
                                     Settings* settings) {
   splash.show();
-  splash.repaint();
+  // The window system may have had it painted as it showed.
+  if (!splash.Painted()) splash.repaint();
   QCoreApplication::processEvents();
 
   auto window = std::make_unique<MainWindow>(dialogs);
@@ -89,6 +131,10 @@ int Main(int& argc, char* argv[]) {
   if (early.Wanted == CommandLine::Action::ShowHelp) return Print(stdout, HelpText());
   if (early.Wanted == CommandLine::Action::ShowVersion) return Print(stdout, VersionText());
 
+  // Fontconfig reads its configuration and its caches of the installed fonts at the first text
+  // measured, which takes longer than the rest of the splash box. It does so on a thread of its
+  // own while Qt connects to the display, and the splash box's texts wait for it.
+  std::jthread fontconfigStart(FcInit);
   QApplication app(argc, argv);
   // The saved states' folder (~/.local/share/tandra) is named after the program, whatever its
   // file is called.
@@ -118,13 +164,31 @@ int Main(int& argc, char* argv[]) {
       opened = QFile::encodeName(*folder);
     }
   }
+  fontconfigStart.join();
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  const qreal ratio = primary ? primary->devicePixelRatio() : 1;
+  const int zoom = primary ? std::min(settings->Zoom(), MainWindow::LargestZoomFitting(primary->availableGeometry().size()))
+                           : settings->Zoom();
   std::unique_ptr<MainWindow> window;
+  std::optional<ArtInAdvance> art;
   {
     SplashBox splash;
+    // The splash box (its texts laid out, its picture, its texts) and then the skin at the zoom
+    // the window opens at are drawn on a thread while the splash box shows and the main window is
+    // built, in the order in which the window's own thread would draw them.
+    art.emplace(std::vector<DrawingAhead>{
+        splash.PictureAhead(ratio),
+        {{QStringLiteral("skin"), QSize(MainWindow::ClientWidth, MainWindow::ClientHeight) * zoom, ratio}, {}}});
     window = StartUp(splash, nullptr, opened, settings.get());
   }
-  new IconAfterFirstPaint(*window);
-  window->UseGamepads(std::make_unique<SdlGamepads>());
+  GamepadStart gamepads;
+  new AfterFirstPaint(*window, [&window, &gamepads, &art] {
+    // A picture drawn ahead that the window did not take (it opened on a screen of another
+    // pixel ratio) is not needed any more.
+    art.reset();
+    SetProgramIcon();
+    gamepads.Begin(*window);
+  });
   return QApplication::exec();
 }
 

@@ -162,12 +162,10 @@ def wait_for_window(x, timeout=10.0):
 
 
 def cpu_milliseconds_all_threads(pid):
-    """CPU time of every thread of the process, in milliseconds, to the nanosecond."""
-    total = 0
-    for thread in os.listdir(f"/proc/{pid}/task"):
-        with open(f"/proc/{pid}/task/{thread}/schedstat") as f:
-            total += int(f.read().split()[0])
-    return total / 1e6
+    """CPU time of every thread the process has run, those already ended included, in
+    milliseconds, to the nanosecond: the process's CPU-time clock (Linux's clockid for a pid)."""
+    process_clock = ((~pid) << 3) | 2
+    return time.clock_gettime_ns(process_clock) / 1e6
 
 
 def measure_launch(x, program, folder, runs):

@@ -32,9 +32,10 @@ case $way in
     echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
     dpkg-deb -f "$deb" Package Version Architecture Depends
     [[ $(dpkg-deb -f "$deb" Architecture) == "$(dpkg --print-architecture)" ]] || fail "the package's architecture"
-    # dpkg-shlibdeps found the libraries the programs link, each with the least version they need.
+    # dpkg-shlibdeps found the libraries the programs link, each with the least version they need,
+    # and SDL, which the program opens itself, is named beside them.
     depends=$(dpkg-deb -f "$deb" Depends)
-    for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6; do
+    for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libsdl2-2.0-0; do
       [[ $depends == *"$library ("* ]] || fail "Depends does not name $library: $depends"
     done
     dpkg -x "$deb" "$scratch/root"

@@ -2,6 +2,7 @@
 // with the lines it answers without a window.
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "shell/command_line.h"
@@ -82,6 +83,18 @@ class CommandLineTest : public QObject {
     QVERIFY(line.Error.isEmpty());
   }
 
+  // The help names both cartridge endings the program takes and every option it reads, each of
+  // which the reading takes for an option rather than a path.
+  void HelpNamesWhatIsAccepted() {
+    const QString help = HelpText();
+    for (const char* ending : {"*.gb", "*.sgb", "any letter case"}) QVERIFY2(help.contains(ending), ending);
+    for (const QString option : {"-h", "--help", "--version", "--reset-settings", "--"}) {
+      const QRegularExpression listed(QStringLiteral("[ ,]%1[ ,]").arg(QRegularExpression::escape(option)));
+      QVERIFY2(help.contains(listed), qPrintable(option));
+      QVERIFY2(!ReadCommandLine({option}).Path, qPrintable(option));
+    }
+  }
+
   // The real program: the help and the version need no display; a refused line says why on
   // standard error, exits with status 2 and opens no window (it would never exit otherwise).
   void Program_data() {
@@ -90,7 +103,7 @@ class CommandLineTest : public QObject {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("error");
-    QTest::newRow("help") << QStringList{"--help"} << false << 0 << "usage: tandra [--reset-settings] [FOLDER | CARTRIDGE.gb]\n" << "";
+    QTest::newRow("help") << QStringList{"--help"} << false << 0 << "usage: tandra [--reset-settings] [FOLDER | CARTRIDGE]\n" << "";
     QTest::newRow("version") << QStringList{"--version"} << false << 0 << "tandra " TANDRA_VERSION "\n" << "";
     QTest::newRow("version after a missing path") << QStringList{"missing.gb", "--version"} << false << 0
                                                   << "tandra " TANDRA_VERSION "\n" << "";

@@ -3,6 +3,7 @@
 // INI file of its own scratch folder, never on the user's settings.
 
 #include <QAction>
+#include <QMenu>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,6 +27,22 @@ QString KeyNames(const KeyMap& keys) {
 
 const QString DefaultKeys = QStringLiteral("Right Left Up Down Z X Space Return");
 
+QList<QByteArray> Bytes(const QStringList& paths) {
+  QList<QByteArray> bytes;
+  for (const QString& path : paths) bytes << path.toUtf8();
+  return bytes;
+}
+
+// A file's bytes; "(none)" when there is no such file.
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+// The available area of the screen the test runs on, and the zoom the window can take on it.
+QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+int Fitting(int zoom) { return std::min(zoom, MainWindow::LargestZoomFitting(Available().size())); }
+
 // True when the window's visible top lies on one of the screens.
 bool OnAScreen(const QWidget& w) {
   const QRect top(w.pos() + QPoint(MainWindow::ShapeLeft, MainWindow::ShapeTop), QSize(100, 20));
@@ -46,7 +63,7 @@ class SettingsTest : public QObject {
   void Files_data() {
     QTest::addColumn<QByteArray>("file");         // "(none)": no file at all; @FOLDER@: a folder that exists
     QTest::addColumn<QString>("folder");          // the folder read: "" or "(scratch)"
-    QTest::addColumn<bool>("positionKept");       // the window goes to (40, 30)
+    QTest::addColumn<bool>("positionKept");       // the window goes to (40, 30), or as near as its zoom allows
     QTest::addColumn<int>("zoom");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<bool>("swapped");
@@ -78,6 +95,8 @@ class SettingsTest : public QObject {
     QTest::newRow("zoom 0") << QByteArray("[window]\nzoom=0\n") << "" << false << 1 << DefaultKeys << false << none;
     QTest::newRow("zoom 99") << QByteArray("[window]\nzoom=99\n") << "" << false << 1 << DefaultKeys << false << none;
     QTest::newRow("zoom 4") << QByteArray("[window]\nzoom=4\n") << "" << false << 4 << DefaultKeys << false << none;
+    QTest::newRow("zoom 2 at a place") << QByteArray("[window]\nzoom=2\nx=40\ny=30\n") << "" << true << 2 << DefaultKeys
+                                       << false << none;
     QTest::newRow("a key on two inputs") << QByteArray("[keys]\nA=X\n") << "" << false << 1 << DefaultKeys << false << none;
     QTest::newRow("two inputs on one new key") << QByteArray("[keys]\nA=K\nB=K\n") << "" << false << 1 << DefaultKeys
                                                << false << none;
@@ -87,6 +106,8 @@ class SettingsTest : public QObject {
                                     << none;
     QTest::newRow("keypad Enter is Return") << QByteArray("[keys]\nStart=Enter\n") << "" << false << 1 << DefaultKeys
                                             << false << none;
+    QTest::newRow("recent: both endings") << QByteArray("[General]\nrecentCartridges=/g/a.sgb, /g/B.GB\n") << ""
+                                          << false << 1 << DefaultKeys << false << QStringList{"/g/a.sgb", "/g/B.GB"};
     QTest::newRow("recent: relative, not cartridges, repeated, too many")
         << QByteArray("[General]\nrecentCartridges=a.gb, /x/notes.txt, /g/1.gb, /g/1.gb, /g/2.gb, /g/3.gb, /g/4.gb, "
                       "/g/5.gb, /g/6.gb, /g/7.gb, /g/8.gb, /g/9.gb\n")
@@ -94,8 +115,9 @@ class SettingsTest : public QObject {
         << QStringList{"/g/1.gb", "/g/2.gb", "/g/3.gb", "/g/4.gb", "/g/5.gb", "/g/6.gb", "/g/7.gb", "/g/8.gb"};
   }
 
-  // Each file gives sane values, and the program starts with them: its window on a screen, its
-  // keys usable.
+  // Each file gives sane values, and the program starts with them: its window at the saved zoom
+  // where the screen has room for it (the largest that fits otherwise), at its saved place or else
+  // centred, on a screen, its keys usable. Taking the values stores nothing.
   void Files() {
     QFETCH(QByteArray, file);
     QFETCH(QString, folder);
@@ -118,15 +140,22 @@ class SettingsTest : public QObject {
     QCOMPARE(KeyNames(settings.Keys()), keys);
     QVERIFY(IsUsableKeyMap(settings.Keys()));
     QCOMPARE(settings.GamepadSwapsAB(), swapped);
-    QCOMPARE(settings.RecentCartridges(), recent);
+    QCOMPARE(settings.RecentCartridges(), Bytes(recent));
 
     WindowUnderTest t;
     MainWindow& w = *t.Window;
-    const QPoint centred = w.pos();
+    const QByteArray before = Contents(path);
     w.UseSettings(&settings);
-    QCOMPARE(w.pos(), positionKept ? QPoint(40, 30) : centred);
+    QCOMPARE(w.Zoom(), Fitting(zoom));
+    QCOMPARE(w.size(), QSize(MainWindow::ClientWidth, MainWindow::ClientHeight) * w.Zoom());
+    // A kept place is moved onto the screen as far as the zoomed window needs.
+    const QPoint kept(std::min(40, Available().right() + 1 - w.width()), std::min(30, Available().bottom() + 1 - w.height()));
+    QCOMPARE(w.pos(), positionKept ? kept : Available().center() - w.rect().center());
     QVERIFY(OnAScreen(w));
+    QVERIFY(Available().contains(w.geometry()) || w.Zoom() == MainWindow::SmallestZoom);
     QCOMPARE(KeyNames(w.Keys()), keys);
+    settings.Sync();
+    QCOMPARE(Contents(path), before);
   }
 
   void Placement_data() {
@@ -167,9 +196,9 @@ class SettingsTest : public QObject {
       settings.SetZoom(5);
       settings.SetKeys(keys);
       settings.SetGamepadSwapsAB(true);
-      for (int i = 1; i <= 10; ++i) settings.AddRecentCartridge(QStringLiteral("/g/%1.gb").arg(i));
-      settings.AddRecentCartridge(QStringLiteral("/g/5.gb"));
-      settings.AddRecentCartridge(QStringLiteral("/g/notes.txt"));
+      for (int i = 1; i <= 10; ++i) settings.AddRecentCartridge("/g/" + QByteArray::number(i) + ".gb");
+      settings.AddRecentCartridge("/g/5.gb");
+      settings.AddRecentCartridge("/g/notes.txt");
       QVERIFY(settings.Sync());
     }
     Settings settings(path);
@@ -179,10 +208,10 @@ class SettingsTest : public QObject {
     QCOMPARE(KeyNames(settings.Keys()), QString("Right Left Up Down K X , Return"));
     QVERIFY(settings.GamepadSwapsAB());
     QCOMPARE(settings.RecentCartridges(),
-             (QStringList{"/g/5.gb", "/g/10.gb", "/g/9.gb", "/g/8.gb", "/g/7.gb", "/g/6.gb", "/g/4.gb", "/g/3.gb"}));
+             Bytes({"/g/5.gb", "/g/10.gb", "/g/9.gb", "/g/8.gb", "/g/7.gb", "/g/6.gb", "/g/4.gb", "/g/3.gb"}));
     settings.Clear();
     QVERIFY(settings.Sync());
-    QCOMPARE(Settings(path).RecentCartridges(), QStringList());
+    QCOMPARE(Settings(path).RecentCartridges(), QList<QByteArray>());
     QCOMPARE(Settings(path).WindowPosition(), std::nullopt);
   }
 
@@ -198,10 +227,69 @@ class SettingsTest : public QObject {
     QCOMPARE(settings.LastFolder(), QString());
     t.StartFromList("one");
     QCOMPARE(settings.LastFolder(), t.Folder().absolutePath());
-    QCOMPARE(settings.RecentCartridges(), QStringList{t.Folder().absoluteFilePath("one.gb")});
+    QCOMPARE(settings.RecentCartridges(), Bytes({t.Folder().absoluteFilePath("one.gb")}));
     w.move(60, 70);
     w.close();
     QCOMPARE(Settings(path).WindowPosition(), std::optional<QPoint>(w.pos()));
+  }
+
+  // A zoom at which the window would not fit the screen's available area is not taken, from the
+  // keys or the menu, whose entries for it are off: the largest that fits is. A window that a
+  // larger zoom takes past the screen's edge is moved back onto it. The zoom chosen is kept.
+  void ZoomFitsTheScreen() {
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("tandra.conf");
+    Settings settings(path);
+    WindowUnderTest t;
+    MainWindow& w = *t.Window;
+    w.UseSettings(&settings);
+    const QRect available = Available();
+    w.move(available.bottomRight() + QPoint(1, 1) - QPoint(MainWindow::ClientWidth, MainWindow::ClientHeight));
+    for (int asked : {4, 3, 2, 1, 9}) {
+      w.SetZoom(asked);
+      QCOMPARE(w.Zoom(), Fitting(asked));
+      QVERIFY(available.contains(w.geometry()));
+    }
+    QCOMPARE(Settings(path).Zoom(), Fitting(4));
+    w.SetZoom(1);
+    auto* zoomMenu = w.findChild<QMenu*>("zoomMenu");
+    emit zoomMenu->aboutToShow();
+    for (int size = MainWindow::SmallestZoom; size <= MainWindow::LargestZoom; ++size) {
+      QCOMPARE(w.findChild<QAction*>(QString("zoom%1Action").arg(size))->isEnabled(), size <= Fitting(MainWindow::LargestZoom));
+    }
+    QCOMPARE(w.findChild<QAction*>("zoomLargerAction")->isEnabled(), Fitting(2) == 2);
+    QVERIFY(!w.findChild<QAction*>("zoomSmallerAction")->isEnabled());
+    for (int step = 0; step < 4; ++step) QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(w.Zoom(), Fitting(4));
+    emit zoomMenu->aboutToShow();
+    QVERIFY(!w.findChild<QAction*>("zoomLargerAction")->isEnabled());
+    QCOMPARE(w.findChild<QAction*>("zoomSmallerAction")->isEnabled(), w.Zoom() > 1);
+  }
+
+  // A window saved near the screen's corner at a zoom that takes it past the edge opens moved
+  // wholly onto the screen; at 1x its saved place is kept as long as its top shows.
+  void ZoomedWindowOpensOnTheScreen() {
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("tandra.conf");
+    const QRect available = Available();
+    const QPoint saved = available.bottomRight() - QPoint(300, 200);
+    {
+      QSettings file(path, QSettings::IniFormat);
+      file.setValue("window/x", saved.x());
+      file.setValue("window/y", saved.y());
+      file.setValue("window/zoom", 2);
+    }
+    Settings settings(path);
+    WindowUnderTest t;
+    MainWindow& w = *t.Window;
+    w.UseSettings(&settings);
+    QCOMPARE(w.Zoom(), Fitting(2));
+    if (w.Zoom() == 1) {
+      QCOMPARE(w.pos(), saved);
+    } else {
+      QCOMPARE(w.pos(), available.bottomRight() + QPoint(1, 1) - QPoint(w.width(), w.height()));
+    }
+    QVERIFY(OnAScreen(w));
   }
 
   // The menu's Reset Settings forgets the file's values and gives the default keys back.

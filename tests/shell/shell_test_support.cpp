@@ -40,6 +40,15 @@ std::optional<QString> ScriptedDialogs::AskText(const QString& prompt, const QSt
   return text;
 }
 
+std::optional<QByteArray> ScriptedDialogs::ChooseCartridge(const QString& folder) {
+  ChoiceFolders << folder;
+  if (WhileChoosing) WhileChoosing();
+  if (Chosen.empty()) return std::nullopt;
+  const QByteArray path = Chosen.front();
+  Chosen.pop_front();
+  return path;
+}
+
 QByteArray LoopProgram() { return QByteArray::fromHex("000018FE"); }
 QByteArray LcdOnProgram() { return QByteArray::fromHex("3E91E04018FE"); }
 

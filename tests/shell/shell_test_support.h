@@ -47,10 +47,16 @@ class ScriptedDialogs final : public Dialogs {
   void ShowMessage(const QString& title, const QString& text) override;
   std::optional<QString> AskText(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
+  // Answers from Chosen (cancel when it runs dry), recording the folder each dialog showed.
+  std::optional<QByteArray> ChooseCartridge(const QString& folder) override;
 
   std::vector<ShownMessage> Messages;
   std::vector<AskedText> Asked;
   std::deque<std::optional<QString>> Answers;
+  QStringList ChoiceFolders;
+  std::deque<QByteArray> Chosen;
+  // Runs while the file dialog is "open".
+  std::function<void()> WhileChoosing;
   std::function<void()> WhileMessageOpen;
   int OpenMessages = 0;
   int MostOpenAtOnce = 0;

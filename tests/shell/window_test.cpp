@@ -195,8 +195,9 @@ class WindowTest : public QObject {
     const Controls c(w);
     QStringList entries;
     for (QAction* action : c.gameMenu->actions()) entries << (action->isSeparator() ? "-" : action->text());
-    QCOMPARE(entries, (QStringList{"&Select Game", "&Reset", "E&xit", "-", "&Controls...", "Reset Se&ttings", "&About", "-",
-                                   "&Zoom", "&Full Screen\tF11", "-", "Sa&ve State", "&Load State"}));
+    QCOMPARE(entries, (QStringList{"&Select Game", "&Reset", "E&xit", "-", "&Open...", "Rec&ent", "-", "&Controls...",
+                                   "Reset Se&ttings", "&About", "-", "&Zoom", "&Full Screen\tF11", "-", "Sa&ve State",
+                                   "&Load State"}));
     QVERIFY(c.gameMenu->actions()[3]->isSeparator());
 
     QTest::mousePress(c.buttonA, Qt::RightButton);
