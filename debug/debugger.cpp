@@ -171,6 +171,7 @@ FrameResult RunOneFrame(Debugger& debugger, Machine& m, Run& run) {
     if (!first && run.StopsHere(state)) return true;
     first = false;
     run.NoteInstruction(state);
+    debugger.Unmodelled.Look(state);
     return false;
   };
   return debugger.Recording ? debugger.Recorded.Run(m, false, observe) : RunCpuObserved(m, false, observe);
@@ -234,6 +235,7 @@ DebugResult StepInto(Debugger& debugger, Machine& m) {
   Cancel(debugger);
   const bool waits = WaitsOnTime(m);
   Run run(debugger.Stops, {}, m);
+  debugger.Unmodelled.Look(m);
   if (debugger.Recording) {
     debugger.Recorded.Run(m, true);
   } else {
@@ -270,8 +272,21 @@ DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address) {
   return Pursue(debugger, m, goal);
 }
 
+std::string TakeUnmodelledNews(Debugger& debugger) {
+  std::string news;
+  const UnmodelledDetector& found = debugger.Unmodelled;
+  for (int i = debugger.UnmodelledShown; i < found.Count(); ++i) {
+    if (!news.empty()) news += '\n';
+    news += UnmodelledText(found.begin()[i]);
+  }
+  debugger.UnmodelledShown = found.Count();
+  return news;
+}
+
 Result<void> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath) {
   debugger.Recorded.Clear();
+  debugger.Unmodelled.Clear();
+  debugger.UnmodelledShown = 0;
   Cancel(debugger);
   debugger.Symbols = {};
   Result<SymbolTable> symbols = LabelsBeside(cartridgePath);

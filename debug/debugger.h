@@ -29,6 +29,11 @@
 // the first that reaches its hit count is the stop reported (a change first, then a breakpoint,
 // then an access). With no stop on, frames run on the plain frame loop, at its full speed.
 //
+// What the machine does not model. Every instruction the debugger looks at (each one run while
+// stops are set or a command is pending, and each step into) is shown to Unmodelled before it
+// runs; frames on the plain loop are not looked at, so a kind is noticed only when it runs under
+// the debugger's eye. TakeUnmodelledNews gives each kind's text once, for the status line.
+//
 // Recording. With Recording on, every call goes through the History, so that StepBack and the
 // other moves of the History work; with it off, nothing is recorded and nothing is paid. Calls
 // run while it was off are not in the history: clear it when turning recording back on, or the
@@ -44,6 +49,7 @@
 #include "debug/memory_access.h"
 #include "debug/stop_set.h"
 #include "debug/symbols.h"
+#include "debug/unmodelled.h"
 
 namespace tandra::debug {
 
@@ -96,6 +102,8 @@ struct Debugger {
   History Recorded;
   bool Recording = false;
   std::optional<Goal> Pending;  // the step over or out or run to that is still running
+  UnmodelledDetector Unmodelled;
+  int UnmodelledShown = 0;  // the findings of Unmodelled already given by TakeUnmodelledNews
 };
 
 // One frame for the frame timer, as RunCpu(m, false) with the debugger's stops and recording;
@@ -110,7 +118,11 @@ DebugResult StepOver(Debugger& debugger, Machine& m);
 DebugResult StepOut(Debugger& debugger, Machine& m);
 DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address);
 
-// After the machine loaded a cartridge: the history is dropped and the labels of the .sym file
+// The texts of the findings of debugger.Unmodelled not given before, one a line, in the order
+// found; empty when there is none.
+std::string TakeUnmodelledNews(Debugger& debugger);
+
+// After the machine loaded a cartridge: the history and the findings of Unmodelled are dropped and the labels of the .sym file
 // beside it are read, if there is one. Fails, with no labels, when one is there but cannot be
 // read; the cartridge is loaded all the same.
 Result<void> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath);

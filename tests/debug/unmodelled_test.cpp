@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/frame_loop_observed.h"
+#include "debug/debugger.h"
 #include "tests/core/core_fixture.h"
 
 namespace tandra::debug {
@@ -136,6 +137,38 @@ TEST(Unmodelled, ACartridgeThatKeepsToTheMachineGivesNone) {
   }
   EXPECT_GT(looked, 1000);
   EXPECT_EQ(Texts(detector), std::vector<std::string>{});
+}
+
+// The debugger looks at what it steps and at what it runs while a command is pending or stops are
+// set, not at frames on the plain loop; each kind is told once, until a cartridge is loaded.
+TEST(Unmodelled, TheDebuggerTellsEachKindOnceAsItLooks) {
+  Machine m = MachineWithCode({0x27, 0xF5, 0x27, 0x10, 0x18, 0xFA});  // DAA; PUSH AF; DAA; STOP; JR 0x100
+  Debugger debugger;
+  const std::string daa = N + "DAA at 0100 (this machine keeps only the Z and C flags)";
+  const std::string push = N + "PUSH AF at 0101 (F holds only Z, as bit 3, and C, as bit 0: never H or N)";
+  const std::string stop = N + "STOP at 0103 (it does nothing and is one byte long)";
+  const struct {
+    const char* Name;
+    DebugResult (*Command)(Debugger&, Machine&);
+    std::string News;
+  } commands[] = {
+      {"step onto DAA", StepInto, daa},
+      {"step onto PUSH AF", StepInto, push},
+      {"step onto DAA again", StepInto, ""},
+      {"a plain frame", RunFrame, ""},
+      {"a run to an address never reached", [](Debugger& d, Machine& state) { return RunTo(d, state, 0x4000); }, stop},
+      {"its next slice", RunFrame, ""},
+  };
+  for (const auto& c : commands) {
+    c.Command(debugger, m);
+    EXPECT_EQ(TakeUnmodelledNews(debugger), c.News) << c.Name;
+  }
+  Cancel(debugger);
+  ASSERT_TRUE(CartridgeLoaded(debugger, "/nonexistent/cartridge.gb").Ok());
+  m.PC = 0x100;
+  StepInto(debugger, m);
+  StepInto(debugger, m);
+  EXPECT_EQ(TakeUnmodelledNews(debugger), daa + "\n" + push);
 }
 
 }  // namespace
