@@ -53,6 +53,23 @@ int32_t CbOperand(const Machine& m, int32_t code) {
   }
 }
 
+// Whether the instruction can reach 0xFF01-0xFF4B at all, told cheaply, so that the accesses are
+// worked out only then: LDH and LD (C), an address operand in page 0xFF, HL, BC or DE in page
+// 0xFF, or a stack whose two bytes either side of SP reach the registers (a sprite DMA copy from
+// page 0xFF starts with one of these writes to 0xFF46).
+bool MayTouchRegisters(const Machine& m, int32_t opcode) {
+  if (m.H == 0xFF || m.B == 0xFF || m.D == 0xFF) return true;
+  if (m.SP >= 0xFF00 && m.SP < 0xFF4E) return true;
+  switch (opcode) {
+    case 0xE0: case 0xF0: case 0xE2: case 0xF2:
+      return true;
+    case 0x08: case 0xEA: case 0xFA:
+      return ReadMem(m, m.PC + 2) == 0xFF;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 bool UnmodelledDetector::Note(Unmodelled kind, int32_t address, int32_t opcode, int32_t reg, AccessKind access) {
@@ -98,8 +115,9 @@ int UnmodelledDetector::Look(const Machine& m) {
       if (IsUndefined(opcode)) noted += Note(Unmodelled::UndefinedOpcode, pc, opcode);
       break;
   }
-  // Telling the accesses costs more than the rest: once every register kind is noted it stops.
-  if ((noted_ & RegisterKinds) != RegisterKinds) {
+  // Telling the accesses costs more than the rest: it is done only for an instruction that can
+  // reach the registers, and no more once every register kind is noted.
+  if ((noted_ & RegisterKinds) != RegisterKinds && MayTouchRegisters(m, opcode)) {
     for (const MemoryAccess& access : PredictAccesses(m)) {
       if (access.Address + access.Length <= 0xFF00) continue;
       for (const RegisterRange& range : UnmodelledRegisters) {
