@@ -168,11 +168,13 @@ struct Run {
 // What the observed loop asks before each instruction of a run's frame call.
 struct RunObserver {
   Run& Looking;
+  UnmodelledDetector& Unmodelled;
   bool First = true;
   bool operator()(const Machine& state) {
     if (!First && Looking.StopsHere(state)) return true;
     First = false;
     Looking.NoteInstruction(state);
+    Unmodelled.Look(state);
     return false;
   }
 };
@@ -183,7 +185,7 @@ struct RunObserver {
 }
 
 FrameResult RunOneFrame(Debugger& debugger, Machine& m, Run& run) {
-  RunObserver observe{run};
+  RunObserver observe{run, debugger.Unmodelled};
   if (debugger.Recording) return RunOneFrameRecorded(debugger, m, observe);
   return RunCpuObserved(m, false, observe);
 }
@@ -246,6 +248,7 @@ DebugResult StepInto(Debugger& debugger, Machine& m) {
   Cancel(debugger);
   const bool waits = WaitsOnTime(m);
   Run run(debugger.Stops, {}, m);
+  debugger.Unmodelled.Look(m);
   if (debugger.Recording) {
     debugger.Recorded.Run(m, true);
   } else {
@@ -282,8 +285,21 @@ DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address) {
   return Pursue(debugger, m, goal);
 }
 
+std::string TakeUnmodelledNews(Debugger& debugger) {
+  std::string news;
+  const UnmodelledDetector& found = debugger.Unmodelled;
+  for (int i = debugger.UnmodelledShown; i < found.Count(); ++i) {
+    if (!news.empty()) news += '\n';
+    news += UnmodelledText(found.begin()[i]);
+  }
+  debugger.UnmodelledShown = found.Count();
+  return news;
+}
+
 Result<void> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath) {
   debugger.Recorded.Clear();
+  debugger.Unmodelled.Clear();
+  debugger.UnmodelledShown = 0;
   Cancel(debugger);
   debugger.Symbols = {};
   Result<SymbolTable> symbols = LabelsBeside(cartridgePath);

@@ -29,6 +29,11 @@
 // the first that reaches its hit count is the stop reported (a change first, then a breakpoint,
 // then an access). With no stop on, frames run on the plain frame loop, at its full speed.
 //
+// What the machine does not model. Every instruction the debugger looks at (each one run while
+// stops are set or a command is pending, and each step into) is shown to Unmodelled before it
+// runs; frames on the plain loop are not looked at, so a kind is noticed only when it runs under
+// the debugger's eye. TakeUnmodelledNews gives each kind's text once, for the status line.
+//
 // Recording. With Recording on, every call goes through the Timeline, so that StepBack and the
 // other moves of the Timeline work, and so does ReverseContinue; with it off, nothing is recorded
 // and nothing is paid. Calls run while it was off are not in the timeline: start it over when
@@ -44,6 +49,7 @@
 #include "debug/stop_set.h"
 #include "debug/symbols.h"
 #include "debug/timeline.h"
+#include "debug/unmodelled.h"
 
 namespace tandra::debug {
 
@@ -97,6 +103,8 @@ struct Debugger {
   Timeline Recorded;
   bool Recording = false;
   std::optional<Goal> Pending;  // the step over or out or run to that is still running
+  UnmodelledDetector Unmodelled;
+  int UnmodelledShown = 0;  // the findings of Unmodelled already given by TakeUnmodelledNews
 };
 
 // One frame for the frame timer, as RunCpu(m, false) with the debugger's stops and recording;
@@ -112,12 +120,18 @@ DebugResult StepOut(Debugger& debugger, Machine& m);
 DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address);
 
 // Back through the timeline to the most recent earlier point at which a run forward would have
-// stopped: a breakpoint of the StopSet or the machine's BreakAddress at PC, or the watched byte
-// changed since the point before. The machine is left there as a step back leaves it, or at the
+// stopped: a change watch's byte changed since the point before, a breakpoint of the StopSet or
+// the machine's BreakAddress at PC, or a read, write or access watch the instruction there would
+// touch, each whose condition holds there. The machine is left there as a step back leaves it, or at the
 // oldest recorded point when no stop fires before (StopReason::OldestPoint).
 DebugResult ReverseContinue(Debugger& debugger, Machine& m);
 
-// After the machine loaded a cartridge: the timeline starts over and the labels of the .sym file
+// The texts of the findings of debugger.Unmodelled not given before, one a line, in the order
+// found; empty when there is none.
+std::string TakeUnmodelledNews(Debugger& debugger);
+
+// After the machine loaded a cartridge: the timeline starts over, the findings of Unmodelled are
+// dropped and the labels of the .sym file
 // beside it are read, if there is one. Fails, with no labels, when one is there but cannot be
 // read; the cartridge is loaded all the same.
 Result<void> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath);

@@ -220,7 +220,9 @@ bool EmulatorHost::RunFrame() {
     const bool stopped = result.Reason != debug::StopReason::FrameEnded && result.Reason != debug::StopReason::Running;
     if (stopped) Timer.SetEnabled(false);
     if (result.LcdOn) RedrawScreen();
-    if (result.Reason != debug::StopReason::FrameEnded || dropped > 0) emit Stopped(Words(result, dropped));
+    const bool told = result.Reason != debug::StopReason::FrameEnded || dropped > 0;
+    const QString news = QString::fromStdString(debug::TakeUnmodelledNews(Debugger_));
+    if (told || !news.isEmpty()) emit Stopped(WithNews(told ? Words(result, dropped) : QString(), news));
     emit StateChanged(false);
     return true;
   }
@@ -319,8 +321,15 @@ QString EmulatorHost::WithDropped(const QString& words, uint64_t dropped) {
 // A step with the power off (the main window's S) shows no picture, as the plain step does not.
 void EmulatorHost::Finish(const debug::DebugResult& result) {
   if (Powered) RedrawScreen();
-  emit Stopped(Words(result, Debugger_.Recorded.DroppedByLastCall()));
+  emit Stopped(WithNews(Words(result, Debugger_.Recorded.DroppedByLastCall()),
+                        QString::fromStdString(debug::TakeUnmodelledNews(Debugger_))));
   emit StateChanged(true);
+}
+
+// The words of a stop, with below them the kinds the machine does not model met for the first time.
+QString EmulatorHost::WithNews(const QString& words, const QString& news) {
+  if (news.isEmpty()) return words;
+  return words.isEmpty() ? news : words + QLatin1Char('\n') + news;
 }
 
 Result<void> EmulatorHost::EditMemory(int32_t address, int32_t value) {

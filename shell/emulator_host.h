@@ -180,6 +180,7 @@ class EmulatorHost final : public QObject {
   // recorded future after it goes. Returns the recorded instructions dropped.
   uint64_t NoteOutsideChange();
   void Finish(const debug::DebugResult& result);
+  static QString WithNews(const QString& words, const QString& news);
   // The words for the stop, and for the recorded instructions a call from the past dropped.
   QString Words(const debug::DebugResult& result, uint64_t dropped) const;
   // words, then what the recording lost when dropped is not 0.

@@ -14,6 +14,7 @@
 #include "debug/replay_file.h"
 #include "debug/timeline.h"
 #include "debug/symbols.h"
+#include "debug/unmodelled.h"
 #include "files/cartridge_file.h"
 #include "files/state_file.h"
 #include "tools/escaped.h"
@@ -201,6 +202,14 @@ int Run(const std::vector<std::string>& args) {
     made.BreakpointOff = breakpointOff;
   }
 
+  // With --warn every instruction is looked at before it runs, and traced when asked; without it
+  // the calls run as they would with no such option.
+  debug::UnmodelledDetector unmodelled;
+  const auto lookAndTrace = [&](const Machine& state) {
+    unmodelled.Look(state);
+    if (trace) TraceWriter{*trace}(state);
+  };
+
   // One call as its caller made it: the joypad and breakpoint it found, then a frame, a single
   // step, or a frame that the debugger ended after a number of instructions.
   const auto runCall = [&](const debug::ReplayCall& call) {
@@ -211,12 +220,16 @@ int Run(const std::vector<std::string>& args) {
       const auto stopAfter = [&](const Machine& state) {
         if (left == 0) return true;
         --left;
+        if (options.Warn) unmodelled.Look(state);
         if (trace) TraceWriter{*trace}(state);
         return false;
       };
       return recording ? timeline.Run(m, false, stopAfter) : RunCpuObserved(m, false, stopAfter);
     }
     const bool singleStep = call.What == debug::ReplayCall::Step;
+    if (options.Warn) {
+      return recording ? timeline.Run(m, singleStep, lookAndTrace) : RunCpuObserved(m, singleStep, lookAndTrace);
+    }
     if (recording) return trace ? timeline.Run(m, singleStep, TraceWriter(*trace)) : timeline.Run(m, singleStep);
     return trace ? RunCpuObserved(m, singleStep, TraceWriter(*trace)) : RunCpu(m, singleStep);
   };
@@ -256,6 +269,15 @@ int Run(const std::vector<std::string>& args) {
       for (uint32_t i = 0; i < run.Count && !files.AnyFailed(); ++i) {
         showCall(runCall(run.Call), run.Call.What != debug::ReplayCall::Step);
       }
+    }
+  }
+
+  // The warnings follow the break reports of the run, in the order first seen: standard output is
+  // flushed first, so that the two streams sent to one place keep that order.
+  if (options.Warn && unmodelled.Count() > 0) {
+    if (Result<void> flushed = FlushStandardOutput(); !flushed) return Fail(flushed.Failure());
+    for (const debug::UnmodelledFinding& finding : unmodelled) {
+      std::fprintf(stderr, "tandra-headless: %s\n", debug::UnmodelledText(finding).c_str());
     }
   }
 

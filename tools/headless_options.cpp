@@ -121,6 +121,10 @@ Result<Options> ParseOptions(const std::vector<std::string>& args) {
       options.Help = true;
       return options;
     }
+    if (arg == "--warn") {
+      options.Warn = true;
+      continue;
+    }
     if (arg.rfind("--", 0) != 0) {
       if (!options.Cartridge.empty()) return Error{"more than one cartridge given: '" + EscapedName(arg) + "'"};
       options.Cartridge = arg;

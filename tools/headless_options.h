@@ -31,6 +31,7 @@ struct Options {
   std::string LoadStateFile;   // the state to start from, once the cartridge is loaded
   std::string SaveReplayFile;  // every call of the run, from the state it started in
   std::string ReplayFile;      // a replay to run instead of frames and input
+  bool Warn = false;           // --warn: name what the program does that this machine does not model
 };
 
 constexpr const char* HelpText =
@@ -38,6 +39,7 @@ constexpr const char* HelpText =
     "                       [--trace FILE] [--screenshot FILE.png] [--frame-log FILE]\n"
     "                       [--sym FILE] [--disassemble ADDR[:COUNT]] [--back N] [--state FILE]\n"
     "                       [--load-state FILE | --replay FILE] [--save-state FILE] [--save-replay FILE]\n"
+    "                       [--warn]\n"
     "Runs a cartridge without a window. The output files are written only when the whole run\n"
     "succeeds; on an error one line goes to standard error and the exit status is 2.\n"
     "  --frames N         frames to run (60)\n"
@@ -62,6 +64,10 @@ constexpr const char* HelpText =
     "                     state the run started in, for --replay\n"
     "  --replay FILE      start from the replay's first state and make its calls, to its end;\n"
     "                     --frames, --break, --input and --load-state do not go with it\n"
+    "  --warn             name on standard error, once each with its first address, what the run\n"
+    "                     did that this machine does not model (DAA, the H and N flags, STOP,\n"
+    "                     the sound, serial and timer registers, ...), after the break reports\n"
+    "                     and before the listing; it looks at every instruction, so runs slower\n"
     "  -h, --help         show this help\n";
 
 // The options of the command line (without the program's name). --help ends the reading: what

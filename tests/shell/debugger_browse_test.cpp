@@ -247,6 +247,26 @@ class DebuggerBrowseTest : public QObject {
     }
   }
 
+  // The first DAA a step runs is told below the step's words; the second is not.
+  void StatusLineTellsWhatTheMachineDoesNotModelOnce() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    // DAA; JR back to it, in RAM.
+    QVERIFY(t.Host().EditMemory(0xC000, 0x27).Ok());
+    QVERIFY(t.Host().EditMemory(0xC001, 0x18).Ok());
+    QVERIFY(t.Host().EditMemory(0xC002, 0xFD).Ok());
+    QVERIFY(t.Host().EditRegister(debug::RegisterName::PC, 0xC000).Ok());
+    const QString daa = QStringLiteral("\nNot modelled here: DAA at C000 (this machine keeps only the Z and C flags)");
+    const bool told[] = {true, false, false};
+    for (bool tells : told) {
+      t.Host().SingleStep();
+      const QString status = debugger->Status()->text();
+      QVERIFY2(status.endsWith(daa) == tells, qPrintable(status));
+      QVERIFY2(!status.isEmpty(), qPrintable(status));
+    }
+  }
+
   // Each register within its range: hex digits only, PC and SP up to four, a flag a tick box.
   void RegistersAreEditedInPlace() {
     Running t;

@@ -896,5 +896,63 @@ TEST_F(HeadlessSavedRuns, RefusesAFileOfAnotherCartridgeOrDamagedAndWritesNothin
   }
 }
 
+TEST(HeadlessOptions, WarnIsAFlag) {
+  const Result<Options> warn = ParseOptions({"g.gb", "--warn", "--frames", "2"});
+  ASSERT_TRUE(warn.Ok()) << MessageOf(warn);
+  EXPECT_TRUE(warn->Warn);
+  EXPECT_EQ(warn->Frames, 2);
+  EXPECT_FALSE(ParseOptions({"g.gb"})->Warn);
+}
+
+// LD A,0x80; LDH (0x26),A; PUSH AF; POP AF; DAA; NOP; STOP; JR 0x100: each kind comes round
+// every loop, and is named once.
+const std::vector<int> UnmodelledLoop = {0x3E, 0x80, 0xE0, 0x26, 0xF5, 0xF1, 0x27, 0x00, 0x10, 0x18, 0xF5};
+
+TEST_F(HeadlessProgram, WarnNamesEachKindOnceAfterTheBreakReports) {
+  Cartridge(UnmodelledLoop);
+  const std::string sound = "tandra-headless: Not modelled here: sound register FF26 written at 0102 (it is plain memory here)\n";
+  const std::string push =
+      "tandra-headless: Not modelled here: PUSH AF at 0104 (F holds only Z, as bit 3, and C, as bit 0: never H or N)\n";
+  const std::string pop = "tandra-headless: Not modelled here: POP AF at 0105 (only bit 3 of F is kept, as Z, and bit 0, as C)\n";
+  const std::string daa = "tandra-headless: Not modelled here: DAA at 0106 (this machine keeps only the Z and C flags)\n";
+  const std::string stop = "tandra-headless: Not modelled here: STOP at 0108 (it does nothing and is one byte long)\n";
+  struct Case {
+    std::string args, out, err;
+  } cases[] = {
+      {"--frames 3 --break none --warn", "", sound + push + pop + daa + stop},
+      {"--frames 3 --break 0x108 --warn", "Break at: 108\n", sound + push + pop + daa},
+      {"--frames 3 --break 0x108 --warn --back 3", "Break at: 108\n", sound + push + pop + daa},
+      {"--frames 3 --break none --warn --disassemble 0x106:1", "0106  27        NOP  ; DAA: does nothing here\n",
+       sound + push + pop + daa + stop},
+      {"--frames 3 --break none", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string out, err;
+    ASSERT_EQ(Run("cart.gb " + c.args, out, err), 0) << c.args << ": " << err;
+    EXPECT_EQ(out, c.out) << c.args;
+    EXPECT_EQ(err, c.err) << c.args;
+  }
+  // Standard output and error sent to one place: the break report, then the warnings.
+  const std::string both = "cd " + dir_.string() + " && " + TANDRA_HEADLESS +
+                           " cart.gb --frames 3 --break 0x108 --warn >both.txt 2>&1";
+  ASSERT_EQ(std::system(both.c_str()), 0);
+  EXPECT_EQ(Read(Path("both.txt")), "Break at: 108\n" + sound + push + pop + daa);
+}
+
+TEST_F(HeadlessProgram, WarnChangesNoOutputButStandardError) {
+  Cartridge(UnmodelledLoop);
+  const std::string outputs = " --frame-log log.txt --trace trace.txt --state state.txt --save-state saved.st";
+  for (const std::string run : {"--frames 4 --break none", "--frames 4 --break 0x105", "--frames 2 --back 5"}) {
+    std::string out, err, warnedOut, warnedErr;
+    ASSERT_EQ(Run("cart.gb " + run + outputs, out, err), 0) << err;
+    const std::map<std::string, std::string> files = Files();
+    ASSERT_EQ(Run("cart.gb " + run + outputs + " --warn", warnedOut, warnedErr), 0) << warnedErr;
+    EXPECT_EQ(Files(), files) << run;
+    EXPECT_EQ(warnedOut, out) << run;
+    EXPECT_EQ(err, "") << run;
+    EXPECT_NE(warnedErr, "") << run;
+  }
+}
+
 }  // namespace
 }  // namespace tandra::headless

@@ -1,0 +1,178 @@
+#include "debug/unmodelled.h"
+
+#include <cstdio>
+
+#include "core/memory_bus.h"
+
+namespace tandra::debug {
+
+namespace {
+
+struct RegisterRange {
+  int32_t First, Last;
+  bool WritesOnly;  // reading back what was written is what the real register gives too
+  Unmodelled Kind;
+};
+
+constexpr RegisterRange UnmodelledRegisters[] = {
+    {0xFF01, 0xFF02, false, Unmodelled::SerialRegister},
+    {0xFF04, 0xFF04, false, Unmodelled::DivRegister},
+    {0xFF05, 0xFF07, false, Unmodelled::TimerRegister},
+    {0xFF10, 0xFF3F, false, Unmodelled::SoundRegister},
+    {0xFF47, 0xFF49, true, Unmodelled::PaletteRegister},
+    {0xFF4A, 0xFF4B, true, Unmodelled::WindowRegister},
+};
+
+constexpr uint32_t RegisterKinds = [] {
+  uint32_t bits = 0;
+  for (const RegisterRange& range : UnmodelledRegisters) bits |= 1u << static_cast<int>(range.Kind);
+  return bits;
+}();
+
+bool IsUndefined(int32_t opcode) {
+  switch (opcode) {
+    case 0xD3: case 0xDB: case 0xDD: case 0xE3: case 0xE4: case 0xEB:
+    case 0xEC: case 0xED: case 0xF4: case 0xFC: case 0xFD:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The operand of a CB instruction: B, C, D, E, H, L, (HL), A.
+int32_t CbOperand(const Machine& m, int32_t code) {
+  switch (code & 7) {
+    case 0: return m.B;
+    case 1: return m.C;
+    case 2: return m.D;
+    case 3: return m.E;
+    case 4: return m.H;
+    case 5: return m.L;
+    case 6: return ReadMem(m, RegHL(m));
+    default: return m.A;
+  }
+}
+
+// Whether the instruction can reach 0xFF01-0xFF4B at all, told cheaply, so that the accesses are
+// worked out only then: LDH and LD (C), an address operand in page 0xFF, HL, BC or DE in page
+// 0xFF, or a stack whose two bytes either side of SP reach the registers (a sprite DMA copy from
+// page 0xFF starts with one of these writes to 0xFF46).
+bool MayTouchRegisters(const Machine& m, int32_t opcode) {
+  if (m.H == 0xFF || m.B == 0xFF || m.D == 0xFF) return true;
+  if (m.SP >= 0xFF00 && m.SP < 0xFF4E) return true;
+  switch (opcode) {
+    case 0xE0: case 0xF0: case 0xE2: case 0xF2:
+      return true;
+    case 0x08: case 0xEA: case 0xFA:
+      return ReadMem(m, m.PC + 2) == 0xFF;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool UnmodelledDetector::Note(Unmodelled kind, int32_t address, int32_t opcode, int32_t reg, AccessKind access) {
+  const uint32_t bit = 1u << static_cast<int>(kind);
+  if (noted_ & bit) return false;
+  noted_ |= bit;
+  found_[count_++] = {kind, address, opcode, reg, access};
+  return true;
+}
+
+int UnmodelledDetector::Look(const Machine& m) {
+  const int32_t pc = m.PC;
+  const int32_t opcode = ReadMem(m, pc);
+  int noted = 0;
+  switch (opcode) {
+    case 0x10: noted += Note(Unmodelled::Stop, pc, opcode); break;
+    case 0x27: noted += Note(Unmodelled::Daa, pc, opcode); break;
+    case 0xF5: noted += Note(Unmodelled::FlagsPushed, pc, opcode); break;
+    case 0xF1: noted += Note(Unmodelled::FlagsPopped, pc, opcode); break;
+    case 0xE8: noted += Note(Unmodelled::AddSPOffset, pc, opcode); break;
+    case 0xF8: noted += Note(Unmodelled::LoadHLSPOffset, pc, opcode); break;
+    case 0x3F:
+      if (!m.FlagC) noted += Note(Unmodelled::Ccf, pc, opcode);
+      break;
+    case 0x29:
+    case 0x39: {
+      const int32_t pair = opcode == 0x29 ? RegHL(m) : m.SP;
+      const bool zero = ((RegHL(m) + pair) & 0xFFFF) == 0;
+      if (zero != m.FlagZ) noted += Note(Unmodelled::AddHLSetsZ, pc, opcode);
+      break;
+    }
+    case 0xCB: {
+      const int32_t code = ReadMem(m, pc + 1);
+      if ((code & 0xF8) == 0x30 && (m.FlagC || m.FlagZ != (CbOperand(m, code) == 0))) {
+        noted += Note(Unmodelled::Swap, pc, code);
+      }
+      break;
+    }
+    case 0xCD:
+      if (ReadMem(m, pc + 1) == 0xB6 && ReadMem(m, pc + 2) == 0xFF) noted += Note(Unmodelled::CallSpriteDma, pc, opcode);
+      break;
+    default:
+      if (IsUndefined(opcode)) noted += Note(Unmodelled::UndefinedOpcode, pc, opcode);
+      break;
+  }
+  // Telling the accesses costs more than the rest: it is done only for an instruction that can
+  // reach the registers, and no more once every register kind is noted.
+  if ((noted_ & RegisterKinds) != RegisterKinds && MayTouchRegisters(m, opcode)) {
+    for (const MemoryAccess& access : PredictAccesses(m)) {
+      if (access.Address + access.Length <= 0xFF00) continue;
+      for (const RegisterRange& range : UnmodelledRegisters) {
+        if (range.WritesOnly && access.Kind != AccessKind::Write) continue;
+        if (!Touches(access, range.First, range.Last)) continue;
+        const int32_t first = access.Address > range.First ? access.Address : range.First;
+        noted += Note(range.Kind, pc, opcode, first, access.Kind);
+      }
+    }
+  }
+  return noted;
+}
+
+std::string UnmodelledText(const UnmodelledFinding& f) {
+  char text[160];
+  const auto address = static_cast<unsigned>(f.Address);
+  const char* what = nullptr;
+  const char* why = nullptr;
+  switch (f.Kind) {
+    case Unmodelled::Daa: what = "DAA", why = "this machine keeps only the Z and C flags"; break;
+    case Unmodelled::FlagsPushed:
+      what = "PUSH AF", why = "F holds only Z, as bit 3, and C, as bit 0: never H or N"; break;
+    case Unmodelled::FlagsPopped: what = "POP AF", why = "only bit 3 of F is kept, as Z, and bit 0, as C"; break;
+    case Unmodelled::AddSPOffset: what = "ADD SP,e", why = "it does nothing, and its operand byte runs as an opcode"; break;
+    case Unmodelled::LoadHLSPOffset:
+      what = "LD HL,SP+e", why = "it does nothing, and its operand byte runs as an opcode"; break;
+    case Unmodelled::Stop: what = "STOP", why = "it does nothing and is one byte long"; break;
+    case Unmodelled::Ccf: what = "CCF", why = "it clears the carry instead of flipping it"; break;
+    case Unmodelled::AddHLSetsZ:
+      what = f.Opcode == 0x29 ? "ADD HL,HL" : "ADD HL,SP", why = "it sets Z from the result instead of leaving it"; break;
+    case Unmodelled::Swap: what = "SWAP", why = "it leaves Z and C as they were"; break;
+    case Unmodelled::CallSpriteDma: what = "CALL FFB6", why = "it runs the sprite DMA copy instead of calling"; break;
+    case Unmodelled::UndefinedOpcode:
+      std::snprintf(text, sizeof text,
+                    "Not modelled here: undefined opcode %02X at %04X (it does nothing; the real CPU locks up)",
+                    static_cast<unsigned>(f.Opcode), address);
+      return text;
+    default: {
+      const char* name = f.Kind == Unmodelled::SoundRegister    ? "sound register"
+                         : f.Kind == Unmodelled::SerialRegister ? "serial register"
+                         : f.Kind == Unmodelled::TimerRegister  ? "timer register"
+                         : f.Kind == Unmodelled::DivRegister    ? "DIV register"
+                         : f.Kind == Unmodelled::PaletteRegister ? "palette register"
+                                                                 : "window position register";
+      const char* note = f.Kind == Unmodelled::DivRegister ? " (it counts down once a line; a write is kept as written)"
+                         : f.Kind == Unmodelled::PaletteRegister || f.Kind == Unmodelled::WindowRegister
+                             ? " (the renderer does not use it)"
+                             : " (it is plain memory here)";
+      std::snprintf(text, sizeof text, "Not modelled here: %s %04X %s at %04X%s", name,
+                    static_cast<unsigned>(f.Register), f.Access == AccessKind::Write ? "written" : "read", address, note);
+      return text;
+    }
+  }
+  std::snprintf(text, sizeof text, "Not modelled here: %s at %04X (%s)", what, address, why);
+  return text;
+}
+
+}  // namespace tandra::debug
