@@ -197,6 +197,8 @@ void StopListView::DeleteSelected() {
   if (Changed) Changed();
 }
 
+StopDialog* StopListView::Dialog() const { return dialog.data(); }
+
 // The box is window-modal and returns at once; its OK makes the stop, or keeps it open with the
 // reason it cannot.
 void StopListView::OpenDialog(const QString& title, const debug::StopSpec& start, uint32_t editing) {
@@ -217,9 +219,6 @@ void StopListView::OpenDialog(const QString& title, const debug::StopSpec& start
     if (Changed) Changed();
     return QString();
   };
-  connect(dialog, &QObject::destroyed, this, [this, gone = dialog] {
-    if (dialog == gone) dialog = nullptr;
-  });
   dialog->open();
 }
 

@@ -5,6 +5,7 @@
 // and Add Watch open the stop's box empty, Edit (or a double-click) with the stop's fields, and
 // Delete removes the stop (for the machine's breakpoint: sets it to none).
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -43,7 +44,7 @@ class StopListView final : public QWidget {
   int RowOf(uint32_t id) const;
   static constexpr uint32_t MachineRow = 0;
   // The box open for an add or an edit, or null.
-  StopDialog* Dialog() const { return dialog; }
+  StopDialog* Dialog() const;
 
   void AddBreakpoint();
   void AddWatch();
@@ -62,7 +63,9 @@ class StopListView final : public QWidget {
   QTreeWidget* table;
   QPushButton* editButton;
   QPushButton* deleteButton;
-  StopDialog* dialog = nullptr;
+  // Let go by Qt when the box closes, or when it goes with this view: no signal reaches a view
+  // that is being taken apart.
+  QPointer<StopDialog> dialog;
   // What the rows show, to know when they must be made again.
   std::vector<uint64_t> shown;
   bool filling = false;
