@@ -85,8 +85,8 @@ void CallStackView::Show(const debug::CallChain& chain, const Machine& m, const 
   if (!chain.Recorded) {
     text = QStringLiteral("Nothing recorded to follow: the frames are read from the stack's bytes, unverified");
   } else if (chain.RecordedSince) {
-    text = QStringLiteral("Calls followed since call %1 of the recording; frames marked ? were on the stack before and are "
-                          "read from its bytes, unverified")
+    text = QStringLiteral("Calls followed from call %1 of the recording on (a stretch before it ran unwatched); frames "
+                          "marked ? were on the stack then and are read from its bytes, unverified")
                .arg(*chain.RecordedSince);
   } else {
     text = QStringLiteral("Calls followed since the recording began");

@@ -95,6 +95,21 @@ class CallStackTest : public QObject {
     QVERIFY(rows.isEmpty() || rows == QStringList{QStringLiteral("0110 Bump | 0109 Loop+7 | CALL | ")});
     QCOMPARE(rows.isEmpty(), t.State().PC != 0x110 && t.State().PC != 0x111);
   }
+
+  // A long run with the page hidden: shown again, the frame on the stack from before is read from
+  // its bytes, marked, and the line above says so.
+  void MarksTheFramesItDidNotSeeEntered() {
+    Calls t;
+    QVERIFY(t.Window_);
+    t.Window_->LowerPages()->setCurrentWidget(t.Window_->StopList());
+    for (uint64_t i = 0; i < debug::CallStackHistory::MostCallsPlayed + 100; ++i) QVERIFY(t.Host().RunFrame());
+    for (int i = 0; i < 10 && t.State().PC != 0x111; ++i) t.Steps(1);
+    QCOMPARE(t.State().PC, 0x111);  // in Bump, past its INC B
+    t.Window_->LowerPages()->setCurrentWidget(t.Window_->Calls());
+    QCOMPARE(t.Rows(), QStringList{QStringLiteral("0110 Bump | 0109 Loop+7 | CALL | ? read from the stack")});
+    QVERIFY2(t.Window_->Calls()->Note()->text().contains(QStringLiteral("read from its bytes, unverified")),
+             qPrintable(t.Window_->Calls()->Note()->text()));
+  }
 };
 
 QTEST_MAIN(CallStackTest)
