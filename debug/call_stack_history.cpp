@@ -90,7 +90,11 @@ const CallChain& CallStackHistory::At(Timeline& timeline, Machine& m) {
       // A change from outside that moved the program or its stack: the stack's bytes are all
       // there is to go by.
       changeNext = false;
-      if ((state.PC & 0xFFFF) != pcBeforeChange || (state.SP & 0xFFFF) != spBeforeChange) {
+      if (AtCartridgeStart(state)) {
+        // A reset: in no call, as at the start.
+        stack.Clear();
+        since.reset();
+      } else if ((state.PC & 0xFFFF) != pcBeforeChange || (state.SP & 0xFFFF) != spBeforeChange) {
         RecoverFromMemory(stack, state);
         since = view.At.Call;
       }

@@ -13,7 +13,8 @@
 // When no chain is known close enough before the point (a long stretch ran while no one asked),
 // the play begins at the current call's start, with the frames the stack's bytes suggest there
 // marked Unverified, and RecordedSince says from where the chain was seen. An outside change that
-// moves SP or PC (a loaded state, an edited register) likewise takes the stack's bytes as they are.
+// moves SP or PC (a loaded state, an edited register) likewise takes the stack's bytes as they are;
+// a reset empties the chain.
 
 #include <cstdint>
 #include <optional>

@@ -376,6 +376,12 @@ TEST(CallStackHistory, TakesTheStacksBytesAfterAnOutsideChangeOfSp) {
   const CallChain& chain = history.At(timeline, m);
   ASSERT_TRUE(chain.RecordedSince.has_value());
   EXPECT_EQ(chain.Stack.Depth, 0);
+  // A reset: in no call, followed from there as from the start.
+  ResetCpu(m);
+  timeline.RecordChange(m);
+  const CallChain& reset = history.At(timeline, m);
+  EXPECT_FALSE(reset.RecordedSince.has_value());
+  EXPECT_EQ(reset.Stack.Depth, 0);
 }
 
 TEST(CallStackHistory, WithoutARecordingReadsTheStack) {
