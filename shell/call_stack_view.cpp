@@ -26,13 +26,19 @@ QString Named(int32_t address, const debug::SymbolTable& symbols, int32_t romBan
   return text;
 }
 
-QString KindText(debug::FrameKind kind) {
-  switch (kind) {
+QString KindText(const debug::CallFrame& frame) {
+  switch (frame.Kind) {
     case debug::FrameKind::Call: return QStringLiteral("CALL");
     case debug::FrameKind::Restart: return QStringLiteral("RST");
-    case debug::FrameKind::Interrupt: return QStringLiteral("Interrupt");
+    case debug::FrameKind::Interrupt: break;
   }
-  return {};
+  switch (frame.Called) {
+    case 0x40: return QStringLiteral("Interrupt (V-blank)");
+    case 0x48: return QStringLiteral("Interrupt (LCD STAT)");
+    case 0x50: return QStringLiteral("Interrupt (timer)");
+    case 0x58: return QStringLiteral("Interrupt (serial)");
+    default: return QStringLiteral("Interrupt (joypad)");
+  }
 }
 
 QString Mark(const debug::CallFrame& frame, const Machine& m) {
@@ -106,7 +112,7 @@ void CallStackView::Show(const debug::CallChain& chain, const Machine& m, const 
     row->setData(RoutineColumn, AddressRole, static_cast<int>(frame.Called));
     row->setText(ReturnColumn, Named(frame.Return, symbols, m.RomBank));
     row->setData(ReturnColumn, AddressRole, static_cast<int>(frame.Return));
-    row->setText(KindColumn, KindText(frame.Kind));
+    row->setText(KindColumn, KindText(frame));
     row->setText(MarkColumn, Mark(frame, m));
     row->setToolTip(ReturnColumn, QStringLiteral("Pushed at %1").arg(QString::fromStdString(debug::HexText(frame.Slot, 4))));
     rows << row;

@@ -96,6 +96,27 @@ class CallStackTest : public QObject {
     QCOMPARE(rows.isEmpty(), t.State().PC != 0x110 && t.State().PC != 0x111);
   }
 
+  // An interrupt's frame is named by its vector: EI lets a pending V-blank in at once.
+  void NamesInterruptEntries() {
+    WindowUnderTest w;
+    // LD A,1; LDH (IE),A; LDH (IF),A; EI
+    WriteCartridge(w.Folder(), QStringLiteral("vblank.gb"), QByteArray("\x3E\x01\xE0\xFF\xE0\x0F\xFB", 7));
+    w.StartFromList(QStringLiteral("vblank"));
+    w.Window->FrameTimer().SetEnabled(false);
+    QTRY_VERIFY(!w.Window->Emulator().ReadingLabels());
+    QTest::keyClick(w.Window.get(), 'D');
+    DebuggerWindow* debugger = w.Window->Debugger();
+    QVERIFY(debugger);
+    debugger->LowerPages()->setCurrentWidget(debugger->Calls());
+    for (int i = 0; i < 4; ++i) w.Window->Emulator().SingleStep();
+    QCOMPARE(w.Window->Emulator().State().PC, 0x40);
+    QTreeWidget* frames = debugger->Calls()->Frames();
+    QCOMPARE(frames->topLevelItemCount(), 1);
+    QCOMPARE(frames->topLevelItem(0)->text(CallStackView::RoutineColumn), QStringLiteral("0040"));
+    QCOMPARE(frames->topLevelItem(0)->text(CallStackView::ReturnColumn), QStringLiteral("0107"));
+    QCOMPARE(frames->topLevelItem(0)->text(CallStackView::KindColumn), QStringLiteral("Interrupt (V-blank)"));
+  }
+
   // A long run with the page hidden: shown again, the frame on the stack from before is read from
   // its bytes, marked, and the line above says so.
   void MarksTheFramesItDidNotSeeEntered() {
