@@ -298,6 +298,7 @@ std::string TakeUnmodelledNews(Debugger& debugger) {
 
 Result<void> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath) {
   debugger.Recorded.Clear();
+  debugger.CallChains.Clear();
   debugger.Unmodelled.Clear();
   debugger.UnmodelledShown = 0;
   Cancel(debugger);

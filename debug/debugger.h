@@ -45,6 +45,7 @@
 
 #include "core/machine.h"
 #include "core/result.h"
+#include "debug/call_stack_history.h"
 #include "debug/memory_access.h"
 #include "debug/stop_set.h"
 #include "debug/symbols.h"
@@ -102,6 +103,8 @@ struct Debugger {
   SymbolTable Symbols;
   Timeline Recorded;
   bool Recording = false;
+  // The call stack at the timeline's point, worked out when a view asks (call_stack_history.h).
+  CallStackHistory CallChains;
   std::optional<Goal> Pending;  // the step over or out or run to that is still running
   UnmodelledDetector Unmodelled;
   int UnmodelledShown = 0;  // the findings of Unmodelled already given by TakeUnmodelledNews

@@ -25,6 +25,17 @@ void Timeline::Clear() {
   position_ = {};
   endStateValid_ = false;
   dropped_ = 0;
+  startRevision_ = ++revision_;
+  drops_.clear();
+}
+
+uint64_t Timeline::CallStartsKeptSince(uint64_t revision) const {
+  if (revision < startRevision_) return 0;
+  uint64_t kept = UINT64_MAX;
+  for (auto drop = drops_.rbegin(); drop != drops_.rend() && drop->Revision > revision; ++drop) {
+    kept = std::min(kept, drop->KeptStarts);
+  }
+  return kept;
 }
 
 void Timeline::Start(const Machine& m) {
@@ -195,6 +206,8 @@ void Timeline::DropAfterPosition(Machine& m) {
   endState_ = placed_;
   endStateValid_ = true;
   dropped_ += dropped;
+  // The state at the start of the point's call is the same; the calls after it are new.
+  drops_.push_back({++revision_, point.Call + 1});
 }
 
 // --- Keyframes -----------------------------------------------------------------------------------
@@ -620,7 +633,10 @@ Result<void> Timeline::StartFromReplay(Machine& m, const MachineSnapshot& start,
       }
     }
   }
+  const uint64_t revision = revision_;
   *this = std::move(fresh);
+  revision_ = startRevision_ = revision + 1;
+  drops_.clear();
   return {};
 }
 

@@ -130,6 +130,20 @@ class Timeline {
   template <class Predicate>
   [[nodiscard]] bool SearchBack(Machine& m, Predicate&& predicate);
 
+  // Shows the observer every point from the start of call from (at most the current point's call)
+  // up to and including the current point, in time order, as a search shows them (SearchView),
+  // on the timeline's own machine with m's cartridge lent: m is left as it is. False, showing
+  // nothing, when the timeline holds no recording of m's cartridge.
+  template <class Observer>
+  bool ShowPoints(Machine& m, uint64_t from, Observer&& observe);
+
+  // What was recorded again. Every start over and every drop of the recorded future makes a new
+  // revision; a reader that keeps something per call start asks which of those calls still start
+  // from the same state since the revision it saw: a start over keeps none, a drop at a point
+  // keeps the calls up to the point's own.
+  uint64_t Revision() const { return revision_; }
+  uint64_t CallStartsKeptSince(uint64_t revision) const;
+
   // Counting: instructions between Oldest() and the point, the point that many instructions
   // after Oldest() (End() past the last), and all of them. These may learn frame calls' counts,
   // running them on a machine of the timeline's own with m's cartridge lent: m is left as it is.
@@ -288,6 +302,13 @@ class Timeline {
 
   std::unique_ptr<Machine> scratch_;  // for counting and searching
   uint64_t dropped_ = 0;
+  uint64_t revision_ = 0;
+  uint64_t startRevision_ = 0;  // the revision of the last start over
+  struct Drop {
+    uint64_t Revision;
+    uint64_t KeptStarts;
+  };
+  std::vector<Drop> drops_;  // since the last start over, one for each user's change of the past
 };
 
 }  // namespace tandra::debug

@@ -73,6 +73,21 @@ bool Timeline::SearchBack(Machine& m, Predicate&& predicate) {
   return found && GoTo(m, *found);
 }
 
+template <class Observer>
+bool Timeline::ShowPoints(Machine& m, uint64_t from, Observer&& observe) {
+  if (!started_ || !BelongsTo(m)) return false;
+  const TimelinePoint limit = Position();
+  from = std::min(from, limit.Call);
+  auto showAll = [&observe](const SearchView& view) {
+    observe(view);
+    return SearchAnswer::No;
+  };
+  CartridgeLoan loan(m, Scratch());
+  RestoreCallStart(*scratch_, from);
+  ScanFrom(from, limit, limit, showAll);
+  return true;
+}
+
 // A stretch runs on the observed loop, which runs every instruction, where the plain loop skips
 // waits: fast frames may have keyframes a few thousand frames apart. Such a stretch is run on the
 // plain loop first, keeping the state at every block of SearchBlockFrames frame calls, and the

@@ -17,6 +17,7 @@
 #include "debug/address_text.h"
 #include "debug/memory_search.h"
 #include "debug/stop_set.h"
+#include "shell/call_stack_view.h"
 #include "shell/disassembly_view.h"
 #include "shell/emulator_host.h"
 #include "shell/frame_pacer.h"
@@ -131,6 +132,10 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   lowerPages->addTab(memory, QStringLiteral("Memory"));
   lowerPages->addTab(videoMemory, QStringLiteral("Video Memory"));
   lowerPages->addTab(stopList, QStringLiteral("Breakpoints"));
+  calls = new CallStackView(nullptr);
+  calls->setObjectName(QStringLiteral("callStackView"));
+  calls->FrameClicked = [this](int32_t address) { ShowFrame(address); };
+  lowerPages->addTab(calls, QStringLiteral("Calls"));
   connect(lowerPages, &QTabWidget::currentChanged, this, [this] { ShowViews(false); });
 
   auto* statusRow = new QHBoxLayout;
@@ -274,6 +279,11 @@ void DebuggerWindow::ShowViews(bool everything) {
   memory->Show(m, host.Debugger());
   videoMemory->Show(m);
   if (stopList->isVisible()) stopList->Show();
+  // Worked out by playing the recording, so only while the page is in sight.
+  if (calls->isVisible()) {
+    debug::Debugger& debugger = host.Debugger();
+    calls->Show(debugger.CallChains.At(debugger.Recorded, host.State()), m, debugger.Symbols);
+  }
 }
 
 void DebuggerWindow::Run() {
@@ -363,6 +373,11 @@ void DebuggerWindow::GoToEntered() {
   listing->GoTo(*address);
   listing->setFocus(Qt::OtherFocusReason);
   status->setText(QStringLiteral("Listing at %1").arg(Place(*address)));
+}
+
+void DebuggerWindow::ShowFrame(int32_t address) {
+  listing->GoTo(address);
+  status->setText(QStringLiteral("Listing at %1").arg(Place(address)));
 }
 
 void DebuggerWindow::ShowPc() {

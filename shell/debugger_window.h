@@ -18,6 +18,7 @@ class QTabWidget;
 
 namespace tandra {
 
+class CallStackView;
 class DisassemblyView;
 class EmulatorHost;
 class FramePacer;
@@ -45,6 +46,7 @@ class DebuggerWindow final : public QWidget {
   MemoryView* Memory() const { return memory; }
   VideoMemoryView* VideoMemory() const { return videoMemory; }
   StopListView* StopList() const { return stopList; }
+  CallStackView* Calls() const { return calls; }
   QTabWidget* LowerPages() const { return lowerPages; }
   QLabel* Status() const { return status; }
   QLineEdit* WatchEntry() const { return watchEntry; }
@@ -76,6 +78,8 @@ class DebuggerWindow final : public QWidget {
   // Shows the machine in every view, the listing where it is.
   void ShowViews(bool everything);
   void GoToEntered();
+  // The listing at a frame of the call stack.
+  void ShowFrame(int32_t address);
   void ShowPc();
   bool MemoryEdited(int32_t address, const QString& text);
   void RegisterEdited(debug::RegisterName r, const QString& text);
@@ -103,6 +107,7 @@ class DebuggerWindow final : public QWidget {
   MemoryView* memory;
   VideoMemoryView* videoMemory;
   StopListView* stopList;
+  CallStackView* calls;
 };
 
 }  // namespace tandra
