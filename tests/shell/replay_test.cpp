@@ -4,7 +4,10 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <functional>
@@ -254,6 +257,54 @@ class ReplayTest : public QObject {
              QStringLiteral("Cannot load the replay \"%1\": it was made for another cartridge.").arg(path));
     QVERIFY(!u.Window->Emulator().CartridgeSha1());
     QVERIFY(!u.Ui().powerLed->isVisible());
+  }
+
+  // The program's own dialogs: the save dialog offers the cartridge's name and the time in the
+  // cartridge's folder and gives a name typed without its ending the replay ending; the open
+  // dialog takes it back; a refusal comes in the real "Tandra" box.
+  void RealDialogs() {
+    WindowUnderTest t(BoxKind::Real);
+    WriteCartridge(t.Folder(), QStringLiteral("count.gb"), CountingProgram());
+    t.StartFromList(QStringLiteral("count"));
+    t.Window->FrameTimer().SetEnabled(false);
+    for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
+    const Machine end = t.Window->Emulator().State();
+    ModalBoxWorker worker;
+    QString offered;
+    const auto typeName = [&worker](const QString& name, QString* selected = nullptr) {
+      worker.Actions.push_back([name, selected](QWidget* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        QVERIFY(dialog);
+        if (selected) *selected = dialog->selectedFiles().value(0);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(name);
+      });
+    };
+    typeName(QStringLiteral("mine"), &offered);
+    Entry(t, "saveReplayAction")->trigger();
+    QVERIFY2(worker.Texts.isEmpty(), qPrintable(worker.Texts.join('\n')));
+    QVERIFY2(offered.startsWith(t.Folder().filePath(QStringLiteral("count "))) &&
+                 offered.endsWith(QStringLiteral(".tandra-replay")),
+             qPrintable(offered));
+    const QString mine = t.Folder().filePath(QStringLiteral("mine.tandra-replay"));
+    QVERIFY(QFileInfo::exists(mine));
+
+    for (int i = 0; i < 2; ++i) t.Window->FrameTimer().Tick();
+    typeName(QStringLiteral("mine.tandra-replay"));
+    Entry(t, "openReplayAction")->trigger();
+    QVERIFY2(worker.Texts.isEmpty(), qPrintable(worker.Texts.join('\n')));
+    QCOMPARE(t.Window->Emulator().State().PC, 0x0100);
+    while (t.Window->Emulator().FrameForward()) {
+    }
+    QVERIFY(t.Window->Emulator().State() == end);
+
+    Overwrite(t.Folder().filePath(QStringLiteral("bad.tandra-replay")), QByteArray("not one"));
+    typeName(QStringLiteral("bad.tandra-replay"));
+    Entry(t, "openReplayAction")->trigger();
+    QCOMPARE(worker.Texts, QStringList{QStringLiteral("Cannot load the replay \"%1\": it is not a Tandra replay file.")
+                                           .arg(t.Folder().filePath(QStringLiteral("bad.tandra-replay")))});
+    QVERIFY(t.Window->Emulator().State() == end);
   }
 
   // tandra --replay FILE CARTRIDGE: the cartridge starts paused at the replay's start, its
