@@ -99,7 +99,12 @@ void MainWindow::OpenReplay(const QByteArray& replayPath, const QByteArray& cart
                                                 : QString::fromStdString(files::PathProblem(error))));
     return;
   }
-  const std::filesystem::path whole = std::filesystem::absolute(cartridgePath.toStdString()).lexically_normal();
+  std::error_code unknown;
+  const std::filesystem::path whole = std::filesystem::absolute(cartridgePath.toStdString(), unknown).lexically_normal();
+  if (unknown) {
+    ShowRefusal(QStringLiteral("Cannot open \"%1\": %2.").arg(shown, QString::fromStdString(unknown.message())));
+    return;
+  }
   const QByteArray name = QByteArray::fromStdString(whole.filename().native());
   if (!S_ISREG(file.st_mode) || !CartridgeList::IsCartridgeName(name)) {
     ShowRefusal(QStringLiteral("Cannot open \"%1\": it is not a cartridge file (*.gb, *.sgb).").arg(shown));
