@@ -4,7 +4,8 @@
 // handles the power switch, the cartridge list, the joypad and the character keys, and the
 // folder or cartridge named on the command line or dropped on it. It is shown at a zoom of 1x to
 // 4x or full screen, with the whole layout scaled together, runs frames fast while Tab is held,
-// saves screenshots, and saves and loads the game's state in nine slots.
+// saves screenshots, saves and loads the game's state in nine slots, and saves and opens the
+// session as a replay file.
 
 #include <QByteArray>
 #include <QFont>
