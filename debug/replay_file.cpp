@@ -1,5 +1,7 @@
 #include "debug/replay_file.h"
 
+#include <algorithm>
+
 #include "core/frame_loop.h"
 #include "files/binary_file.h"
 #include "files/file_envelope.h"
@@ -208,6 +210,21 @@ Result<Replay> ReadReplayFile(const std::string& path, const files::Sha1Digest& 
   Result<Replay> replay = DecodeReplayFile(bytes.Value(), cartridge, romBankCount);
   if (!replay) return Refusal("Cannot load", path, replay.Failure().Message);
   return replay;
+}
+
+Result<files::Sha1Digest> ReplayFileCartridge(const std::string& path) {
+  const Result<std::vector<uint8_t>> bytes = files::ReadBinaryFile(
+      path, MaxReplayFileBytes, "a replay file", "any replay file (" + std::to_string(MaxReplayFileBytes >> 20) + " MiB)");
+  if (!bytes) return Refusal("Cannot load", path, bytes.Failure().Message);
+  // The envelope's cartridge field follows the magic, the version and the length.
+  constexpr size_t CartridgeAt = 8 + 2 + 4;
+  files::Sha1Digest cartridge{};
+  if (bytes->size() >= CartridgeAt + cartridge.size()) {
+    std::copy_n(bytes->begin() + CartridgeAt, cartridge.size(), cartridge.begin());
+  }
+  const Result<std::span<const uint8_t>> body = files::Unseal(ReplayKind, bytes.Value(), cartridge);
+  if (!body) return Refusal("Cannot load", path, body.Failure().Message);
+  return cartridge;
 }
 
 Result<Replay> LoadReplayFile(Machine& m, const std::string& path, const files::Sha1Digest& cartridge) {

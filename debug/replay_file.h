@@ -62,6 +62,11 @@ Result<void> WriteReplayFile(const std::string& path, const Replay& replay, cons
 
 Result<Replay> ReadReplayFile(const std::string& path, const files::Sha1Digest& cartridge, int32_t romBankCount);
 
+// The SHA-1 of the cartridge the replay file was made for, once the file has passed every check
+// of its envelope but the cartridge's (its kind, version, length and checksum): what to look for
+// before a cartridge is chosen. A refusal is worded as ReadReplayFile's.
+Result<files::Sha1Digest> ReplayFileCartridge(const std::string& path);
+
 // Reads the replay file for the machine's cartridge, whose SHA-1 this is, and puts its first state
 // into the machine, ready for its calls. On a refusal the machine is left as it was.
 Result<Replay> LoadReplayFile(Machine& m, const std::string& path, const files::Sha1Digest& cartridge);

@@ -591,7 +591,8 @@ Result<std::vector<ReplayCall>> Timeline::ReplayCalls() const {
   return replay;
 }
 
-Result<void> Timeline::StartFromReplay(Machine& m, const MachineSnapshot& start, std::span<const ReplayCall> calls) {
+Result<void> Timeline::StartFromReplay(Machine& m, const MachineSnapshot& start, std::span<const ReplayCall> calls,
+                                       bool breakpointOff) {
   const MachineFields& f = start.Fields;
   if (start.Ram.size() != static_cast<size_t>(RamSize)) {
     return Error{"the replay's start state holds " + std::to_string(start.Ram.size()) + " bytes of Ram, not " +
@@ -617,7 +618,8 @@ Result<void> Timeline::StartFromReplay(Machine& m, const MachineSnapshot& start,
   fresh.Start(m);
   for (size_t i = 0; i < calls.size(); ++i) {
     const ReplayCall& call = calls[i];
-    SetInputs(m, {call.JoyDirections, call.JoyButtons, call.BreakAddress});
+    // -1: an address PC never reaches.
+    SetInputs(m, {call.JoyDirections, call.JoyButtons, breakpointOff ? -1 : int32_t{call.BreakAddress}});
     if (call.What == ReplayCall::Step) {
       fresh.Run(m, true);
     } else if (call.What == ReplayCall::Frame) {

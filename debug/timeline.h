@@ -171,7 +171,10 @@ class Timeline {
   // Starts the timeline over from a replay of the cartridge m holds: m takes the start state and
   // runs the calls, recording them, and stands at the end. A replay that does not fit (a bad
   // state, a partial frame that ends before its count) fails with a message and changes nothing.
-  Result<void> StartFromReplay(Machine& m, const MachineSnapshot& start, std::span<const ReplayCall> calls);
+  // With breakpointOff the calls run with no breakpoint, their BreakAddress not used (a replay
+  // file's BreakpointOff).
+  Result<void> StartFromReplay(Machine& m, const MachineSnapshot& start, std::span<const ReplayCall> calls,
+                               bool breakpointOff = false);
 
  private:
   struct Keyframe {

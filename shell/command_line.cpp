@@ -6,6 +6,7 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
   CommandLine line;
   QStringList paths;
   QString unknownOption;
+  QString replayProblem;
   bool optionsEnded = false;
   for (int index = 0; index < arguments.size(); ++index) {
     const QString& argument = arguments[index];
@@ -20,6 +21,15 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
       if (line.Wanted != CommandLine::Action::ShowHelp) line.Wanted = CommandLine::Action::ShowVersion;
     } else if (argument == QLatin1String("--reset-settings")) {
       line.ResetSettings = true;
+    } else if (argument == QLatin1String("--replay")) {
+      if (index + 1 == arguments.size()) {
+        replayProblem = QStringLiteral("--replay needs a replay file and its cartridge: --replay FILE CARTRIDGE");
+      } else if (line.Replay) {
+        replayProblem = QStringLiteral("one --replay at most");
+      } else {
+        line.ReplayIndex = ++index;
+        line.Replay = arguments[index];
+      }
     } else if (unknownOption.isEmpty()) {
       unknownOption = argument;
     }
@@ -28,9 +38,15 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
   if (!unknownOption.isEmpty()) {
     line.Wanted = CommandLine::Action::Refuse;
     line.Error = QStringLiteral("unknown option %1").arg(unknownOption);
+  } else if (!replayProblem.isEmpty()) {
+    line.Wanted = CommandLine::Action::Refuse;
+    line.Error = replayProblem;
   } else if (paths.size() > 1) {
     line.Wanted = CommandLine::Action::Refuse;
     line.Error = QStringLiteral("one folder or cartridge file at most, not %1").arg(paths.size());
+  } else if (line.Replay && paths.isEmpty()) {
+    line.Wanted = CommandLine::Action::Refuse;
+    line.Error = QStringLiteral("--replay %1 needs the cartridge it was made for: --replay FILE CARTRIDGE").arg(*line.Replay);
   } else if (!paths.isEmpty()) {
     line.Path = paths.front();
   }
@@ -40,6 +56,7 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
 QString HelpText() {
   return QStringLiteral(
       "usage: tandra [--reset-settings] [FOLDER | CARTRIDGE]\n"
+      "       tandra [--reset-settings] --replay FILE CARTRIDGE\n"
       "Opens the Game Boy emulator's window. Its cartridge list shows the cartridge files\n"
       "(*.gb and *.sgb, any letter case) of FOLDER; with no path, of the folder listed last\n"
       "time, else of the current folder (of the installed demo's when that holds none).\n"
@@ -48,6 +65,9 @@ QString HelpText() {
       "  --version           show the version\n"
       "  --reset-settings    forget the saved settings (folder, window place, zoom, keys,\n"
       "                      gamepad layout, recent cartridges) and start with the defaults\n"
+      "  --replay FILE       open the replay FILE (*.tandra-replay) made for CARTRIDGE: the\n"
+      "                      cartridge starts paused at the replay's start, its whole run\n"
+      "                      recorded for the debugger to step through\n"
       "  --                  take every argument after it as a path\n"
       "Qt's own options (-style, -platform, ...) are taken as well.\n");
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The desktop program's command line: at most one folder or cartridge file to open, or a
-// request for the help or the version, which are answered without opening a window.
+// The desktop program's command line: at most one folder or cartridge file to open, a replay
+// to open with its cartridge, or a request for the help or the version, which are answered
+// without opening a window.
 
 #include <QString>
 #include <QStringList>
@@ -17,11 +18,15 @@ struct CommandLine {
   int PathIndex = -1;
   QString Error;                // why the line was refused
   bool ResetSettings = false;   // --reset-settings: forget the saved settings before the window opens
+  // --replay FILE: the replay to open, for the cartridge file Path, and its place among the
+  // arguments, as PathIndex is.
+  std::optional<QString> Replay;
+  int ReplayIndex = -1;
 };
 
 // Reads the arguments that follow the program's name. --help and --version win over anything
 // else on the line, so that they answer even beside an option only Qt knows; after "--" every
-// argument is a path.
+// argument is a path. The argument after --replay is its file, whatever it looks like.
 CommandLine ReadCommandLine(const QStringList& arguments);
 
 QString HelpText();

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -30,6 +31,28 @@ std::optional<QByteArray> QtDialogs::ChooseCartridge(const QString& folder) {
                                                       QFileDialog::HideNameFilterDetails);
   if (chosen.isEmpty()) return std::nullopt;
   return QFile::encodeName(chosen);
+}
+
+QString ReplayFileFilter() { return QStringLiteral("Tandra replays (*.%1)").arg(QLatin1String(ReplaySuffix)); }
+
+// A name typed without the ending gets it; the runner's replays, whatever they are named, can be
+// opened through "All files".
+std::optional<QByteArray> QtDialogs::ChooseReplay(bool saving, const QString& path) {
+  QFileDialog dialog(Owner, saving ? QStringLiteral("Save Replay") : QStringLiteral("Open Replay"));
+  dialog.setNameFilters({ReplayFileFilter(), QStringLiteral("All files (*)")});
+  if (saving) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QLatin1String(ReplaySuffix));
+    dialog.setDirectory(QFileInfo(path).absolutePath());
+    dialog.selectFile(QFileInfo(path).fileName());
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(path);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return QFile::encodeName(dialog.selectedFiles().front());
 }
 
 }  // namespace tandra

@@ -68,7 +68,12 @@ Result<void> EmulatorHost::LoadCartridge(const QByteArray& bytes) {
   const std::string path = bytes.toStdString();
   const Result<files::Sha1Digest> loaded = files::LoadCartridgeFileWithSha1(Machine_, path);
   if (!loaded) return loaded.Failure();
-  CartridgeDigest = loaded.Value();
+  CartridgeIn(path, loaded.Value());
+  return {};
+}
+
+void EmulatorHost::CartridgeIn(const std::string& path, const files::Sha1Digest& digest) {
+  CartridgeDigest = digest;
   // The cartridge that goes keeps its session; the new one's comes with its labels.
   SaveSession();
   debug::ClearStops(Debugger_.Stops);
@@ -83,7 +88,6 @@ Result<void> EmulatorHost::LoadCartridge(const QByteArray& bytes) {
   // they have been read.
   TellPlace("Loaded, at");
   if (DebuggerShown) emit StateChanged(true);
-  return {};
 }
 
 // A 16 MiB label file takes a noticeable time to read; the window and the game go on meanwhile.

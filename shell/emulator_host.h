@@ -79,6 +79,22 @@ class EmulatorHost final : public QObject {
   // history (NoteOutsideChange); the open debugger window is told.
   Result<void> LoadState(const std::string& path);
 
+  // --- Replays (shell/emulator_host_replays.cpp) -------------------------------------------
+  // Writes the session's replayable stretch (debug/timeline_replay.h: from the cartridge's start,
+  // or from the latest reset, loaded state or edit, to the newest point) to the replay file at
+  // path, whole or not at all; the machine is not touched. On failure the message names the file
+  // and the reason.
+  Result<void> SaveReplay(const std::string& path);
+  // Reads the replay file for the loaded cartridge, or with cartridgePath for that cartridge
+  // file, and runs it into a timeline of its own; only then does the timeline take its place,
+  // holding the whole replay, with the machine at the replay's start and the timer stopped. A
+  // refusal (another cartridge, a cut, damaged or newer file, a cartridge that does not load)
+  // leaves the machine, its cartridge and the timeline as they were; the message names the file
+  // and the reason. A cartridge loaded with it comes in as LoadCartridge brings one, with its
+  // labels and session, and a fresh frame buffer.
+  Result<void> OpenReplay(const std::string& replayPath);
+  Result<void> OpenReplay(const std::string& replayPath, const QByteArray& cartridgePath);
+
   // One frame, then the break report if it stopped at the breakpoint, the timer stopped, and
   // the frame shown if the LCD is on. False, doing nothing, while a break report is open: the
   // frame it reports is not finished until the box closes.
@@ -168,6 +184,11 @@ class EmulatorHost final : public QObject {
   void PowerChanged(bool on);
 
  private:
+  // What follows a cartridge's load into the machine: its digest and path kept, the session of
+  // the one before saved, the stops cleared, the timeline started over and the labels read.
+  void CartridgeIn(const std::string& path, const files::Sha1Digest& digest);
+  // The timeline built from a replay takes the place of the session's, the machine at its start.
+  void TakeReplay(debug::Timeline& built);
   void ShowBreakReport(int32_t pc);
   // Stops the timer, shows the picture and tells the window about a debugger command's result.
   template <class Command>

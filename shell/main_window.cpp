@@ -219,6 +219,7 @@ void MainWindow::BuildMenu() {
   connect(gameMenu, &QMenu::aboutToShow, this, &MainWindow::FillSlotMenus);
   connect(saveStateMenu, &QMenu::triggered, this, [this](QAction* entry) { SaveSlot(entry->data().toInt()); });
   connect(loadStateMenu, &QMenu::triggered, this, [this](QAction* entry) { LoadSlot(entry->data().toInt()); });
+  AddReplayEntries();
 }
 
 // --- Zoom and full screen --------------------------------------------------------------------

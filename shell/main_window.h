@@ -4,7 +4,8 @@
 // handles the power switch, the cartridge list, the joypad and the character keys, and the
 // folder or cartridge named on the command line or dropped on it. It is shown at a zoom of 1x to
 // 4x or full screen, with the whole layout scaled together, runs frames fast while Tab is held,
-// saves screenshots, and saves and loads the game's state in nine slots.
+// saves screenshots, saves and loads the game's state in nine slots, and saves and opens the
+// session as a replay file.
 
 #include <QByteArray>
 #include <QFont>
@@ -118,6 +119,13 @@ class MainWindow final : public QWidget {
   void SetStatesFolder(const QString& folder) { statesFolder = folder; }
   QString StatesFolder() const;
 
+  // Replays (shell/main_window_replays.cpp): the menu's Save Replay... writes the session as a
+  // replay file, Open Replay... opens one, the game paused at its start with the whole replay in
+  // the timeline. This opens the replay file for the cartridge file, as `tandra --replay FILE
+  // CARTRIDGE` does: the cartridge starts, its folder listed, as a choice in the list would, but
+  // paused. A refusal is said in a message box and changes nothing.
+  void OpenReplay(const QByteArray& replayPath, const QByteArray& cartridgePath);
+
   // Saves the emulated screen (160 x 144), or with withSkin the window as shown, as a PNG in the
   // screenshot folder, and says so in a short note in the speed label's place.
   void SaveScreenshot(bool withSkin);
@@ -202,6 +210,9 @@ class MainWindow final : public QWidget {
   bool GameOnScreen() const;
   QString CurrentSlotFolder() const;
   void FillSlotMenus();
+  void AddReplayEntries();
+  void SaveReplayChosen();
+  void OpenReplayChosen();
   // F1 to F9 with and without Shift, F11, F12, Tab and Ctrl with plus or minus; true when the
   // key was one of them.
   bool ProgramKeyDown(QKeyEvent* event);
@@ -279,6 +290,8 @@ class MainWindow final : public QWidget {
   QAction* fullScreenAction;
   QMenu* saveStateMenu;
   QMenu* loadStateMenu;
+  QAction* saveReplayAction;
+  QAction* openReplayAction;
 
   // A left drag on the skin keeps this point of the window under the pointer.
   bool dragging = false;

@@ -108,7 +108,7 @@ class GamepadStart final {
 }  // namespace
 
 std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const std::optional<QByteArray>& opened,
-                                    Settings* settings) {
+                                    Settings* settings, const std::optional<QByteArray>& replay) {
   splash.show();
   // The window system may have had it painted as it showed.
   if (!splash.Painted()) splash.repaint();
@@ -119,7 +119,11 @@ std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const s
   window->show();
 
   splash.close();
-  if (opened) window->Open(*opened);
+  if (opened && replay) {
+    window->OpenReplay(*replay, *opened);
+  } else if (opened) {
+    window->Open(*opened);
+  }
   return window;
 }
 
@@ -156,6 +160,8 @@ int Main(int& argc, char* argv[]) {
   // With no path named, the program starts in the last folder whose list was shown; with none
   // remembered, an installed copy started where there is no cartridge lists its demo.
   std::optional<QByteArray> opened;
+  std::optional<QByteArray> replay;
+  if (line.Replay && line.ReplayIndex + 1 < argc) replay = QByteArray(argv[line.ReplayIndex + 1]);
   if (line.Path && line.PathIndex + 1 < argc) {
     opened = QByteArray(argv[line.PathIndex + 1]);
   } else if (!line.Path) {
@@ -179,7 +185,7 @@ int Main(int& argc, char* argv[]) {
     art.emplace(std::vector<DrawingAhead>{
         splash.PictureAhead(ratio),
         {{QStringLiteral("skin"), QSize(MainWindow::ClientWidth, MainWindow::ClientHeight) * zoom, ratio}, {}}});
-    window = StartUp(splash, nullptr, opened, settings.get());
+    window = StartUp(splash, nullptr, opened, settings.get(), replay);
   }
   GamepadStart gamepads;
   new AfterFirstPaint(*window, [&window, &gamepads, &art] {

@@ -83,12 +83,50 @@ class CommandLineTest : public QObject {
     QVERIFY(line.Error.isEmpty());
   }
 
+  // --replay takes the argument after it as its file, and needs a cartridge besides.
+  void ReplayOption_data() {
+    using Action = CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("wanted");
+    QTest::addColumn<QString>("replay");  // "(none)": no replay
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("inError");
+    const QString none = QStringLiteral("(none)");
+    QTest::newRow("a replay and its cartridge") << QStringList{"--replay", "r.tandra-replay", "g.gb"} << Action::OpenWindow
+                                                << "r.tandra-replay" << "g.gb" << "";
+    QTest::newRow("the cartridge first") << QStringList{"g.gb", "--replay", "r"} << Action::OpenWindow << "r" << "g.gb" << "";
+    QTest::newRow("a file named like an option") << QStringList{"--replay", "-r", "g.gb"} << Action::OpenWindow << "-r"
+                                                 << "g.gb" << "";
+    QTest::newRow("no cartridge") << QStringList{"--replay", "r"} << Action::Refuse << "r" << none
+                                  << "--replay r needs the cartridge it was made for";
+    QTest::newRow("no file") << QStringList{"g.gb", "--replay"} << Action::Refuse << none << none
+                             << "--replay needs a replay file and its cartridge";
+    QTest::newRow("two replays") << QStringList{"--replay", "a", "--replay", "b", "g.gb"} << Action::Refuse << "a"
+                                 << none << "one --replay at most";
+    QTest::newRow("two cartridges") << QStringList{"--replay", "r", "a.gb", "b.gb"} << Action::Refuse << "r" << none
+                                    << "not 2";
+    QTest::newRow("after -- a path") << QStringList{"--", "--replay"} << Action::OpenWindow << none << "--replay" << "";
+  }
+  void ReplayOption() {
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, wanted);
+    QFETCH(QString, replay);
+    QFETCH(QString, path);
+    QFETCH(QString, inError);
+    const CommandLine line = ReadCommandLine(arguments);
+    QCOMPARE(line.Wanted, wanted);
+    QCOMPARE(line.Replay.value_or(QStringLiteral("(none)")), replay);
+    if (line.Replay) QCOMPARE(arguments.value(line.ReplayIndex), replay);
+    QCOMPARE(line.Path.value_or(QStringLiteral("(none)")), path);
+    QVERIFY2(inError.isEmpty() ? line.Error.isEmpty() : line.Error.contains(inError), qPrintable(line.Error));
+  }
+
   // The help names both cartridge endings the program takes and every option it reads, each of
   // which the reading takes for an option rather than a path.
   void HelpNamesWhatIsAccepted() {
     const QString help = HelpText();
     for (const char* ending : {"*.gb", "*.sgb", "any letter case"}) QVERIFY2(help.contains(ending), ending);
-    for (const QString option : {"-h", "--help", "--version", "--reset-settings", "--"}) {
+    for (const QString option : {"-h", "--help", "--version", "--reset-settings", "--replay", "--"}) {
       const QRegularExpression listed(QStringLiteral("[ ,]%1[ ,]").arg(QRegularExpression::escape(option)));
       QVERIFY2(help.contains(listed), qPrintable(option));
       QVERIFY2(!ReadCommandLine({option}).Path, qPrintable(option));
@@ -109,6 +147,8 @@ class CommandLineTest : public QObject {
                                                   << "tandra " TANDRA_VERSION "\n" << "";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << true << 2 << ""
                                     << "tandra: unknown option --bogus (see --help)\n";
+    QTest::newRow("a replay without its cartridge") << QStringList{"--replay", "r.tandra-replay"} << true << 2 << ""
+                                                    << "needs the cartridge it was made for: --replay FILE CARTRIDGE (see --help)\n";
     QTest::newRow("Qt's own option is taken, the rest refused") << QStringList{"-style", "fusion", "a", "b"} << true
                                                                  << 2 << "" << "not 2 (see --help)\n";
   }

@@ -49,6 +49,14 @@ std::optional<QByteArray> ScriptedDialogs::ChooseCartridge(const QString& folder
   return path;
 }
 
+std::optional<QByteArray> ScriptedDialogs::ChooseReplay(bool saving, const QString& path) {
+  ReplayDialogs.push_back({saving, path});
+  if (ChosenReplays.empty()) return std::nullopt;
+  const QByteArray chosen = ChosenReplays.front();
+  ChosenReplays.pop_front();
+  return chosen;
+}
+
 QByteArray LoopProgram() { return QByteArray::fromHex("000018FE"); }
 QByteArray LcdOnProgram() { return QByteArray::fromHex("3E91E04018FE"); }
 

@@ -55,6 +55,14 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<std::optional<QString>> Answers;
   QStringList ChoiceFolders;
   std::deque<QByteArray> Chosen;
+  // Answers the replay dialogs from ChosenReplays (cancel when it runs dry), recording each.
+  std::optional<QByteArray> ChooseReplay(bool saving, const QString& path) override;
+  struct ReplayDialog {
+    bool Saving;
+    QString Path;
+  };
+  std::vector<ReplayDialog> ReplayDialogs;
+  std::deque<QByteArray> ChosenReplays;
   // Runs while the file dialog is "open".
   std::function<void()> WhileChoosing;
   std::function<void()> WhileMessageOpen;

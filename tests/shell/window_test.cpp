@@ -187,8 +187,8 @@ class WindowTest : public QObject {
     QCOMPARE(c.speedLabel->text(), QString("0.00"));
   }
 
-  // The game entries in order, then the view's and the state slots'; the right button opens the
-  // menu on the skin only.
+  // The game entries in order, then the view's, the state slots' and the replays'; the right
+  // button opens the menu on the skin only.
   void Menu() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
@@ -197,7 +197,7 @@ class WindowTest : public QObject {
     for (QAction* action : c.gameMenu->actions()) entries << (action->isSeparator() ? "-" : action->text());
     QCOMPARE(entries, (QStringList{"&Select Game", "&Reset", "E&xit", "-", "&Open...", "Rec&ent", "-", "&Controls...",
                                    "Reset Se&ttings", "&About", "-", "&Zoom", "&Full Screen\tF11", "-", "Sa&ve State",
-                                   "&Load State"}));
+                                   "&Load State", "-", "Save Re&play...", "Open Repla&y..."}));
     QVERIFY(c.gameMenu->actions()[3]->isSeparator());
 
     QTest::mousePress(c.buttonA, Qt::RightButton);

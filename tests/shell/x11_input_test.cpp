@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
@@ -205,6 +208,62 @@ void FocusMovesAway(MainWindow& w, const char* scenario) {
   Xdotool({"keyup", "Right"});
 }
 
+QFileDialog* OpenFileDialog() {
+  auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  return dialog && dialog->isVisible() && dialog->windowHandle() && dialog->windowHandle()->isExposed() ? dialog
+                                                                                                       : nullptr;
+}
+
+// A key held on the main window, then the menu opened with a right click and Open Replay...
+// clicked: the key let go while the file dialog has the keyboard comes up; a damaged replay typed
+// into the dialog is refused in the box, closed with a click on OK, and the game runs on as it was.
+void RefusedReplay(MainWindow& w, const QDir& folder, const char* scenario) {
+  const Controls c(w);
+  const Machine& m = w.Emulator().State();
+  {
+    QFile bad(folder.filePath("bad.tandra-replay"));
+    bad.open(QIODevice::WriteOnly);
+    bad.write("not a replay");
+  }
+  const int marker = ReadMem(m, 0x0150);
+  Xdotool({"windowfocus", QString::number(w.winId())});
+  Check(WaitUntil([&] { return w.isActiveWindow() && w.FrameTimer().Enabled(); }), scenario,
+        "the game runs in the active main window");
+  Xdotool({"keydown", "Right"});
+  Check(WaitUntil([&] { return m.JoyDirections == 1; }), scenario, "Right held");
+  // The bare body right of the screen.
+  Xdotool(At(w.mapToGlobal(QPoint(215, 120))) + QStringList{"click", "3"});
+  Check(WaitUntil([&] { return c.gameMenu->isVisible(); }), scenario, "a right click opens the menu");
+  // The dialog and then the box run event loops of their own until they close, so both are
+  // worked from timers, which those loops run too.
+  bool dialogDone = false;
+  QTimer script;
+  QObject::connect(&script, &QTimer::timeout, [&] {
+    QFileDialog* dialog = OpenFileDialog();
+    if (!dialog) return;
+    script.stop();
+    Xdotool({"windowfocus", QString::number(dialog->winId())});
+    Check(WaitUntil([&] { return dialog->isActiveWindow(); }), scenario, "the file dialog takes the keyboard");
+    Xdotool({"keyup", "Right"});
+    Check(WaitUntil([&] { return m.JoyDirections == 0; }), scenario, "Right let go in the dialog comes up");
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    Xdotool({"type", "bad.tandra-replay"});
+    Check(WaitUntil([&] { return name && name->text() == QStringLiteral("bad.tandra-replay"); }), scenario,
+          "the name typed into the dialog");
+    Xdotool({"key", "Return"});
+    Check(WaitUntil([&] { return !dialog->isVisible(); }), scenario, "Return chooses it");
+    dialogDone = true;
+  });
+  script.start(5);
+  const BoxCloser closer;
+  QAction* open = w.findChild<QAction*>(QStringLiteral("openReplayAction"));
+  Xdotool(At(c.gameMenu->mapToGlobal(c.gameMenu->actionGeometry(open).center())) + QStringList{"click", "1"});
+  Check(WaitUntil([&] { return dialogDone && closer.Clicked && QApplication::activeModalWidget() == nullptr; }),
+        scenario, "the refusal comes in a box, and OK closes it");
+  Check(WaitUntil([&] { return w.FrameTimer().Enabled(); }) && ReadMem(m, 0x0150) == marker && m.JoyDirections == 0,
+        scenario, "the game runs on as it was, nothing held");
+}
+
 int Skip(const std::string& reason) {
   std::printf("SKIPPED: %s\n", reason.c_str());
   return SkipCode;
@@ -237,5 +296,6 @@ int main(int argc, char* argv[]) {
   // A fresh start: the list shows again, with the large file back in place of the good one.
   RefusedThenGoodCartridge(w, QDir(scratch.path()), true, "keys sent to the main window");
   FocusMovesAway(w, "focus moved away");
+  RefusedReplay(w, QDir(scratch.path()), "a refused replay");
   return Failures == 0 ? 0 : 1;
 }
