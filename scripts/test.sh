@@ -21,7 +21,10 @@ cmake -S . -B build-minimal --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_SD
 echo "configured"
 
 echo "== Fuzzing (bounded run, fixed seed) and sanitizers, one clang build"
+# Optimised as the sanitizers' guides advise (-O1, line tables for the reports' stacks); the core's
+# checking variants are left to the release build, where they run over the same sources.
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DTANDRA_CORE_VARIANTS=OFF \
   -DTANDRA_FUZZ=ON -DTANDRA_SANITIZE=ON "${required[@]}"
 cmake --build build-fuzz -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
