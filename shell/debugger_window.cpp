@@ -123,6 +123,7 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   memory->Entered = [this] { MemoryAddressEntered(); };
   memory->SearchEntered = [this] { SearchMemory(); };
   memory->Grid()->EditEntered = [this](int32_t address, const QString& text) { return MemoryEdited(address, text); };
+  memory->Grid()->LastWriteWanted = [this](int32_t address) { host.LastWrite(address); };
   videoMemory = new VideoMemoryView(nullptr);
   videoMemory->setObjectName(QStringLiteral("videoMemoryView"));
   stopList = new StopListView(nullptr, host.Debugger(), host.State());
