@@ -13,6 +13,7 @@ namespace tandra::debug {
 namespace {
 
 bool InstructionWrites(const Machine& m, int32_t address) {
+  if (!MayWrite(m)) return false;
   for (const MemoryAccess& access : PredictAccesses(m)) {
     if (access.Kind == AccessKind::Write && Touches(access, address, address)) return true;
   }

@@ -15,7 +15,9 @@
 //                      the end (thread time, in ms) for a byte of work RAM the game keeps
 //                      writing, for the top of high RAM and for a byte of the cartridge space
 //                      no game writes, which searches the whole minute; how far back each write
-//                      was, in frame calls (-1: none in the minute).
+//                      was, in frame calls (-1: none in the minute); and the same whole
+//                      search with a predicate that picks nothing, the part Last Write adds
+//                      nothing to.
 //
 //   tandra_timeline_bench [benchmark options] [CARTRIDGE | FOLDER]...
 //
@@ -215,6 +217,11 @@ void LastWriteOverAMinute(benchmark::State& state, const std::string& path) {
       state.counters[std::string(name) + "_frames_back"] =
           found ? static_cast<double>(end - found->At.Call) : -1.0;
     }
+    // What running the minute again costs the search by itself, with a predicate that picks nothing.
+    if (!timeline.GoTo(m, timeline.End())) state.SkipWithError("the end could not be gone back to");
+    const double start = ThreadSeconds();
+    (void)timeline.SearchBack(m, [](const debug::SearchView&) { return false; });
+    state.counters["bare_search_ms"] = (ThreadSeconds() - start) * 1000;
   }
 }
 
