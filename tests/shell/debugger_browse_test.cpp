@@ -233,6 +233,12 @@ class DebuggerBrowseTest : public QObject {
     QCOMPARE(t.State().PC, 0x0103);
     QCOMPARE(int32_t{t.State().A}, (value - 1) & 0xFF);
     QCOMPARE(grid->Cursor(), 0xC000);
+
+    // Like every command that moves the machine, it waits for the power.
+    t.Host().SetPowerOn(false);
+    QVERIFY(!grid->LastWriteAction()->isEnabled());
+    t.Host().SetPowerOn(true);
+    QVERIFY(grid->LastWriteAction()->isEnabled());
   }
 
   void MemoryScrollsOverTheWholeSpace() {
