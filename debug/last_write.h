@@ -8,10 +8,10 @@
 // HALT, the sprite DMA's copy), so that storing the value the byte already holds counts too. The
 // frame loop's line work, told from the state after it: STAT is written at every line start; LY
 // and DIV at every line end, IF when it requests an interrupt there and the stack when V-blank is
-// taken there; the machine is left before the last instruction that ran ahead of that line work. And a change from outside the recording (an
-// edit, a reset, a loaded state) that left the byte different, where the machine is left before
-// the change. A byte that changed with nothing of that writing it is put down to the instruction
-// that ran between the two points.
+// taken there; the machine is left before the last instruction that ran ahead of that line work.
+// And a change from outside the recording (an edit, a reset, a loaded state) that left the byte
+// different, where the machine is left before the change. A byte that changed with nothing of
+// that writing it is put down to the instruction that ran between the two points.
 
 #include <cstdint>
 #include <optional>

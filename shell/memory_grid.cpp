@@ -188,7 +188,6 @@ void MemoryGrid::mousePressEvent(QMouseEvent* event) {
   if (address >= 0) SetCursor(address);
 }
 
-// Only on a byte: the menu's entries are about one.
 // Only on a byte: the menu's entries are about one. The menu key opens it on the cursor byte.
 void MemoryGrid::contextMenuEvent(QContextMenuEvent* event) {
   if (!machine) return;

@@ -153,8 +153,8 @@ class RewindTest : public QObject {
     QVERIFY(!host.Rewinding());
   }
 
-  // Rewinding ends with the window's focus, whatever the key does later; it does not start on a
-  // paused game, and Backspace presses no joypad input.
+  // Rewinding ends with the window's focus and with a modal box, whatever the key does later; it
+  // does not start on a paused game, and Backspace presses no joypad input.
   void StopsWithTheFocusAndOnlyStartsOnARunningGame() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
@@ -176,6 +176,14 @@ class RewindTest : public QObject {
     QVERIFY(host.Debugger().Recorded.AtEnd());
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    // A modal box blocks the window: it sees no key coming up meanwhile.
+    QTest::keyPress(&w, Qt::Key_Backspace);
+    QVERIFY(host.Rewinding());
+    QEvent blocked(QEvent::WindowBlocked);
+    QApplication::sendEvent(&w, &blocked);
+    QVERIFY(!host.Rewinding());
+    QTest::keyRelease(&w, Qt::Key_Backspace);
 
     w.FrameTimer().SetEnabled(false);
     QTest::keyPress(&w, Qt::Key_Backspace);
