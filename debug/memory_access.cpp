@@ -1,5 +1,7 @@
 #include "debug/memory_access.h"
 
+#include <cstddef>
+
 #include "core/memory_bus.h"
 
 namespace tandra::debug {
@@ -86,7 +88,29 @@ int32_t CbResult(const Machine& m, int32_t code, int32_t v) {
   }
 }
 
+// The opcodes of PredictAccesses that write: LD (HL),r, the stores through BC, DE, HL and nn,
+// INC and DEC (HL), HALT and EI (the interrupt they take), PUSH, CALL, RST, LDH and LD (C) stores,
+// and the CB prefix (its (HL) group).
+constexpr std::array<bool, 256> WritingOpcodes = [] {
+  std::array<bool, 256> table{};
+  for (int32_t opcode = 0x70; opcode <= 0x77; ++opcode) table[static_cast<size_t>(opcode)] = opcode != 0x76;
+  for (int32_t opcode : {0x02, 0x12, 0x22, 0x32, 0x08, 0x34, 0x35, 0x36, 0x76, 0xFB, 0xC5, 0xD5, 0xE5, 0xF5, 0xC4,
+                         0xCC, 0xD4, 0xDC, 0xCD, 0xC7, 0xCF, 0xD7, 0xDF, 0xE7, 0xEF, 0xF7, 0xFF, 0xE0, 0xE2, 0xEA,
+                         0xCB}) {
+    table[static_cast<size_t>(opcode)] = true;
+  }
+  return table;
+}();
+
 }  // namespace
+
+// A game waiting in HALT runs it thousands of times a frame: it writes only when it takes an interrupt.
+bool MayWrite(const Machine& m) {
+  const int32_t opcode = ReadMem(m, m.PC);
+  if (!WritingOpcodes[static_cast<size_t>(opcode)]) return false;
+  if (opcode == 0x76 || opcode == 0xFB) return (ReadMem(m, AddrIE) & ReadMem(m, AddrIF) & 0x1F) != 0;
+  return true;
+}
 
 MemoryAccesses PredictAccesses(const Machine& m) {
   Accesses a(m);

@@ -45,6 +45,11 @@ struct MemoryAccesses {
 // The accesses of the instruction at m.PC, as running it now would make them.
 MemoryAccesses PredictAccesses(const Machine& m);
 
+// Whether the instruction at m.PC may write memory, told cheaply: its opcode is one that writes
+// in some state (the CB prefix included), and HALT and EI only with an interrupt requested and
+// enabled. A search looking for writes before every instruction decodes only these.
+bool MayWrite(const Machine& m);
+
 // Whether the access touches any byte of first..last.
 inline bool Touches(const MemoryAccess& access, int32_t first, int32_t last) {
   return access.Address <= last && first <= access.Address + access.Length - 1;

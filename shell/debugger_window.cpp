@@ -124,6 +124,8 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   memory->Entered = [this] { MemoryAddressEntered(); };
   memory->SearchEntered = [this] { SearchMemory(); };
   memory->Grid()->EditEntered = [this](int32_t address, const QString& text) { return MemoryEdited(address, text); };
+  memory->Grid()->LastWriteWanted = [this](int32_t address) { host.LastWrite(address); };
+  machineCommands.push_back(memory->Grid()->LastWriteAction());  // it moves the machine
   videoMemory = new VideoMemoryView(nullptr);
   videoMemory->setObjectName(QStringLiteral("videoMemoryView"));
   stopList = new StopListView(nullptr, host.Debugger(), host.State());

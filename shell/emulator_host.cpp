@@ -7,6 +7,7 @@
 #include "core/memory_bus.h"
 #include "debug/address_text.h"
 #include "debug/break_address.h"
+#include "debug/last_write.h"
 #include "debug/session_file.h"
 #include "debug/stop_report.h"
 #include "files/cartridge_file.h"
@@ -212,6 +213,18 @@ void EmulatorHost::SetPowerOn(bool on) {
 
 bool EmulatorHost::RunFrame() {
   if (BreakReportOpen) return false;
+  if (RewindOn) {
+    RewindFrame();
+    return true;
+  }
+  if (FollowPlayer) {
+    if (Debugger_.Recorded.AtEnd()) {
+      FollowPlayer = false;
+    } else {
+      Machine_.JoyDirections = HeldDirections;
+      Machine_.JoyButtons = HeldButtons;
+    }
+  }
   if (DebuggerShown) {
     // A pending step over, step out or run to takes slices of frame calls for a while at each tick.
     QElapsedTimer slice;
@@ -298,8 +311,43 @@ void EmulatorHost::Run(Command command) {
   Finish(result);
 }
 
+void EmulatorHost::LastWrite(int32_t address) {
+  if (BreakReportOpen || !Powered) return;
+  Timer.SetEnabled(false);
+  debug::Cancel(Debugger_);
+  FollowPlayer = false;
+  const std::optional<debug::LastWrite> found = debug::GoToLastWrite(Debugger_.Recorded, Machine_, address);
+  if (found) RedrawScreen();
+  emit Stopped(QString::fromStdString(debug::DescribeLastWrite(found, address, Debugger_, Machine_)));
+  emit StateChanged(true);
+}
+
+void EmulatorHost::SetRewinding(bool on) {
+  if (on == RewindOn) return;
+  RewindOn = on;
+  RewindAtOldest = false;
+  if (on) return;
+  Machine_.JoyDirections = HeldDirections;
+  Machine_.JoyButtons = HeldButtons;
+  FollowPlayer = !Debugger_.Recorded.AtEnd();
+  TellPlace("Rewound to");
+}
+
+// A pending step over, step out or run to would go on from a point it never reached.
+void EmulatorHost::RewindFrame() {
+  debug::Cancel(Debugger_);
+  if (!Debugger_.Recorded.FrameBack(Machine_)) {
+    if (!RewindAtOldest) emit RewindReachedOldest();
+    RewindAtOldest = true;
+    return;
+  }
+  RedrawScreen();
+  if (DebuggerShown) emit StateChanged(true);
+}
+
 bool EmulatorHost::Move(bool (debug::Timeline::*move)(Machine&), const char* words) {
   if (!Powered) return false;
+  FollowPlayer = false;
   Timer.SetEnabled(false);
   debug::Cancel(Debugger_);
   const bool moved = (Debugger_.Recorded.*move)(Machine_);
@@ -356,11 +404,15 @@ Result<void> EmulatorHost::Edit(Change change) {
 void EmulatorHost::Press(JoypadInput input) {
   const JoypadBit bit = BitOf(input);
   Machine_.*bit.Variable = (Machine_.*bit.Variable) | bit.Bit;
+  int32_t& held = bit.Variable == &Machine::JoyDirections ? HeldDirections : HeldButtons;
+  held |= bit.Bit;
 }
 
 void EmulatorHost::Release(JoypadInput input) {
   const JoypadBit bit = BitOf(input);
   Machine_.*bit.Variable = (Machine_.*bit.Variable) & (0xFF ^ bit.Bit);
+  int32_t& held = bit.Variable == &Machine::JoyDirections ? HeldDirections : HeldButtons;
+  held &= 0xFF ^ bit.Bit;
 }
 
 bool EmulatorHost::SetBreakAddress(const QString& text) {

@@ -105,6 +105,17 @@ class EmulatorHost final : public QObject {
   void Press(JoypadInput input);
   void Release(JoypadInput input);
 
+  // --- Rewinding (Backspace held on the main window) -----------------------------------------
+  // While on, each frame tick moves the timeline one frame call back and shows the screen of
+  // that point instead of running a frame; at the oldest point it stays there and tells
+  // RewindReachedOldest, once. Turning it off leaves the machine where it stands, with the joypad
+  // as the player holds it now: the frames from there play the recording on while the player's
+  // inputs are the recorded ones, and the first that differs drops the later record, as running
+  // from an earlier point does. Until the newest point is reached again the player's inputs are
+  // put back before each frame, so that the game answers the player, not the recording.
+  void SetRewinding(bool on);
+  bool Rewinding() const { return RewindOn; }
+
   int32_t BreakAddress() const { return Machine_.BreakAddress; }
   // Decimal or 0x-prefixed hex, or what else debug::ParseAddress reads ($150, 150h, a
   // label of the cartridge's .sym file); anything else leaves the address as it was (false).
@@ -136,6 +147,9 @@ class EmulatorHost final : public QObject {
   // Back to the most recent earlier point where a breakpoint, the watch or the Shift+B address
   // fires (or to the oldest recorded point), saying which.
   void ReverseContinue();
+  // Back to the latest write of the byte before the current point (debug/last_write.h), the
+  // machine left before it; the status line says what wrote it, or that nothing did.
+  void LastWrite(int32_t address);
 
   // The debugger window's edits of a byte of memory or a register (debug/edits.h): checked,
   // recorded as a point of the history that a step back undoes, the picture composed again while
@@ -182,6 +196,8 @@ class EmulatorHost final : public QObject {
   // A cartridge's session has been read; the memory view goes to its address (when not empty).
   void SessionLoaded(const QString& memoryAddress);
   void PowerChanged(bool on);
+  // Rewinding reached the oldest recorded point and stays there.
+  void RewindReachedOldest();
 
  private:
   // What follows a cartridge's load into the machine: its digest and path kept, the session of
@@ -190,6 +206,8 @@ class EmulatorHost final : public QObject {
   // The timeline built from a replay takes the place of the session's, the machine at its start.
   void TakeReplay(debug::Timeline& built);
   void ShowBreakReport(int32_t pc);
+  // One tick of rewinding: a frame call back, its screen shown.
+  void RewindFrame();
   // Stops the timer, shows the picture and tells the window about a debugger command's result.
   template <class Command>
   void Run(Command command);
@@ -237,6 +255,12 @@ class EmulatorHost final : public QObject {
   // Joined when done, at the next load or at the latest when the host goes.
   std::vector<LabelReader> LabelReaders;
   bool Powered = false;
+  // The joypad as the player holds it, by Press and Release, whatever the timeline put into the machine.
+  int32_t HeldDirections = 0;
+  int32_t HeldButtons = 0;
+  bool RewindOn = false;
+  bool RewindAtOldest = false;  // told once a hold
+  bool FollowPlayer = false;    // since a rewind, until the newest point: the player's inputs go in before each frame
 
   std::string CartridgePath;  // the loaded cartridge's; empty before the first load
   QString SessionMemory;

@@ -337,6 +337,7 @@ void MainWindow::ConnectControls() {
   connect(&frameTimer, &FramePacer::FastForwardChanged, this, &MainWindow::ShowFastForward);
   connect(emulator.get(), &EmulatorHost::FrameReady, screenView,
           [this](const FrameBuffer& frame) { screenView->ShowFrame(frame.Pixels.data(), ScreenWidth, ScreenHeight); });
+  connect(emulator.get(), &EmulatorHost::RewindReachedOldest, this, [this] { ShowNote(QStringLiteral("Oldest point")); });
   connect(selectGameAction, &QAction::triggered, this, &MainWindow::ShowCartridgeList);
   connect(resetAction, &QAction::triggered, this, [this] { emulator->ResetCpu(); });
   connect(exitAction, &QAction::triggered, this, &MainWindow::ExitChosen);
@@ -858,6 +859,7 @@ void MainWindow::ConnectHotArea(HotArea* area, JoypadInput input) {
 // key or mouse event at all, and once another window is active, the keys go there.
 void MainWindow::ReleaseAllInputs() {
   frameTimer.SetFastForward(false);
+  emulator->SetRewinding(false);
   for (size_t i = 0; i < heldByMouse.size(); ++i) {
     heldByMouse[i] = Qt::NoButton;
     ReleaseInput(static_cast<JoypadInput>(i));
@@ -1009,6 +1011,10 @@ bool MainWindow::ProgramKeyDown(QKeyEvent* event) {
     case Qt::Key_Tab:
       if (frameTimer.Enabled()) frameTimer.SetFastForward(true);
       return true;
+    // Rewinding starts only while the game runs; the tick does the rest until the key comes up.
+    case Qt::Key_Backspace:
+      if (!event->isAutoRepeat() && GameOnScreen() && frameTimer.Enabled()) emulator->SetRewinding(true);
+      return true;
     // Ctrl and "=" is Ctrl and plus on keyboards where plus needs Shift.
     case Qt::Key_Plus:
     case Qt::Key_Equal:
@@ -1024,6 +1030,10 @@ bool MainWindow::ProgramKeyDown(QKeyEvent* event) {
 }
 
 bool MainWindow::ProgramKeyUp(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Backspace) {
+    if (!event->isAutoRepeat()) emulator->SetRewinding(false);
+    return true;
+  }
   if (event->key() != Qt::Key_Tab) return false;
   if (!event->isAutoRepeat()) frameTimer.SetFastForward(false);
   return true;

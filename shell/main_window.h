@@ -3,9 +3,9 @@
 // it. It places the controls, moves with a drag on the skin, opens the right-button menu, and
 // handles the power switch, the cartridge list, the joypad and the character keys, and the
 // folder or cartridge named on the command line or dropped on it. It is shown at a zoom of 1x to
-// 4x or full screen, with the whole layout scaled together, runs frames fast while Tab is held,
-// saves screenshots, saves and loads the game's state in nine slots, and saves and opens the
-// session as a replay file.
+// 4x or full screen, with the whole layout scaled together, runs frames fast while Tab is held and
+// backward while Backspace is held, saves screenshots, saves and loads the game's state in nine
+// slots, and saves and opens the session as a replay file.
 
 #include <QByteArray>
 #include <QFont>
@@ -213,8 +213,8 @@ class MainWindow final : public QWidget {
   void AddReplayEntries();
   void SaveReplayChosen();
   void OpenReplayChosen();
-  // F1 to F9 with and without Shift, F11, F12, Tab and Ctrl with plus or minus; true when the
-  // key was one of them.
+  // F1 to F9 with and without Shift, F11, F12, Tab, Backspace and Ctrl with plus or minus; true
+  // when the key was one of them.
   bool ProgramKeyDown(QKeyEvent* event);
   bool ProgramKeyUp(QKeyEvent* event);
 

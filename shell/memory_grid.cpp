@@ -1,7 +1,10 @@
 #include "shell/memory_grid.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -68,6 +71,17 @@ MemoryGrid::MemoryGrid(QWidget* parent) : QWidget(parent) {
   editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,2}")), editor));
   editor->installEventFilter(this);
   editor->hide();
+  byteMenu = new QMenu(this);
+  byteMenu->setObjectName(QStringLiteral("memoryByteMenu"));
+  lastWriteAction = byteMenu->addAction(QStringLiteral("Last Write"));
+  lastWriteAction->setObjectName(QStringLiteral("lastWriteAction"));
+  lastWriteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  lastWriteAction->setShortcutContext(Qt::WidgetShortcut);
+  addAction(lastWriteAction);
+  // The menu and the key both act on the cursor byte, where the right button put it.
+  connect(lastWriteAction, &QAction::triggered, this, [this] {
+    if (LastWriteWanted) LastWriteWanted(cursor);
+  });
 }
 
 int MemoryGrid::LineHeight() const { return fontMetrics().height(); }
@@ -172,6 +186,20 @@ void MemoryGrid::paintEvent(QPaintEvent*) {
 void MemoryGrid::mousePressEvent(QMouseEvent* event) {
   const int32_t address = ByteAt(event->position().toPoint());
   if (address >= 0) SetCursor(address);
+}
+
+// Only on a byte: the menu's entries are about one. The menu key opens it on the cursor byte.
+void MemoryGrid::contextMenuEvent(QContextMenuEvent* event) {
+  if (!machine) return;
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    KeepCursorInView();
+    byteMenu->popup(mapToGlobal(CellOf(cursor).center()));
+    return;
+  }
+  const int32_t address = ByteAt(event->pos());
+  if (address < 0) return;
+  SetCursor(address);
+  byteMenu->popup(event->globalPos());
 }
 
 void MemoryGrid::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -5,12 +5,16 @@
 //
 // Keys: the arrows move the cursor, Ctrl+Up and Ctrl+Down a page; a hex digit starts an edit with
 // it, Enter or F2 one of the byte as it is. In the edit, Enter writes it and Escape drops it.
+// The right button on a byte puts the cursor there and opens the byte's menu: Last Write, which
+// Ctrl+W also asks for the byte at the cursor.
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 
+class QAction;
 class QLineEdit;
+class QMenu;
 class QScrollBar;
 
 namespace tandra {
@@ -51,12 +55,18 @@ class MemoryGrid final : public QWidget {
   // Told the address and the text of an edit entered with Enter; true when it was written, which
   // moves the cursor on to the next byte.
   std::function<bool(int32_t address, const QString& text)> EditEntered;
+  // Told the address when Last Write is chosen for a byte.
+  std::function<void(int32_t address)> LastWriteWanted;
+  // The byte's right-button menu, shown or not, and its Last Write entry.
+  QMenu* ByteMenu() const { return byteMenu; }
+  QAction* LastWriteAction() const { return lastWriteAction; }
 
   QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -77,6 +87,8 @@ class MemoryGrid final : public QWidget {
 
   QScrollBar* scrollBar;
   QLineEdit* editor;
+  QMenu* byteMenu;
+  QAction* lastWriteAction;
   const Machine* machine = nullptr;
   int32_t start = 0xC000;
   int32_t cursor = 0xC000;

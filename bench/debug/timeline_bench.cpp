@@ -11,6 +11,13 @@
 //                      whole hour not visited before (the count of the call learned on the
 //                      way), and a backward search over the last minute that looks at a
 //                      breakpoint set and a watched byte at every instruction.
+//  BM_LastWrite/NAME   a minute of play, 1800 frame calls, recorded, then Last Write asked from
+//                      the end (thread time, in ms) for a byte of work RAM the game keeps
+//                      writing, for the top of high RAM and for a byte of the cartridge space
+//                      no game writes, which searches the whole minute; how far back each write
+//                      was, in frame calls (-1: none in the minute); and the same whole
+//                      search with a predicate that picks nothing, the part Last Write adds
+//                      nothing to.
 //
 //   tandra_timeline_bench [benchmark options] [CARTRIDGE | FOLDER]...
 //
@@ -30,6 +37,7 @@
 #include <vector>
 
 #include "core/frame_loop.h"
+#include "debug/last_write.h"
 #include "debug/timeline.h"
 #include "files/cartridge_file.h"
 #include "video/renderer.h"
@@ -188,6 +196,35 @@ void HourOfPlay(benchmark::State& state, const std::string& path) {
   }
 }
 
+void LastWriteOverAMinute(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    Player player;
+    if (!player.Load(path)) {
+      state.SkipWithError("the cartridge cannot be loaded");
+      return;
+    }
+    Machine& m = *player.M;
+    debug::Timeline timeline;
+    timeline.Start(m);
+    player.Play(FramesAMinute, [&](Machine& machine) { return timeline.Run(machine, false); });
+    const uint64_t end = timeline.Calls().size();
+    for (const auto& [name, address] : {std::pair<const char*, int32_t>{"ram_C000", 0xC000}, {"high_FFFE", 0xFFFE},
+                                        {"rom_7FFF", 0x7FFF}}) {
+      if (!timeline.GoTo(m, timeline.End())) state.SkipWithError("the end could not be gone back to");
+      const double start = ThreadSeconds();
+      const std::optional<debug::LastWrite> found = debug::GoToLastWrite(timeline, m, address);
+      state.counters[std::string(name) + "_ms"] = (ThreadSeconds() - start) * 1000;
+      state.counters[std::string(name) + "_frames_back"] =
+          found ? static_cast<double>(end - found->At.Call) : -1.0;
+    }
+    // What running the minute again costs the search by itself, with a predicate that picks nothing.
+    if (!timeline.GoTo(m, timeline.End())) state.SkipWithError("the end could not be gone back to");
+    const double start = ThreadSeconds();
+    (void)timeline.SearchBack(m, [](const debug::SearchView&) { return false; });
+    state.counters["bare_search_ms"] = (ThreadSeconds() - start) * 1000;
+  }
+}
+
 std::vector<std::string> Cartridges(std::vector<std::string> named) {
   if (named.empty()) named = {TANDRA_DEMO_CARTRIDGE, TANDRA_SHARED_ROMS};
   std::vector<std::string> found;
@@ -221,6 +258,10 @@ int main(int argc, char** argv) {
                                  [path](benchmark::State& state) { tandra::HourOfPlay(state, path); })
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark(("BM_LastWrite/" + name).c_str(),
+                                 [path](benchmark::State& state) { tandra::LastWriteOverAMinute(state, path); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -40,6 +40,7 @@ Outcome RunAndCompare(Machine& m) {
   const debug::MemoryAccesses predicted = debug::PredictAccesses(m);
   const int32_t pc = m.PC, bank = m.RomBank, bankCount = m.RomBankCount;
   const int32_t opcode = ReadMem(m, pc);
+  const bool mayWrite = debug::MayWrite(m);
 
   Outcome outcome;
   std::vector<Access> want;
@@ -67,6 +68,12 @@ Outcome RunAndCompare(Machine& m) {
   if (run.Fetches != run.ExpectedFetches || rest != want) {
     outcome.Difference = where + std::string("recorded") + Describe(run.Fetches) + " then" + Describe(run.Data) +
                          "; predicted" + Describe(want) + " after the fetches" + Describe(run.ExpectedFetches);
+  }
+  // A search for writes decodes only the opcodes MayWrite names: it must name every one that writes.
+  const bool writes = std::any_of(predicted.begin(), predicted.end(),
+                                  [](const debug::MemoryAccess& a) { return a.Kind == AccessKind::Write; });
+  if (writes && !mayWrite && outcome.Difference.empty()) {
+    outcome.Difference = where + std::string("writes, but MayWrite says it does not");
   }
   return outcome;
 }

@@ -85,6 +85,14 @@ RecordedInstruction RunRecorded(Machine& m) {
   return out;
 }
 
+std::vector<Access> RunRecorded(Machine& m, const std::function<void()>& work) {
+  recorded.clear();
+  recording = &m;
+  work();
+  recording = nullptr;
+  return recorded;
+}
+
 std::string Describe(const std::vector<Access>& accesses) {
   std::string text;
   char item[16];

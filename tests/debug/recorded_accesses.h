@@ -11,6 +11,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct RecordedInstruction {
 
 // Runs the instruction at PC (ExecuteInstruction) with the recorder on.
 RecordedInstruction RunRecorded(Machine& m);
+// Runs other work on m (the frame loop's line work) with the recorder on: what it touched.
+std::vector<Access> RunRecorded(Machine& m, const std::function<void()>& work);
 
 // Whether a recording can hold the access, with the bank mapped before the instruction.
 bool Seen(int32_t bank, int32_t bankCount, Access access);

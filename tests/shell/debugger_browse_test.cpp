@@ -4,7 +4,9 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -192,6 +194,51 @@ class DebuggerBrowseTest : public QObject {
     QVERIFY(SameMachine(t.State(), rom));
     QCOMPARE(t.State().RomBank, rom.RomBank);
     QCOMPARE(grid->Cursor(), 0x0150);
+  }
+
+  // A byte's right-button menu: Last Write goes back before the instruction that wrote the byte
+  // last, and Ctrl+W asks the same for the cursor byte from there, one write further back; a
+  // byte nothing wrote says so and the machine stays where it was.
+  void LastWriteFromTheByteMenu() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    for (int i = 0; i < 3; ++i) QVERIFY(t.Host().RunFrame());
+    MemoryGrid* grid = debugger->Memory()->Grid();
+    QMenu* menu = grid->ByteMenu();
+    const auto openMenuOn = [&](int32_t address) {
+      const QPoint at = grid->CellOf(address).center();
+      QContextMenuEvent open(QContextMenuEvent::Mouse, at, grid->mapToGlobal(at));
+      QApplication::sendEvent(grid, &open);
+    };
+
+    openMenuOn(0xC002);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(grid->Cursor(), 0xC002);
+    const Machine before = t.State();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(grid->LastWriteAction()).center());
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(debugger->Status()->text(), QStringLiteral("C002 was not written this session"));
+    QVERIFY(SameMachine(t.State(), before));
+
+    openMenuOn(0xC000);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(grid->LastWriteAction()).center());
+    QCOMPARE(debugger->Status()->text(), QStringLiteral("Last write to C000 (counter): LD (counter),A at 0103"));
+    QCOMPARE(t.State().PC, 0x0103);
+    const int32_t value = t.State().A;
+    QCOMPARE(ReadMem(t.State(), 0xC000), (value - 1) & 0xFF);  // the write is still to come
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(t.State().PC, 0x0103);
+    QCOMPARE(int32_t{t.State().A}, (value - 1) & 0xFF);
+    QCOMPARE(grid->Cursor(), 0xC000);
+
+    // Like every command that moves the machine, it waits for the power.
+    t.Host().SetPowerOn(false);
+    QVERIFY(!grid->LastWriteAction()->isEnabled());
+    t.Host().SetPowerOn(true);
+    QVERIFY(grid->LastWriteAction()->isEnabled());
   }
 
   void MemoryScrollsOverTheWholeSpace() {

@@ -31,6 +31,7 @@
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
+#include "debug/timeline.h"
 #include "shell/cartridge_list.h"
 #include "shell/emulator_host.h"
 #include "shell/hot_area.h"
@@ -264,6 +265,43 @@ void RefusedReplay(MainWindow& w, const QDir& folder, const char* scenario) {
         scenario, "the game runs on as it was, nothing held");
 }
 
+// Backspace held on the running game through the X server, auto-repeats and all: the timeline
+// goes back while it is down, the game plays on once it is up, and the focus moving away ends
+// rewinding as it releases the joypad.
+void RewindHeldAndReleased(MainWindow& w, const char* scenario) {
+  EmulatorHost& host = w.Emulator();
+  const debug::Timeline& timeline = host.Debugger().Recorded;
+  Check(WaitUntil([&] { return w.FrameTimer().Enabled() && timeline.Calls().size() >= 40; }), scenario,
+        "the game has run 40 frames");
+  Xdotool({"windowfocus", QString::number(w.winId())});
+  Check(WaitUntil([&] { return w.isActiveWindow(); }), scenario, "the main window has the focus");
+  Xdotool({"keydown", "BackSpace"});
+  Check(WaitUntil([&] { return host.Rewinding(); }), scenario, "Backspace down starts rewinding");
+  const uint64_t end = timeline.Calls().size();
+  // Longer than the X server waits before it repeats a held key.
+  Check(WaitUntil([&] { return timeline.Position().Call + 30 <= end; }), scenario,
+        "held, it goes 30 frame calls back, the key repeating meanwhile");
+  Check(host.Rewinding() && timeline.Calls().size() == end, scenario, "still rewinding, nothing dropped");
+  Xdotool({"keyup", "BackSpace"});
+  Check(WaitUntil([&] { return !host.Rewinding(); }), scenario, "Backspace up stops rewinding");
+  const debug::TimelinePoint released = timeline.Position();
+  Check(WaitUntil([&] { return timeline.Position().Call >= released.Call + 3; }), scenario,
+        "the game plays on from the earlier point");
+
+  QWidget other;
+  other.setWindowTitle(QStringLiteral("Other"));
+  other.setGeometry(10, 10, 60, 40);
+  other.show();
+  Xdotool({"windowfocus", QString::number(w.winId())});
+  Check(WaitUntil([&] { return w.isActiveWindow(); }), scenario, "the main window has the focus again");
+  Xdotool({"keydown", "BackSpace"});
+  Check(WaitUntil([&] { return host.Rewinding(); }), scenario, "Backspace down rewinds again");
+  Xdotool({"windowfocus", QString::number(other.winId())});
+  Check(WaitUntil([&] { return other.isActiveWindow(); }), scenario, "the other window takes the focus");
+  Check(WaitUntil([&] { return !host.Rewinding(); }), scenario, "rewinding ends with the focus gone");
+  Xdotool({"keyup", "BackSpace"});
+}
+
 int Skip(const std::string& reason) {
   std::printf("SKIPPED: %s\n", reason.c_str());
   return SkipCode;
@@ -297,5 +335,6 @@ int main(int argc, char* argv[]) {
   RefusedThenGoodCartridge(w, QDir(scratch.path()), true, "keys sent to the main window");
   FocusMovesAway(w, "focus moved away");
   RefusedReplay(w, QDir(scratch.path()), "a refused replay");
+  RewindHeldAndReleased(w, "Backspace held and released");
   return Failures == 0 ? 0 : 1;
 }

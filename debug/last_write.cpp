@@ -1,0 +1,145 @@
+#include "debug/last_write.h"
+
+#include <cstdio>
+
+#include "core/frame_loop.h"
+#include "core/memory_bus.h"
+#include "debug/debugger.h"
+#include "debug/disassembler.h"
+#include "debug/memory_access.h"
+
+namespace tandra::debug {
+
+namespace {
+
+bool InstructionWrites(const Machine& m, int32_t address) {
+  if (!MayWrite(m)) return false;
+  for (const MemoryAccess& access : PredictAccesses(m)) {
+    if (access.Kind == AccessKind::Write && Touches(access, address, address)) return true;
+  }
+  return false;
+}
+
+// Shown every point in time order, stretch by stretch (timeline_search.h): answers for the
+// instruction about to run when it writes the byte, and for the point before when what ran
+// between the two (the line work, an outside change, or an instruction nobody decoded a write
+// for) left the byte written. The answers the search will take are kept, so that the kind of the
+// one it ends on is known.
+class WriteFinder {
+ public:
+  WriteFinder(int32_t address, TimelinePoint limit) : address_(address), limit_(limit) {}
+
+  SearchAnswer operator()(const SearchView& view) {
+    const int32_t now = ReadMem(view.State, address_);
+    const int32_t ly = ReadMem(view.State, AddrLY);
+    std::optional<WriteBy> before;
+    if (view.Follows && shown_) {
+      if (previousOutside_) {
+        if (now != previous_) before = WriteBy::OutsideChange;
+      } else if (view.LineWorkBefore && LineWorkWrote(view.State, now, ly)) {
+        before = WriteBy::LineWork;
+      } else if (now != previous_ && !previousWrites_) {
+        before = WriteBy::Instruction;
+      }
+    }
+    const bool writes = !view.OutsideChange && InstructionWrites(view.State, address_);
+    SearchAnswer answer = SearchAnswer::No;
+    if (writes && view.At < limit_) {
+      Take(view.At, WriteBy::Instruction);
+      answer = SearchAnswer::ThisPoint;
+    } else if (before) {
+      Take(previousAt_, *before);
+      answer = SearchAnswer::PreviousPoint;
+    }
+    shown_ = true;
+    previous_ = now;
+    previousLy_ = ly;
+    previousAt_ = view.At;
+    previousWrites_ = writes;
+    previousOutside_ = view.OutsideChange;
+    return answer;
+  }
+
+  const std::optional<LastWrite>& Latest() const { return latest_; }
+
+ private:
+  // What the line work between the point shown last and this one wrote, told from the state
+  // after it (it changes none of LCDC, IE, IME, LYC and STAT's bit 6, which decide its writes):
+  // STAT at every line start; at a line end, which always moves LY, DIV and LY, IF when it
+  // requests an interrupt, and the stack when V-blank is taken there. Anything else it changed
+  // (nothing, as the frame loop stands) counts too.
+  bool LineWorkWrote(const Machine& s, int32_t now, int32_t ly) const {
+    if (address_ == AddrSTAT) return true;
+    if (ly == previousLy_) return false;  // a line start only: a frame call after one stopped early
+    if (address_ == AddrLY || address_ == AddrDIV) return true;
+    const bool lcd = LcdIsOn(s);
+    const int32_t enabled = ReadMem(s, AddrIE);
+    const bool vblank = ly == 144 && lcd && (enabled & 1);
+    if (address_ == AddrIF) {
+      if (vblank || (ly == ReadMem(s, AddrLYC) && (ReadMem(s, AddrSTAT) & 0x40) && lcd && (enabled & 2))) return true;
+    }
+    if (vblank && s.IME && (address_ == s.SP || address_ == ((s.SP + 1) & 0xFFFF))) return true;
+    return now != previous_ && !previousWrites_;
+  }
+  // Answers of a stretch searched earlier lie after those of the stretches searched later, and
+  // within a stretch they come in time order: the newest one taken is the search's answer.
+  void Take(TimelinePoint at, WriteBy by) {
+    if (!latest_ || latest_->At < at) latest_ = LastWrite{address_, by, at};
+  }
+
+  int32_t address_;
+  TimelinePoint limit_;
+  bool shown_ = false;
+  int32_t previous_ = 0;
+  int32_t previousLy_ = 0;
+  TimelinePoint previousAt_;
+  bool previousWrites_ = false;
+  bool previousOutside_ = false;
+  std::optional<LastWrite> latest_;
+};
+
+std::string Hex4(int32_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value & 0xFFFF));
+  return text;
+}
+
+std::string Place(int32_t address, const Debugger& debugger, const Machine& m) {
+  std::string text = Hex4(address);
+  if (const std::string_view label = LabelAt(debugger.Symbols, address, m.RomBank); !label.empty()) {
+    text += " (" + std::string(label) + ")";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<LastWrite> GoToLastWrite(Timeline& timeline, Machine& m, int32_t address) {
+  address &= 0xFFFF;
+  WriteFinder finder(address, timeline.Position());
+  if (!timeline.SearchBack(m, finder)) return std::nullopt;
+  std::optional<LastWrite> found = finder.Latest();
+  // The search's answer is the newest one given; should the two ever part, the machine's place wins.
+  if (!found || found->At != timeline.Position()) found = LastWrite{address, WriteBy::Instruction, timeline.Position()};
+  return found;
+}
+
+std::string DescribeLastWrite(const std::optional<LastWrite>& found, int32_t address, const Debugger& debugger,
+                              const Machine& m) {
+  const std::string byte = Place(address, debugger, m);
+  if (!found) {
+    return byte + (debugger.Recorded.AtEnd() ? " was not written this session" : " was not written before this point");
+  }
+  switch (found->By) {
+    case WriteBy::Instruction:
+      return "Last write to " + byte + ": " + Disassemble(m, m.PC, debugger.Symbols).Text + " at " +
+             Place(m.PC, debugger, m);
+    case WriteBy::LineWork: return "Last write to " + byte + ": the line end after " + Place(m.PC, debugger, m);
+    case WriteBy::OutsideChange:
+      return "Last write to " + byte + ": a change from outside (an edit, a reset or a loaded state), before " +
+             Place(m.PC, debugger, m);
+  }
+  return {};
+}
+
+}  // namespace tandra::debug
