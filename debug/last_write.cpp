@@ -12,7 +12,43 @@ namespace tandra::debug {
 
 namespace {
 
+// Whether the instruction writes the byte, told at once for the instructions most of a search
+// meets (plain stores, the CB group, PUSH and RST); nullopt for the others and for any store that
+// reaches the DMA register, which copies as well: those are decoded whole.
+std::optional<bool> QuickWrites(const Machine& m, int32_t address) {
+  int32_t at = 0;
+  switch (ReadMem(m, m.PC)) {
+    case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x77:  // LD (HL),r
+    case 0x22: case 0x32: case 0x34: case 0x35: case 0x36:  // LD (HL+/-),A, INC/DEC (HL), LD (HL),n
+      at = RegHL(m);
+      break;
+    case 0x02: at = RegBC(m); break;
+    case 0x12: at = RegDE(m); break;
+    case 0xE0: at = (0xFF00 + ReadMem(m, m.PC + 1)) & 0xFFFF; break;
+    case 0xE2: at = (0xFF00 + m.C) & 0xFFFF; break;
+    case 0xEA: at = (ReadMem(m, m.PC + 1) + 256 * ReadMem(m, m.PC + 2)) & 0xFFFF; break;
+    case 0xCB: {
+      // Only the (HL) forms store, and BIT never does.
+      const int32_t code = ReadMem(m, m.PC + 1);
+      if ((code & 7) != 6 || (code >= 0x40 && code < 0x80)) return false;
+      at = RegHL(m);
+      break;
+    }
+    case 0xC5: case 0xD5: case 0xE5: case 0xF5:  // PUSH
+    case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF: {  // RST
+      const int32_t low = (m.SP - 2) & 0xFFFF;
+      const int32_t high = (m.SP - 1) & 0xFFFF;
+      if (low == AddrDMA || high == AddrDMA) return std::nullopt;
+      return address == low || address == high;
+    }
+    default: return std::nullopt;
+  }
+  if (at == AddrDMA) return std::nullopt;
+  return at == address;
+}
+
 bool InstructionWrites(const Machine& m, int32_t address) {
+  if (const std::optional<bool> quick = QuickWrites(m, address)) return *quick;
   if (!MayWrite(m)) return false;
   for (const MemoryAccess& access : PredictAccesses(m)) {
     if (access.Kind == AccessKind::Write && Touches(access, address, address)) return true;
