@@ -18,6 +18,7 @@
 //    ThisPoint; or seen as the byte changing, PreviousPoint as above.
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <type_traits>
 
@@ -54,23 +55,51 @@ SearchAnswer AnswerOf(Predicate& predicate, const SearchView& view) {
 
 template <class Predicate>
 bool Timeline::SearchBack(Machine& m, Predicate&& predicate) {
-  if (!started_ || !BelongsTo(m)) return false;
-  const TimelinePoint limit = Position();
+  BackSearch search;
+  return SearchBackFor(m, search, predicate, std::chrono::steady_clock::duration::max()) == SearchProgress::Found;
+}
+
+template <class Predicate>
+SearchProgress Timeline::SearchBackFor(Machine& m, BackSearch& search, Predicate& predicate,
+                                       std::chrono::steady_clock::duration budget) {
+  if (search.Done) return SearchProgress::NotFound;
+  if (!search.Begun) {
+    if (!started_ || !BelongsTo(m)) {
+      search.Done = true;
+      return SearchProgress::NotFound;
+    }
+    search.Begun = true;
+    search.Limit = Position();
+    search.StopAt = search.Limit;
+    search.Keyframe = KeyframeAtOrBefore(search.Limit.Call);
+    search.KeyframeCall = keyframes_[search.Keyframe].Call;
+    search.Revision = revision_;
+  } else if (!started_ || !BelongsTo(m) || revision_ != search.Revision || Position() != search.Limit ||
+             search.Keyframe >= keyframes_.size() || keyframes_[search.Keyframe].Call != search.KeyframeCall) {
+    // The recording moved on or was changed since the last slice: what is left to search is no
+    // longer the same, so the search ends where it is, the machine untouched.
+    EndSearch(search);
+    return SearchProgress::Abandoned;
+  }
+  const auto begun = std::chrono::steady_clock::now();
   std::optional<TimelinePoint> found;
   {
     CartridgeLoan loan(m, Scratch());
-    size_t keyframe = KeyframeAtOrBefore(limit.Call);
-    TimelinePoint stopAt = limit;
     while (true) {
-      found = SearchStretch(keyframe, stopAt, limit, predicate);
-      if (found || keyframe == 0) break;
-      stopAt = {keyframes_[keyframe].Call, 0};
-      --keyframe;
+      found = SearchStretch(search.Keyframe, search.StopAt, search.Limit, predicate);
+      if (found || search.Keyframe == 0) {
+        search.Done = true;
+        break;
+      }
+      search.StopAt = {keyframes_[search.Keyframe].Call, 0};
+      --search.Keyframe;
+      search.KeyframeCall = keyframes_[search.Keyframe].Call;
+      if (std::chrono::steady_clock::now() - begun >= budget) break;
     }
   }
-  searchBlocks_.clear();
-  searchBlocks_.shrink_to_fit();
-  return found && GoTo(m, *found);
+  if (!search.Done) return SearchProgress::NotYet;
+  EndSearch(search);
+  return found && GoTo(m, *found) ? SearchProgress::Found : SearchProgress::NotFound;
 }
 
 template <class Observer>
