@@ -61,6 +61,7 @@ Machine& Timeline::Scratch() {
 
 void Timeline::EndSearch(BackSearch& search) {
   search.Done = true;
+  ++searchBlocksOwner_;
   searchBlocks_.clear();
   searchBlocks_.shrink_to_fit();
 }

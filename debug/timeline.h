@@ -98,6 +98,12 @@ struct BackSearch {
   size_t Keyframe = 0;   // and begins at this keyframe
   uint64_t KeyframeCall = 0;  // that keyframe's call, to notice keyframes thinned meanwhile
   uint64_t Revision = 0;
+  // A long stretch is searched in blocks, newest first, one a turn: how many (0 before the
+  // stretch is prepared, 1 for a stretch searched whole), the next to search plus one, and
+  // which preparation of the timeline's blocks they are.
+  size_t Blocks = 0;
+  size_t NextBlock = 0;
+  uint64_t BlocksOwner = 0;
 };
 
 class Timeline {
@@ -284,9 +290,10 @@ class Timeline {
   void RunCallUpTo(Machine& target, uint64_t call, int32_t stopAt);
   void Rebuild(Machine& target, TimelinePoint point);
   void Cache(uint64_t call, const Machine& state);
+  size_t PrepareStretch(size_t keyframe, TimelinePoint stopAt);
   template <class Predicate>
-  std::optional<TimelinePoint> SearchStretch(size_t keyframe, TimelinePoint stopAt, TimelinePoint limit,
-                                             Predicate& predicate);
+  std::optional<TimelinePoint> SearchBlock(size_t block, size_t blocks, TimelinePoint stopAt, TimelinePoint limit,
+                                           Predicate& predicate);
   template <class Predicate>
   std::optional<TimelinePoint> ScanFrom(uint64_t first, TimelinePoint stopAt, TimelinePoint limit, Predicate& predicate);
   // Learns the counts of the calls in [from, to) that are not known yet.
@@ -321,6 +328,7 @@ class Timeline {
   std::vector<CachedStart> cache_;
   uint64_t cacheClock_ = 0;
   std::vector<CachedStart> searchBlocks_;  // a long stretch's block starts, while a search runs
+  uint64_t searchBlocksOwner_ = 0;         // counts the preparations of searchBlocks_
 
   bool atEnd_ = true;
   TimelinePoint position_;

@@ -86,14 +86,31 @@ SearchProgress Timeline::SearchBackFor(Machine& m, BackSearch& search, Predicate
   {
     CartridgeLoan loan(m, Scratch());
     while (true) {
-      found = SearchStretch(search.Keyframe, search.StopAt, search.Limit, predicate);
-      if (found || search.Keyframe == 0) {
+      // A long stretch's blocks are searched one a turn; another search may have used the
+      // blocks since, which are then taken again, the same.
+      if (search.Blocks == 0 || search.BlocksOwner != searchBlocksOwner_) {
+        const size_t blocks = PrepareStretch(search.Keyframe, search.StopAt);
+        if (search.Blocks == 0) search.NextBlock = blocks;
+        search.Blocks = blocks;
+        search.BlocksOwner = searchBlocksOwner_;
+      }
+      bool stretchDone = true;
+      if (search.Blocks == 1) {
+        found = ScanFrom(keyframes_[search.Keyframe].Call, search.StopAt, search.Limit, predicate);
+      } else {
+        found = SearchBlock(--search.NextBlock, search.Blocks, search.StopAt, search.Limit, predicate);
+        stretchDone = search.NextBlock == 0;
+      }
+      if (found || (stretchDone && search.Keyframe == 0)) {
         search.Done = true;
         break;
       }
-      search.StopAt = {keyframes_[search.Keyframe].Call, 0};
-      --search.Keyframe;
-      search.KeyframeCall = keyframes_[search.Keyframe].Call;
+      if (stretchDone) {
+        search.StopAt = {keyframes_[search.Keyframe].Call, 0};
+        --search.Keyframe;
+        search.KeyframeCall = keyframes_[search.Keyframe].Call;
+        search.Blocks = 0;
+      }
       if (std::chrono::steady_clock::now() - begun >= budget) break;
     }
   }
@@ -120,19 +137,20 @@ bool Timeline::ShowPoints(Machine& m, uint64_t from, Observer&& observe) {
 // A stretch runs on the observed loop, which runs every instruction, where the plain loop skips
 // waits: fast frames may have keyframes a few thousand frames apart. Such a stretch is run on the
 // plain loop first, keeping the state at every block of SearchBlockFrames frame calls, and the
-// blocks are searched newest first, so that a search looks at little more than it has to.
-template <class Predicate>
-std::optional<TimelinePoint> Timeline::SearchStretch(size_t keyframe, TimelinePoint stopAt, TimelinePoint limit,
-                                                     Predicate& predicate) {
+// blocks are searched newest first, so that a search looks at little more than it has to. Gives
+// the number of blocks: 1 for a stretch searched whole, the timeline's machine then at its
+// keyframe.
+inline size_t Timeline::PrepareStretch(size_t keyframe, TimelinePoint stopAt) {
   constexpr uint64_t SearchBlockFrames = 120;
   constexpr uint64_t MostSearchBlocks = 64;
   Machine& s = *scratch_;
+  ++searchBlocksOwner_;
   RestoreKeyframe(s, keyframe);
   const uint64_t first = keyframes_[keyframe].Call;
   const uint64_t end = std::min<uint64_t>(stopAt.Call, calls_.size());
   uint64_t frames = 0;
   for (uint64_t call = first; call < end; ++call) frames += IsFrameCall(call) ? 1 : 0;
-  if (frames <= SearchBlockFrames) return ScanFrom(first, stopAt, limit, predicate);
+  if (frames <= SearchBlockFrames) return 1;
 
   const uint64_t blockFrames = std::max(SearchBlockFrames, (frames + MostSearchBlocks - 1) / MostSearchBlocks);
   size_t blocks = 0;
@@ -153,12 +171,16 @@ std::optional<TimelinePoint> Timeline::SearchStretch(size_t keyframe, TimelinePo
   searchBlocks_[0].Call = first;
   RestoreKeyframe(s, keyframe);
   TakeSnapshot(s, searchBlocks_[0].State);
-  for (size_t block = blocks; block-- > 0;) {
-    RestoreSnapshot(searchBlocks_[block].State, s);
-    const TimelinePoint blockStop = block + 1 < blocks ? TimelinePoint{searchBlocks_[block + 1].Call, 0} : stopAt;
-    if (auto found = ScanFrom(searchBlocks_[block].Call, blockStop, limit, predicate)) return found;
-  }
-  return std::nullopt;
+  // A stretch of more frames than a block always makes two blocks at least, so 1 stays "whole".
+  return blocks;
+}
+
+template <class Predicate>
+std::optional<TimelinePoint> Timeline::SearchBlock(size_t block, size_t blocks, TimelinePoint stopAt,
+                                                   TimelinePoint limit, Predicate& predicate) {
+  RestoreSnapshot(searchBlocks_[block].State, *scratch_);
+  const TimelinePoint blockStop = block + 1 < blocks ? TimelinePoint{searchBlocks_[block + 1].Call, 0} : stopAt;
+  return ScanFrom(searchBlocks_[block].Call, blockStop, limit, predicate);
 }
 
 // Shows the predicate every point from the start of call first (the state before it in the

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -209,9 +210,10 @@ TEST(SearchBack, FindsAWriteAcrossTheBlocksOfALongStretch) {
   EXPECT_EQ(timeline.InstructionsBefore(m, timeline.Position()), writes.back());
 }
 
-// A search in slices of one keyframe stretch each lands exactly where the whole search lands, with
-// the same answer, and leaves the machine alone until then; a slice after the recording moved on
-// gives the search up, the machine still untouched.
+// A search in slices of one keyframe stretch (or one block of a long stretch) each lands exactly
+// where the whole search lands, with the same answer, and leaves the machine alone until then,
+// whatever other search ran between its slices; a slice after the recording moved on gives the
+// search up, the machine still untouched.
 TEST(SearchBackInSlices, FindsWhatTheWholeSearchFinds) {
   struct Case {
     const char* what;
@@ -230,75 +232,90 @@ TEST(SearchBackInSlices, FindsWhatTheWholeSearchFinds) {
       {"last write to a byte never written", {}, {}, 0xC123, false, 10},
       {"a breakpoint never reached", {0x0200}, {}, {}, false, 10},
   };
-  TimelineLimits limits;
-  limits.KeyframeFrames = 2;  // many stretches, so that there are many slices
-  limits.MinKeyframeGap = std::chrono::microseconds{0};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    const Session session{tandra::testing::ScrollingMachine, 40, k.breakAddressFrom4To6};
-    Debugger debugger;
-    debugger.Recorded = Timeline(limits);
-    debugger.Recording = true;
-    Machine m = session.Start();
-    debugger.Recorded.Start(m);
-    session.Play(m, [&](bool singleStep) { singleStep ? (void)StepInto(debugger, m) : (void)RunFrame(debugger, m); });
-    Timeline& timeline = debugger.Recorded;
-    ASSERT_GT(timeline.KeyframesKept(), 10u);
-    for (int32_t address : k.breakpoints) AddBreakpoint(debugger.Stops, address);
-    if (k.watch) SetWatch(debugger.Stops, *k.watch);
-    // From the end, and from a point in the past, which a search takes as its start.
-    for (const uint64_t from : {timeline.InstructionsKept(m), timeline.InstructionsKept(m) * 2 / 3}) {
-      SCOPED_TRACE(from);
-      ASSERT_TRUE(timeline.GoTo(m, timeline.PointAt(m, from)));
-      const Machine start = m;
-      DebugResult whole;
-      std::optional<LastWrite> wholeWrite;
-      if (k.lastWriteTo) {
-        wholeWrite = GoToLastWrite(timeline, m, *k.lastWriteTo);
-        EXPECT_EQ(wholeWrite.has_value(), k.found);
-      } else {
-        whole = ReverseContinue(debugger, m);
-        EXPECT_EQ(whole.Reason != StopReason::OldestPoint, k.found);
-      }
-      const TimelinePoint wholeAt = timeline.Position();
-      const StateKey wholeState = StateHash(m);
-
-      ASSERT_TRUE(timeline.GoTo(m, timeline.PointAt(m, from)));
-      ASSERT_TRUE(m == start);
-      std::optional<ReverseContinueSearch> reverse;
-      std::optional<LastWriteSearch> write;
-      if (k.lastWriteTo) {
-        write.emplace(timeline, *k.lastWriteTo);
-      } else {
-        reverse.emplace(debugger, m);
-      }
-      const auto slice = [&] {
-        return write ? write->Continue(timeline, m, std::chrono::steady_clock::duration::zero())
-                     : reverse->Continue(debugger, m, std::chrono::steady_clock::duration::zero());
-      };
-      int slices = 1;
-      SearchProgress progress;
-      while ((progress = slice()) == SearchProgress::NotYet) {
-        ++slices;
-        ASSERT_TRUE(m == start) << "moved before the search was done, slice " << slices;
-        ASSERT_LT(slices, 1000);
-      }
-      EXPECT_GE(slices, k.leastSlices);
-      EXPECT_EQ(progress, k.found ? SearchProgress::Found : SearchProgress::NotFound);
-      EXPECT_EQ(timeline.Position(), wholeAt);
-      EXPECT_EQ(StateHash(m), wholeState);
-      if (write) {
-        ASSERT_EQ(write->Result().has_value(), wholeWrite.has_value());
-        if (wholeWrite) {
-          EXPECT_EQ(write->Result()->At, wholeWrite->At);
-          EXPECT_EQ(write->Result()->By, wholeWrite->By);
+  // Many short stretches, each searched whole; and one long stretch, searched in blocks of 120
+  // frame calls (two or three here), a block a slice.
+  const struct {
+    const char* what;
+    int32_t keyframeFrames;
+    int frames;
+    int mostSlices;  // to reach the far back
+  } layouts[] = {{"many stretches", 2, 40, 1000}, {"one stretch in blocks", 1000, 300, 2}};
+  for (const auto& layout : layouts) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(layout.what);
+      SCOPED_TRACE(k.what);
+      TimelineLimits limits;
+      limits.KeyframeFrames = layout.keyframeFrames;
+      limits.MinKeyframeGap = std::chrono::microseconds{0};
+      const Session session{tandra::testing::ScrollingMachine, layout.frames, k.breakAddressFrom4To6};
+      Debugger debugger;
+      debugger.Recorded = Timeline(limits);
+      debugger.Recording = true;
+      Machine m = session.Start();
+      debugger.Recorded.Start(m);
+      session.Play(m, [&](bool singleStep) { singleStep ? (void)StepInto(debugger, m) : (void)RunFrame(debugger, m); });
+      Timeline& timeline = debugger.Recorded;
+      ASSERT_TRUE(layout.keyframeFrames > 2 ? timeline.KeyframesKept() == 1 : timeline.KeyframesKept() > 10);
+      for (int32_t address : k.breakpoints) AddBreakpoint(debugger.Stops, address);
+      if (k.watch) SetWatch(debugger.Stops, *k.watch);
+      // From the end, and from a point in the past, which a search takes as its start.
+      for (const uint64_t from : {timeline.InstructionsKept(m), timeline.InstructionsKept(m) * 2 / 3}) {
+        SCOPED_TRACE(from);
+        ASSERT_TRUE(timeline.GoTo(m, timeline.PointAt(m, from)));
+        const Machine start = m;
+        DebugResult whole;
+        std::optional<LastWrite> wholeWrite;
+        if (k.lastWriteTo) {
+          wholeWrite = GoToLastWrite(timeline, m, *k.lastWriteTo);
+          EXPECT_EQ(wholeWrite.has_value(), k.found);
+        } else {
+          whole = ReverseContinue(debugger, m);
+          EXPECT_EQ(whole.Reason != StopReason::OldestPoint, k.found);
         }
-      } else {
-        EXPECT_EQ(reverse->Result().Reason, whole.Reason);
-        EXPECT_EQ(reverse->Result().PC, whole.PC);
-        EXPECT_EQ(reverse->Result().StopId, whole.StopId);
-        EXPECT_EQ(reverse->Result().WatchBefore, whole.WatchBefore);
-        EXPECT_EQ(reverse->Result().WatchAfter, whole.WatchAfter);
+        const TimelinePoint wholeAt = timeline.Position();
+        const StateKey wholeState = StateHash(m);
+
+        ASSERT_TRUE(timeline.GoTo(m, timeline.PointAt(m, from)));
+        ASSERT_TRUE(m == start);
+        std::optional<ReverseContinueSearch> reverse;
+        std::optional<LastWriteSearch> write;
+        if (k.lastWriteTo) {
+          write.emplace(timeline, *k.lastWriteTo);
+        } else {
+          reverse.emplace(debugger, m);
+        }
+        const auto slice = [&] {
+          return write ? write->Continue(timeline, m, std::chrono::steady_clock::duration::zero())
+                       : reverse->Continue(debugger, m, std::chrono::steady_clock::duration::zero());
+        };
+        int slices = 1;
+        SearchProgress progress;
+        while ((progress = slice()) == SearchProgress::NotYet) {
+          ++slices;
+          ASSERT_TRUE(m == start) << "moved before the search was done, slice " << slices;
+          ASSERT_LT(slices, 1000);
+          // Another search between two slices takes the timeline's blocks for its own.
+          if (layout.keyframeFrames > 2) {
+            ASSERT_FALSE(timeline.SearchBack(m, [](const SearchView&) { return false; }));
+          }
+        }
+        EXPECT_GE(slices, std::min(k.leastSlices, layout.mostSlices));
+        EXPECT_EQ(progress, k.found ? SearchProgress::Found : SearchProgress::NotFound);
+        EXPECT_EQ(timeline.Position(), wholeAt);
+        EXPECT_EQ(StateHash(m), wholeState);
+        if (write) {
+          ASSERT_EQ(write->Result().has_value(), wholeWrite.has_value());
+          if (wholeWrite) {
+            EXPECT_EQ(write->Result()->At, wholeWrite->At);
+            EXPECT_EQ(write->Result()->By, wholeWrite->By);
+          }
+        } else {
+          EXPECT_EQ(reverse->Result().Reason, whole.Reason);
+          EXPECT_EQ(reverse->Result().PC, whole.PC);
+          EXPECT_EQ(reverse->Result().StopId, whole.StopId);
+          EXPECT_EQ(reverse->Result().WatchBefore, whole.WatchBefore);
+          EXPECT_EQ(reverse->Result().WatchAfter, whole.WatchAfter);
+        }
       }
     }
   }
