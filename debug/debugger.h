@@ -133,9 +133,9 @@ DebugResult ReverseContinue(Debugger& debugger, Machine& m);
 
 // The same search in slices, for a window that must stay responsive: begun where the machine
 // stands (ending a pending command), each Continue searches on for about budget (at least one
-// keyframe stretch). Done, it gives what ReverseContinue gives, the machine moved as it moves it;
-// NotYet and Abandoned (the recording changed or moved meanwhile) leave the machine alone. The
-// stops are those set when it began: the list may change meanwhile.
+// keyframe stretch, or one block of a long one). Done, it gives what ReverseContinue gives, the
+// machine moved as it moves it; NotYet and Abandoned (the recording changed or moved meanwhile)
+// leave the machine alone. The stops are those set when it began: the list may change meanwhile.
 class ReverseContinueSearch {
  public:
   ReverseContinueSearch(Debugger& debugger, const Machine& m);

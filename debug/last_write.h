@@ -45,9 +45,10 @@ struct LastWrite {
 std::optional<LastWrite> GoToLastWrite(Timeline& timeline, Machine& m, int32_t address);
 
 // The same search in slices, for a window that must stay responsive: begun where the timeline
-// stands, each Continue searches on for about budget (at least one keyframe stretch). Found: the
-// machine is moved as GoToLastWrite moves it and Result holds what it gives; NotFound, NotYet and
-// Abandoned (the recording changed or moved meanwhile) leave the machine alone.
+// stands, each Continue searches on for about budget (at least one keyframe stretch, or one block
+// of a long one). Found: the machine is moved as GoToLastWrite moves it and Result holds what it
+// gives; NotFound, NotYet and Abandoned (the recording changed or moved meanwhile) leave the
+// machine alone.
 class LastWriteSearch {
  public:
   LastWriteSearch(const Timeline& timeline, int32_t address);

@@ -153,11 +153,12 @@ class Timeline {
   // none. See timeline_search.h for what the predicate is shown.
   template <class Predicate>
   [[nodiscard]] bool SearchBack(Machine& m, Predicate&& predicate);
-  // The same search in slices: each call searches keyframe stretches, newest first, at least one
-  // and then on until budget has passed, and keeps where it stands in search; the predicate,
-  // which keeps its own state between the calls, is shown exactly what SearchBack shows it. The
-  // machine is moved only when found. A search begun with a fresh BackSearch; one whose
-  // recording changed or moved meanwhile (a call run, a move, a start over) is abandoned.
+  // The same search in slices: each call searches keyframe stretches (a long one a block at a
+  // time), newest first, at least one and then on until budget has passed, and keeps where it
+  // stands in search; the predicate, which keeps its own state between the calls, is shown
+  // exactly what SearchBack shows it. The machine is moved only when found. A search begins
+  // with a fresh BackSearch; one whose recording changed or moved meanwhile (a call run, a move,
+  // a start over) is abandoned.
   template <class Predicate>
   [[nodiscard]] SearchProgress SearchBackFor(Machine& m, BackSearch& search, Predicate& predicate,
                                              std::chrono::steady_clock::duration budget);

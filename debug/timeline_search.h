@@ -7,7 +7,9 @@
 // including the first point of the stretch after it (or the current point): every point is so
 // shown once with the point before it just shown. The most recent point the predicate picks
 // that lies before the current point is the answer; the machine is then moved there as a step
-// back moves it.
+// back moves it. SearchBackFor does the same in slices, so that a window stays responsive: it
+// stops after a stretch, or after a block of a long stretch, once its time is up, and goes on
+// from there at the next call.
 //
 // A predicate takes a SearchView and answers with a bool (true: this point) or a SearchAnswer.
 //  - "A breakpoint fires here": PC is the address at this point: ThisPoint.

@@ -236,7 +236,7 @@ bool EmulatorHost::RunFrame() {
     slice.start();
     debug::DebugResult result = debug::RunFrame(Debugger_, Machine_);
     const uint64_t dropped = Debugger_.Recorded.DroppedByLastCall();
-    while (result.Reason == debug::StopReason::Running && slice.elapsed() < EmulatorHost::SliceMilliseconds) {
+    while (result.Reason == debug::StopReason::Running && slice.elapsed() < SliceMilliseconds) {
       result = debug::RunFrame(Debugger_, Machine_);
     }
     const bool stopped = result.Reason != debug::StopReason::FrameEnded && result.Reason != debug::StopReason::Running;
