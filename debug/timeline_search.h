@@ -1,5 +1,5 @@
 #pragma once
-// Searching the timeline backward: Timeline::SearchBack. Reached through timeline.h.
+// Searching the timeline backward: Timeline::SearchBack and SearchBackFor. Reached through timeline.h.
 //
 // The search goes back keyframe stretch by keyframe stretch, newest first. In each it runs the
 // recorded calls again from the keyframe, on a machine of the timeline's own with the cartridge
