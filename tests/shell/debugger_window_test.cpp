@@ -589,15 +589,21 @@ class DebuggerWindowTest : public QObject {
                qPrintable(debugger->Status()->text()));
       QVERIFY(SameMachine(t.State(), before));
 
-      QSignalSpy said(&t.Host(), &EmulatorHost::Stopped);
-      int ticks = 0;
+      // Each slice says how far it got; between two of them another timer of the window fires.
+      int slices = 0, between = 0, ticksSinceSlice = 0;
+      QObject::connect(&t.Host(), &EmulatorHost::Stopped, debugger, [&](const QString& words) {
+        if (!words.startsWith(QStringLiteral("Running, searching back"))) return;
+        ++slices;
+        if (ticksSinceSlice > 0) ++between;
+        ticksSinceSlice = 0;
+      });
       QTimer counter;
-      QObject::connect(&counter, &QTimer::timeout, [&ticks] { ++ticks; });
+      QObject::connect(&counter, &QTimer::timeout, [&ticksSinceSlice] { ++ticksSinceSlice; });
       counter.start(5);
       QTest::qWait(400);
       QVERIFY2(t.Host().SearchingBack(), k.what);  // a search that ended so soon shows nothing here
-      QVERIFY2(said.count() >= 3, k.what);         // a slice at each of the timer's ticks
-      QVERIFY2(ticks >= 20, k.what);               // and the event loop in between
+      QVERIFY2(slices >= 3, k.what);               // a slice at each of the frame timer's ticks
+      QVERIFY2(between >= slices - 1, k.what);     // and the event loop in between
       QVERIFY(SameMachine(t.State(), before));
       const QString pc = QStringLiteral("%1").arg(before.PC, 4, 16, QLatin1Char('0')).toUpper();
       if (QLatin1String(k.stop) == QLatin1String("pause")) {
