@@ -39,7 +39,9 @@
 // and nothing is paid. Calls run while it was off are not in the timeline: start it over when
 // turning recording back on, or the first step back over the gap jumps to the state before it.
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -128,6 +130,31 @@ DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address);
 // touch, each whose condition holds there. The machine is left there as a step back leaves it, or at the
 // oldest recorded point when no stop fires before (StopReason::OldestPoint).
 DebugResult ReverseContinue(Debugger& debugger, Machine& m);
+
+// The same search in slices, for a window that must stay responsive: begun where the machine
+// stands (ending a pending command), each Continue searches on for about budget (at least one
+// keyframe stretch, or one block of a long one). Done, it gives what ReverseContinue gives, the
+// machine moved as it moves it; NotYet and Abandoned (the recording changed or moved meanwhile)
+// leave the machine alone. The stops are those set when it began: the list may change meanwhile.
+class ReverseContinueSearch {
+ public:
+  ReverseContinueSearch(Debugger& debugger, const Machine& m);
+  ~ReverseContinueSearch();
+  ReverseContinueSearch(ReverseContinueSearch&&) noexcept;
+  ReverseContinueSearch& operator=(ReverseContinueSearch&&) noexcept;
+
+  SearchProgress Continue(Debugger& debugger, Machine& m, std::chrono::steady_clock::duration budget);
+  // After Found or NotFound: the stop, or OldestPoint.
+  const DebugResult& Result() const { return result_; }
+  const BackSearch& Progress() const;
+  // Ends it before it is done, the machine left alone.
+  void End(Debugger& debugger);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  DebugResult result_;
+};
 
 // The texts of the findings of debugger.Unmodelled not given before, one a line, in the order
 // found; empty when there is none.

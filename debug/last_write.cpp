@@ -150,14 +150,42 @@ std::string Place(int32_t address, const Debugger& debugger, const Machine& m) {
 
 }  // namespace
 
-std::optional<LastWrite> GoToLastWrite(Timeline& timeline, Machine& m, int32_t address) {
-  address &= 0xFFFF;
-  WriteFinder finder(address, timeline.Position());
-  if (!timeline.SearchBack(m, finder)) return std::nullopt;
-  std::optional<LastWrite> found = finder.Latest();
+struct LastWriteSearch::State {
+  State(int32_t address, TimelinePoint limit) : finder(address, limit) {}
+  WriteFinder finder;
+  BackSearch search;
+  SearchProgress last = SearchProgress::NotYet;  // once done, what every later Continue gives
+};
+
+LastWriteSearch::LastWriteSearch(const Timeline& timeline, int32_t address)
+    : state_(std::make_unique<State>(address & 0xFFFF, timeline.Position())), address_(address & 0xFFFF) {}
+
+LastWriteSearch::~LastWriteSearch() = default;
+LastWriteSearch::LastWriteSearch(LastWriteSearch&&) noexcept = default;
+LastWriteSearch& LastWriteSearch::operator=(LastWriteSearch&&) noexcept = default;
+
+const BackSearch& LastWriteSearch::Progress() const { return state_->search; }
+
+void LastWriteSearch::End(Timeline& timeline) {
+  timeline.EndSearch(state_->search);
+  if (state_->last == SearchProgress::NotYet) state_->last = SearchProgress::Abandoned;
+}
+
+SearchProgress LastWriteSearch::Continue(Timeline& timeline, Machine& m, std::chrono::steady_clock::duration budget) {
+  if (state_->last != SearchProgress::NotYet) return state_->last;
+  const SearchProgress progress = timeline.SearchBackFor(m, state_->search, state_->finder, budget);
+  state_->last = progress;
+  if (progress != SearchProgress::Found) return progress;
+  result_ = state_->finder.Latest();
   // The search's answer is the newest one given; should the two ever part, the machine's place wins.
-  if (!found || found->At != timeline.Position()) found = LastWrite{address, WriteBy::Instruction, timeline.Position()};
-  return found;
+  if (!result_ || result_->At != timeline.Position()) result_ = LastWrite{address_, WriteBy::Instruction, timeline.Position()};
+  return progress;
+}
+
+std::optional<LastWrite> GoToLastWrite(Timeline& timeline, Machine& m, int32_t address) {
+  LastWriteSearch search(timeline, address);
+  (void)search.Continue(timeline, m, std::chrono::steady_clock::duration::max());
+  return search.Result();
 }
 
 std::string DescribeLastWrite(const std::optional<LastWrite>& found, int32_t address, const Debugger& debugger,

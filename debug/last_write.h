@@ -13,7 +13,9 @@
 // different, where the machine is left before the change. A byte that changed with nothing of
 // that writing it is put down to the instruction that ran between the two points.
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,6 +43,33 @@ struct LastWrite {
 // written between the oldest point and the current one (or nothing is recorded): the machine is
 // left alone.
 std::optional<LastWrite> GoToLastWrite(Timeline& timeline, Machine& m, int32_t address);
+
+// The same search in slices, for a window that must stay responsive: begun where the timeline
+// stands, each Continue searches on for about budget (at least one keyframe stretch, or one block
+// of a long one). Found: the machine is moved as GoToLastWrite moves it and Result holds what it
+// gives; NotFound, NotYet and Abandoned (the recording changed or moved meanwhile) leave the
+// machine alone.
+class LastWriteSearch {
+ public:
+  LastWriteSearch(const Timeline& timeline, int32_t address);
+  ~LastWriteSearch();
+  LastWriteSearch(LastWriteSearch&&) noexcept;
+  LastWriteSearch& operator=(LastWriteSearch&&) noexcept;
+
+  SearchProgress Continue(Timeline& timeline, Machine& m, std::chrono::steady_clock::duration budget);
+  // After Found: the write; nothing otherwise.
+  const std::optional<LastWrite>& Result() const { return result_; }
+  int32_t Address() const { return address_; }
+  const BackSearch& Progress() const;
+  // Ends it before it is done, the machine left alone.
+  void End(Timeline& timeline);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  int32_t address_;
+  std::optional<LastWrite> result_;
+};
 
 // The status line's words, with the machine where GoToLastWrite left it: "Last write to C012: LD
 // (HL),A at 0234", "Last write to FF44: the line end after 0236", "Last write to C012: a change

@@ -84,33 +84,81 @@ class StopsGoingBack {
 
 }  // namespace
 
-DebugResult ReverseContinue(Debugger& debugger, Machine& m) {
-  Cancel(debugger);
-  Timeline& timeline = debugger.Recorded;
-  if (!debugger.Recording || !timeline.Started()) return {StopReason::OldestPoint, m.PC};
-  const TimelinePoint from = timeline.Position();
-  std::optional<Fired> fired;  // at the latest point before the start that the search was shown
-  StopsGoingBack stops(debugger.Stops);
-  const bool found = timeline.SearchBack(m, [&](const SearchView& view) {
-    std::optional<Fired> here = stops.At(view);
+// The search's own copy of the stops, since the list may change between slices, and what the
+// predicate keeps from point to point.
+struct ReverseContinueSearch::State {
+  State(const StopSet& set, TimelinePoint start) : stops(set), going(stops), from(start) {}
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  // Shown every point in time order: whether a stop fires there, the latest before the start kept.
+  bool operator()(const SearchView& view) {
+    std::optional<Fired> here = going.At(view);
     if (!here && view.State.PC == view.State.BreakAddress) here = Fired{StopReason::Breakpoint};
     if (!here) return false;
     if (view.At < from) fired = here;
     return true;
-  });
-  if (!found) {
-    (void)timeline.GoTo(m, timeline.Oldest());
-    return {StopReason::OldestPoint, m.PC};
   }
-  DebugResult result{fired->Reason, m.PC};
-  result.StopId = fired->StopId;
-  if (const Stop* stop = FindStop(debugger.Stops, fired->StopId)) result.Hits = stop->Hits;
-  result.WatchAddress = fired->WatchAddress;
-  result.WatchBefore = fired->WatchBefore;
-  result.WatchAfter = fired->WatchAfter;
-  result.Access = fired->Access;
-  result.ByDma = fired->ByDma;
-  return result;
+
+  StopSet stops;
+  StopsGoingBack going;
+  TimelinePoint from;
+  std::optional<Fired> fired;  // at the latest point before the start that the search was shown
+  BackSearch search;
+  SearchProgress last = SearchProgress::NotYet;  // once done, what every later Continue gives
+  bool recorded = true;
+};
+
+ReverseContinueSearch::ReverseContinueSearch(Debugger& debugger, const Machine& m) {
+  Cancel(debugger);
+  state_ = std::make_unique<State>(debugger.Stops, debugger.Recorded.Position());
+  state_->recorded = debugger.Recording && debugger.Recorded.Started();
+  result_ = {StopReason::OldestPoint, m.PC};
+}
+
+ReverseContinueSearch::~ReverseContinueSearch() = default;
+ReverseContinueSearch::ReverseContinueSearch(ReverseContinueSearch&&) noexcept = default;
+ReverseContinueSearch& ReverseContinueSearch::operator=(ReverseContinueSearch&&) noexcept = default;
+
+const BackSearch& ReverseContinueSearch::Progress() const { return state_->search; }
+
+void ReverseContinueSearch::End(Debugger& debugger) {
+  debugger.Recorded.EndSearch(state_->search);
+  if (state_->last == SearchProgress::NotYet) state_->last = SearchProgress::Abandoned;
+}
+
+SearchProgress ReverseContinueSearch::Continue(Debugger& debugger, Machine& m,
+                                               std::chrono::steady_clock::duration budget) {
+  Timeline& timeline = debugger.Recorded;
+  if (state_->last != SearchProgress::NotYet) return state_->last;
+  if (!state_->recorded) {
+    result_ = {StopReason::OldestPoint, m.PC};
+    return state_->last = SearchProgress::NotFound;
+  }
+  const SearchProgress progress = timeline.SearchBackFor(m, state_->search, *state_, budget);
+  state_->last = progress;
+  if (progress == SearchProgress::NotFound) {
+    (void)timeline.GoTo(m, timeline.Oldest());
+    result_ = {StopReason::OldestPoint, m.PC};
+  }
+  if (progress != SearchProgress::Found) return progress;
+  const Fired& fired = *state_->fired;
+  DebugResult result{fired.Reason, m.PC};
+  result.StopId = fired.StopId;
+  if (const Stop* stop = FindStop(debugger.Stops, fired.StopId)) result.Hits = stop->Hits;
+  result.WatchAddress = fired.WatchAddress;
+  result.WatchBefore = fired.WatchBefore;
+  result.WatchAfter = fired.WatchAfter;
+  result.Access = fired.Access;
+  result.ByDma = fired.ByDma;
+  result_ = result;
+  return progress;
+}
+
+DebugResult ReverseContinue(Debugger& debugger, Machine& m) {
+  ReverseContinueSearch search(debugger, m);
+  (void)search.Continue(debugger, m, std::chrono::steady_clock::duration::max());
+  return search.Result();
 }
 
 }  // namespace tandra::debug

@@ -59,6 +59,13 @@ Machine& Timeline::Scratch() {
   return *scratch_;
 }
 
+void Timeline::EndSearch(BackSearch& search) {
+  search.Done = true;
+  ++searchBlocksOwner_;
+  searchBlocks_.clear();
+  searchBlocks_.shrink_to_fit();
+}
+
 // --- Recording at the end ----------------------------------------------------------------------
 
 void Timeline::TakeKeyframeIfDue(const Machine& m) {

@@ -82,6 +82,30 @@ struct TimelinePoint {
   auto operator<=>(const TimelinePoint&) const = default;
 };
 
+// Where a backward search that runs in slices (Timeline::SearchBackFor) stands between them.
+enum class SearchProgress : uint8_t {
+  Found,      // the machine was moved to the point found
+  NotFound,   // searched back to the oldest point: nothing; the machine is left alone
+  NotYet,     // more to search; the machine is left alone
+  Abandoned,  // the recording changed or moved since the search began; the machine is left alone
+};
+
+struct BackSearch {
+  bool Begun = false;
+  bool Done = false;
+  TimelinePoint Limit;   // the point the search began at: it looks before it
+  TimelinePoint StopAt;  // the next stretch to search ends here
+  size_t Keyframe = 0;   // and begins at this keyframe
+  uint64_t KeyframeCall = 0;  // that keyframe's call, to notice keyframes thinned meanwhile
+  uint64_t Revision = 0;
+  // A long stretch is searched in blocks, newest first, one a turn: how many (0 before the
+  // stretch is prepared, 1 for a stretch searched whole), the next to search plus one, and
+  // which preparation of the timeline's blocks they are.
+  size_t Blocks = 0;
+  size_t NextBlock = 0;
+  uint64_t BlocksOwner = 0;
+};
+
 class Timeline {
  public:
   explicit Timeline(TimelineLimits limits = {}) : limits_(limits) {}
@@ -129,6 +153,17 @@ class Timeline {
   // none. See timeline_search.h for what the predicate is shown.
   template <class Predicate>
   [[nodiscard]] bool SearchBack(Machine& m, Predicate&& predicate);
+  // The same search in slices: each call searches keyframe stretches (a long one a block at a
+  // time), newest first, at least one and then on until budget has passed, and keeps where it
+  // stands in search; the predicate, which keeps its own state between the calls, is shown
+  // exactly what SearchBack shows it. The machine is moved only when found. A search begins
+  // with a fresh BackSearch; one whose recording changed or moved meanwhile (a call run, a move,
+  // a start over) is abandoned.
+  template <class Predicate>
+  [[nodiscard]] SearchProgress SearchBackFor(Machine& m, BackSearch& search, Predicate& predicate,
+                                             std::chrono::steady_clock::duration budget);
+  // Ends a search in slices before it is done, letting go of what it held.
+  void EndSearch(BackSearch& search);
 
   // Shows the observer every point from the start of call from (at most the current point's call)
   // up to and including the current point, in time order, as a search shows them (SearchView),
@@ -256,9 +291,10 @@ class Timeline {
   void RunCallUpTo(Machine& target, uint64_t call, int32_t stopAt);
   void Rebuild(Machine& target, TimelinePoint point);
   void Cache(uint64_t call, const Machine& state);
+  size_t PrepareStretch(size_t keyframe, TimelinePoint stopAt);
   template <class Predicate>
-  std::optional<TimelinePoint> SearchStretch(size_t keyframe, TimelinePoint stopAt, TimelinePoint limit,
-                                             Predicate& predicate);
+  std::optional<TimelinePoint> SearchBlock(size_t block, size_t blocks, TimelinePoint stopAt, TimelinePoint limit,
+                                           Predicate& predicate);
   template <class Predicate>
   std::optional<TimelinePoint> ScanFrom(uint64_t first, TimelinePoint stopAt, TimelinePoint limit, Predicate& predicate);
   // Learns the counts of the calls in [from, to) that are not known yet.
@@ -293,6 +329,7 @@ class Timeline {
   std::vector<CachedStart> cache_;
   uint64_t cacheClock_ = 0;
   std::vector<CachedStart> searchBlocks_;  // a long stretch's block starts, while a search runs
+  uint64_t searchBlocksOwner_ = 0;         // counts the preparations of searchBlocks_
 
   bool atEnd_ = true;
   TimelinePoint position_;

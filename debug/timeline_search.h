@@ -1,5 +1,5 @@
 #pragma once
-// Searching the timeline backward: Timeline::SearchBack. Reached through timeline.h.
+// Searching the timeline backward: Timeline::SearchBack and SearchBackFor. Reached through timeline.h.
 //
 // The search goes back keyframe stretch by keyframe stretch, newest first. In each it runs the
 // recorded calls again from the keyframe, on a machine of the timeline's own with the cartridge
@@ -7,7 +7,9 @@
 // including the first point of the stretch after it (or the current point): every point is so
 // shown once with the point before it just shown. The most recent point the predicate picks
 // that lies before the current point is the answer; the machine is then moved there as a step
-// back moves it.
+// back moves it. SearchBackFor does the same in slices, so that a window stays responsive: it
+// stops after a stretch, or after a block of a long stretch, once its time is up, and goes on
+// from there at the next call.
 //
 // A predicate takes a SearchView and answers with a bool (true: this point) or a SearchAnswer.
 //  - "A breakpoint fires here": PC is the address at this point: ThisPoint.
@@ -18,6 +20,7 @@
 //    ThisPoint; or seen as the byte changing, PreviousPoint as above.
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <type_traits>
 
@@ -54,23 +57,68 @@ SearchAnswer AnswerOf(Predicate& predicate, const SearchView& view) {
 
 template <class Predicate>
 bool Timeline::SearchBack(Machine& m, Predicate&& predicate) {
-  if (!started_ || !BelongsTo(m)) return false;
-  const TimelinePoint limit = Position();
+  BackSearch search;
+  return SearchBackFor(m, search, predicate, std::chrono::steady_clock::duration::max()) == SearchProgress::Found;
+}
+
+template <class Predicate>
+SearchProgress Timeline::SearchBackFor(Machine& m, BackSearch& search, Predicate& predicate,
+                                       std::chrono::steady_clock::duration budget) {
+  if (search.Done) return SearchProgress::NotFound;
+  if (!search.Begun) {
+    if (!started_ || !BelongsTo(m)) {
+      search.Done = true;
+      return SearchProgress::NotFound;
+    }
+    search.Begun = true;
+    search.Limit = Position();
+    search.StopAt = search.Limit;
+    search.Keyframe = KeyframeAtOrBefore(search.Limit.Call);
+    search.KeyframeCall = keyframes_[search.Keyframe].Call;
+    search.Revision = revision_;
+  } else if (!started_ || !BelongsTo(m) || revision_ != search.Revision || Position() != search.Limit ||
+             search.Keyframe >= keyframes_.size() || keyframes_[search.Keyframe].Call != search.KeyframeCall) {
+    // The recording moved on or was changed since the last slice: what is left to search is no
+    // longer the same, so the search ends where it is, the machine untouched.
+    EndSearch(search);
+    return SearchProgress::Abandoned;
+  }
+  const auto begun = std::chrono::steady_clock::now();
   std::optional<TimelinePoint> found;
   {
     CartridgeLoan loan(m, Scratch());
-    size_t keyframe = KeyframeAtOrBefore(limit.Call);
-    TimelinePoint stopAt = limit;
     while (true) {
-      found = SearchStretch(keyframe, stopAt, limit, predicate);
-      if (found || keyframe == 0) break;
-      stopAt = {keyframes_[keyframe].Call, 0};
-      --keyframe;
+      // A long stretch's blocks are searched one a turn; another search may have used the
+      // blocks since, which are then taken again, the same.
+      if (search.Blocks == 0 || search.BlocksOwner != searchBlocksOwner_) {
+        const size_t blocks = PrepareStretch(search.Keyframe, search.StopAt);
+        if (search.Blocks == 0) search.NextBlock = blocks;
+        search.Blocks = blocks;
+        search.BlocksOwner = searchBlocksOwner_;
+      }
+      bool stretchDone = true;
+      if (search.Blocks == 1) {
+        found = ScanFrom(keyframes_[search.Keyframe].Call, search.StopAt, search.Limit, predicate);
+      } else {
+        found = SearchBlock(--search.NextBlock, search.Blocks, search.StopAt, search.Limit, predicate);
+        stretchDone = search.NextBlock == 0;
+      }
+      if (found || (stretchDone && search.Keyframe == 0)) {
+        search.Done = true;
+        break;
+      }
+      if (stretchDone) {
+        search.StopAt = {keyframes_[search.Keyframe].Call, 0};
+        --search.Keyframe;
+        search.KeyframeCall = keyframes_[search.Keyframe].Call;
+        search.Blocks = 0;
+      }
+      if (std::chrono::steady_clock::now() - begun >= budget) break;
     }
   }
-  searchBlocks_.clear();
-  searchBlocks_.shrink_to_fit();
-  return found && GoTo(m, *found);
+  if (!search.Done) return SearchProgress::NotYet;
+  EndSearch(search);
+  return found && GoTo(m, *found) ? SearchProgress::Found : SearchProgress::NotFound;
 }
 
 template <class Observer>
@@ -91,19 +139,20 @@ bool Timeline::ShowPoints(Machine& m, uint64_t from, Observer&& observe) {
 // A stretch runs on the observed loop, which runs every instruction, where the plain loop skips
 // waits: fast frames may have keyframes a few thousand frames apart. Such a stretch is run on the
 // plain loop first, keeping the state at every block of SearchBlockFrames frame calls, and the
-// blocks are searched newest first, so that a search looks at little more than it has to.
-template <class Predicate>
-std::optional<TimelinePoint> Timeline::SearchStretch(size_t keyframe, TimelinePoint stopAt, TimelinePoint limit,
-                                                     Predicate& predicate) {
+// blocks are searched newest first, so that a search looks at little more than it has to. Gives
+// the number of blocks: 1 for a stretch searched whole, the timeline's machine then at its
+// keyframe.
+inline size_t Timeline::PrepareStretch(size_t keyframe, TimelinePoint stopAt) {
   constexpr uint64_t SearchBlockFrames = 120;
   constexpr uint64_t MostSearchBlocks = 64;
   Machine& s = *scratch_;
+  ++searchBlocksOwner_;
   RestoreKeyframe(s, keyframe);
   const uint64_t first = keyframes_[keyframe].Call;
   const uint64_t end = std::min<uint64_t>(stopAt.Call, calls_.size());
   uint64_t frames = 0;
   for (uint64_t call = first; call < end; ++call) frames += IsFrameCall(call) ? 1 : 0;
-  if (frames <= SearchBlockFrames) return ScanFrom(first, stopAt, limit, predicate);
+  if (frames <= SearchBlockFrames) return 1;
 
   const uint64_t blockFrames = std::max(SearchBlockFrames, (frames + MostSearchBlocks - 1) / MostSearchBlocks);
   size_t blocks = 0;
@@ -124,12 +173,16 @@ std::optional<TimelinePoint> Timeline::SearchStretch(size_t keyframe, TimelinePo
   searchBlocks_[0].Call = first;
   RestoreKeyframe(s, keyframe);
   TakeSnapshot(s, searchBlocks_[0].State);
-  for (size_t block = blocks; block-- > 0;) {
-    RestoreSnapshot(searchBlocks_[block].State, s);
-    const TimelinePoint blockStop = block + 1 < blocks ? TimelinePoint{searchBlocks_[block + 1].Call, 0} : stopAt;
-    if (auto found = ScanFrom(searchBlocks_[block].Call, blockStop, limit, predicate)) return found;
-  }
-  return std::nullopt;
+  // A stretch of more frames than a block always makes two blocks at least, so 1 stays "whole".
+  return blocks;
+}
+
+template <class Predicate>
+std::optional<TimelinePoint> Timeline::SearchBlock(size_t block, size_t blocks, TimelinePoint stopAt,
+                                                   TimelinePoint limit, Predicate& predicate) {
+  RestoreSnapshot(searchBlocks_[block].State, *scratch_);
+  const TimelinePoint blockStop = block + 1 < blocks ? TimelinePoint{searchBlocks_[block + 1].Call, 0} : stopAt;
+  return ScanFrom(searchBlocks_[block].Call, blockStop, limit, predicate);
 }
 
 // Shows the predicate every point from the start of call first (the state before it in the

@@ -22,9 +22,6 @@ namespace tandra {
 namespace {
 
 constexpr int32_t TitleFirstByte = 0x0134;
-// A step over, step out or run to runs frame calls for this long at each tick, then lets the
-// window handle its events until the next.
-constexpr qint64 SliceMilliseconds = 15;
 
 struct JoypadBit {
   int32_t Machine::*Variable;
@@ -74,6 +71,7 @@ Result<void> EmulatorHost::LoadCartridge(const QByteArray& bytes) {
 }
 
 void EmulatorHost::CartridgeIn(const std::string& path, const files::Sha1Digest& digest) {
+  EndSearchBack();
   CartridgeDigest = digest;
   // The cartridge that goes keeps its session; the new one's comes with its labels.
   SaveSession();
@@ -156,6 +154,7 @@ void EmulatorHost::Report(const QString& words) {
 bool EmulatorHost::TitleFirstByteNonZero() const { return ReadMem(Machine_, TitleFirstByte) != 0; }
 
 void EmulatorHost::ResetCpu() {
+  EndSearchBack();
   tandra::ResetCpu(Machine_);
   Debugger_.Recorded.RecordChange(Machine_);
   TellPlace("Reset, at", Debugger_.Recorded.DroppedByLastCall());
@@ -177,6 +176,7 @@ Result<void> EmulatorHost::LoadState(const std::string& path) {
   const Result<files::MachineState> state = files::ReadStateFile(path, *CartridgeDigest, Machine_.RomBankCount);
   if (!state) return state.Failure();
   // A step over, step out or run to would go on from a state it never began in.
+  EndSearchBack();
   if (Debugger_.Pending) {
     Timer.SetEnabled(false);
     debug::Cancel(Debugger_);
@@ -207,12 +207,17 @@ void EmulatorHost::TellPlace(const char* words, uint64_t dropped) {
 
 void EmulatorHost::SetPowerOn(bool on) {
   if (on == Powered) return;
+  if (!on) EndSearchBack("Stopped searching back, still at");
   Powered = on;
   emit PowerChanged(on);
 }
 
 bool EmulatorHost::RunFrame() {
   if (BreakReportOpen) return false;
+  if (SearchingBack()) {
+    SearchBackSlice();
+    return true;
+  }
   if (RewindOn) {
     RewindFrame();
     return true;
@@ -255,6 +260,7 @@ bool EmulatorHost::RunFrame() {
 
 void EmulatorHost::SingleStep() {
   if (BreakReportOpen) return;
+  EndSearchBack();
   Timer.SetEnabled(false);
   if (DebuggerShown) {
     Finish(debug::StepInto(Debugger_, Machine_));
@@ -264,8 +270,11 @@ void EmulatorHost::SingleStep() {
 }
 
 void EmulatorHost::SetDebuggerOpen(bool open) {
-  // A step out or run to still going ends with the window.
-  if (!open) debug::Cancel(Debugger_);
+  // A step out, run to or search back still going ends with the window.
+  if (!open) {
+    EndSearchBack("Stopped searching back, still at");
+    debug::Cancel(Debugger_);
+  }
   DebuggerShown = open;
   if (open && !Unreported.isEmpty()) {
     emit Stopped(Unreported);
@@ -280,6 +289,10 @@ void EmulatorHost::RunTo(int32_t address) {
 }
 
 void EmulatorHost::Pause() {
+  if (EndSearchBack("Stopped searching back, still at")) {
+    if (DebuggerShown) emit StateChanged(true);
+    return;
+  }
   Timer.SetEnabled(false);
   debug::Cancel(Debugger_);
   TellPlace("Paused at");
@@ -291,35 +304,16 @@ bool EmulatorHost::StepForward() { return Move(&debug::Timeline::StepForward, "S
 bool EmulatorHost::FrameBack() { return Move(&debug::Timeline::FrameBack, "Frame back to"); }
 bool EmulatorHost::FrameForward() { return Move(&debug::Timeline::FrameForward, "Frame forward to"); }
 
-void EmulatorHost::ReverseContinue() {
-  if (BreakReportOpen || !Powered) return;
-  Timer.SetEnabled(false);
-  const debug::DebugResult result = debug::ReverseContinue(Debugger_, Machine_);
-  RedrawScreen();
-  emit Stopped(Words(result, 0));
-  emit StateChanged(true);
-}
-
 // A debugger command runs with the timer stopped and shows where it ended; none starts while a
 // break report is open or the power is off. One that is not done goes on at the timer's ticks.
 template <class Command>
 void EmulatorHost::Run(Command command) {
   if (BreakReportOpen || !Powered) return;
+  EndSearchBack();
   Timer.SetEnabled(false);
   const debug::DebugResult result = command(Debugger_, Machine_);
   if (result.Reason == debug::StopReason::Running) Timer.SetEnabled(true);
   Finish(result);
-}
-
-void EmulatorHost::LastWrite(int32_t address) {
-  if (BreakReportOpen || !Powered) return;
-  Timer.SetEnabled(false);
-  debug::Cancel(Debugger_);
-  FollowPlayer = false;
-  const std::optional<debug::LastWrite> found = debug::GoToLastWrite(Debugger_.Recorded, Machine_, address);
-  if (found) RedrawScreen();
-  emit Stopped(QString::fromStdString(debug::DescribeLastWrite(found, address, Debugger_, Machine_)));
-  emit StateChanged(true);
 }
 
 void EmulatorHost::SetRewinding(bool on) {
@@ -347,6 +341,7 @@ void EmulatorHost::RewindFrame() {
 
 bool EmulatorHost::Move(bool (debug::Timeline::*move)(Machine&), const char* words) {
   if (!Powered) return false;
+  EndSearchBack();
   FollowPlayer = false;
   Timer.SetEnabled(false);
   debug::Cancel(Debugger_);
@@ -396,6 +391,8 @@ template <class Change>
 Result<void> EmulatorHost::Edit(Change change) {
   Result<void> changed = change();
   if (!changed) return changed;
+  // The search began before the change and would be given up at its next slice.
+  EndSearchBack("Stopped searching back, still at");
   if (Powered) RedrawScreen();
   emit Edited();
   return changed;

@@ -26,6 +26,7 @@
 #include "core/result.h"
 #include "debug/debugger.h"
 #include "debug/edits.h"
+#include "debug/last_write.h"
 #include "files/sha1.h"
 #include "shell/joypad_keys.h"
 #include "video/frame_buffer.h"
@@ -40,6 +41,9 @@ class EmulatorHost final : public QObject {
 
  public:
   EmulatorHost(FramePacer& timer, Dialogs& dialogs);
+  // A command that runs in slices (a step over, step out or run to, a search back) runs this
+  // long at each tick, then lets the window handle its events until the next.
+  static constexpr int SliceMilliseconds = 15;
   ~EmulatorHost() override;
 
   // A fresh, black frame buffer for the frames of a newly started cartridge.
@@ -150,6 +154,12 @@ class EmulatorHost final : public QObject {
   // Back to the latest write of the byte before the current point (debug/last_write.h), the
   // machine left before it; the status line says what wrote it, or that nothing did.
   void LastWrite(int32_t address);
+  // The two searches back (shell/emulator_host_searches.cpp) run as the commands above do: a
+  // slice at once, and those not done go on a slice at each tick, saying that they run; the
+  // machine stays where it is until one has found its point. Pause, the power switched off and
+  // the debugger window closed end one and say so; a load, a reset, an edit or another command
+  // ends one too.
+  bool SearchingBack() const { return ReverseSearch.has_value() || WriteSearch.has_value(); }
 
   // The debugger window's edits of a byte of memory or a register (debug/edits.h): checked,
   // recorded as a point of the history that a step back undoes, the picture composed again while
@@ -219,6 +229,12 @@ class EmulatorHost final : public QObject {
   // recorded future after it goes. Returns the recorded instructions dropped.
   uint64_t NoteOutsideChange();
   void Finish(const debug::DebugResult& result);
+  // One slice of the search back going on; once done, the machine shown where it ended and the
+  // words for what it found.
+  void SearchBackSlice();
+  // Ends a search back still going, the timer stopped and the machine left where it stands, and
+  // says so with words (followed by the place) when given; false when none was going.
+  bool EndSearchBack(const char* words = nullptr);
   static QString WithNews(const QString& words, const QString& news);
   // The words for the stop, and for the recorded instructions a call from the past dropped.
   QString Words(const debug::DebugResult& result, uint64_t dropped) const;
@@ -266,6 +282,9 @@ class EmulatorHost final : public QObject {
   QString SessionMemory;
   bool SessionReadable = false;  // its session file was read, or there was none
   QString Unreported;            // words for the debugger window when it opens
+  // The search back going on at the ticks, if any: one of the two at most.
+  std::optional<debug::ReverseContinueSearch> ReverseSearch;
+  std::optional<debug::LastWriteSearch> WriteSearch;
 };
 
 }  // namespace tandra

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
 #include "debug/debugger.h"
+#include "debug/last_write.h"
 #include "files/cartridge_file.h"
 #include "tests/debug/debug_fixture.h"
 
@@ -206,6 +208,150 @@ TEST(SearchBack, FindsAWriteAcrossTheBlocksOfALongStretch) {
   ASSERT_TRUE(timeline.GoTo(m, timeline.End()));
   ASSERT_TRUE(timeline.SearchBack(m, writesScx));
   EXPECT_EQ(timeline.InstructionsBefore(m, timeline.Position()), writes.back());
+}
+
+// A search in slices of one keyframe stretch (or one block of a long stretch) each lands exactly
+// where the whole search lands, with the same answer, and leaves the machine alone until then,
+// whatever other search ran between its slices; a slice after the recording moved on gives the
+// search up, the machine still untouched.
+TEST(SearchBackInSlices, FindsWhatTheWholeSearchFinds) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> breakpoints;
+    std::optional<int32_t> watch;
+    std::optional<int32_t> lastWriteTo;  // a Last Write rather than a reverse continue
+    bool found;
+    int leastSlices;  // far back, many stretches are searched first
+    int32_t breakAddressFrom4To6 = -1;
+  };
+  const Case cases[] = {
+      {"a breakpoint in the V-blank handler", {0x0040}, {}, {}, true, 1},
+      {"a watch on SCY, which the held buttons move", {}, AddrSCY, {}, true, 1},
+      {"the machine's breakpoint, set from frame 4 to 6 only", {}, {}, {}, true, 5, 0x0109},
+      {"last write to SCX", {}, {}, AddrSCX, true, 1},
+      {"last write to a byte never written", {}, {}, 0xC123, false, 10},
+      {"a breakpoint never reached", {0x0200}, {}, {}, false, 10},
+  };
+  // Many short stretches, each searched whole; and one long stretch, searched in blocks of 120
+  // frame calls (two or three here), a block a slice.
+  const struct {
+    const char* what;
+    int32_t keyframeFrames;
+    int frames;
+    int mostSlices;  // to reach the far back
+  } layouts[] = {{"many stretches", 2, 40, 1000}, {"one stretch in blocks", 1000, 300, 2}};
+  for (const auto& layout : layouts) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(layout.what);
+      SCOPED_TRACE(k.what);
+      TimelineLimits limits;
+      limits.KeyframeFrames = layout.keyframeFrames;
+      limits.MinKeyframeGap = std::chrono::microseconds{0};
+      const Session session{tandra::testing::ScrollingMachine, layout.frames, k.breakAddressFrom4To6};
+      Debugger debugger;
+      debugger.Recorded = Timeline(limits);
+      debugger.Recording = true;
+      Machine m = session.Start();
+      debugger.Recorded.Start(m);
+      session.Play(m, [&](bool singleStep) { singleStep ? (void)StepInto(debugger, m) : (void)RunFrame(debugger, m); });
+      Timeline& timeline = debugger.Recorded;
+      ASSERT_TRUE(layout.keyframeFrames > 2 ? timeline.KeyframesKept() == 1 : timeline.KeyframesKept() > 10);
+      for (int32_t address : k.breakpoints) AddBreakpoint(debugger.Stops, address);
+      if (k.watch) SetWatch(debugger.Stops, *k.watch);
+      // From the end, and from a point in the past, which a search takes as its start.
+      for (const uint64_t from : {timeline.InstructionsKept(m), timeline.InstructionsKept(m) * 2 / 3}) {
+        SCOPED_TRACE(from);
+        ASSERT_TRUE(timeline.GoTo(m, timeline.PointAt(m, from)));
+        const Machine start = m;
+        DebugResult whole;
+        std::optional<LastWrite> wholeWrite;
+        if (k.lastWriteTo) {
+          wholeWrite = GoToLastWrite(timeline, m, *k.lastWriteTo);
+          EXPECT_EQ(wholeWrite.has_value(), k.found);
+        } else {
+          whole = ReverseContinue(debugger, m);
+          EXPECT_EQ(whole.Reason != StopReason::OldestPoint, k.found);
+        }
+        const TimelinePoint wholeAt = timeline.Position();
+        const StateKey wholeState = StateHash(m);
+
+        ASSERT_TRUE(timeline.GoTo(m, timeline.PointAt(m, from)));
+        ASSERT_TRUE(m == start);
+        std::optional<ReverseContinueSearch> reverse;
+        std::optional<LastWriteSearch> write;
+        if (k.lastWriteTo) {
+          write.emplace(timeline, *k.lastWriteTo);
+        } else {
+          reverse.emplace(debugger, m);
+        }
+        const auto slice = [&] {
+          return write ? write->Continue(timeline, m, std::chrono::steady_clock::duration::zero())
+                       : reverse->Continue(debugger, m, std::chrono::steady_clock::duration::zero());
+        };
+        int slices = 1;
+        SearchProgress progress;
+        while ((progress = slice()) == SearchProgress::NotYet) {
+          ++slices;
+          ASSERT_TRUE(m == start) << "moved before the search was done, slice " << slices;
+          ASSERT_LT(slices, 1000);
+          // Another search between two slices takes the timeline's blocks for its own.
+          if (layout.keyframeFrames > 2) {
+            ASSERT_FALSE(timeline.SearchBack(m, [](const SearchView&) { return false; }));
+          }
+        }
+        EXPECT_GE(slices, std::min(k.leastSlices, layout.mostSlices));
+        EXPECT_EQ(progress, k.found ? SearchProgress::Found : SearchProgress::NotFound);
+        EXPECT_EQ(timeline.Position(), wholeAt);
+        EXPECT_EQ(StateHash(m), wholeState);
+        if (write) {
+          ASSERT_EQ(write->Result().has_value(), wholeWrite.has_value());
+          if (wholeWrite) {
+            EXPECT_EQ(write->Result()->At, wholeWrite->At);
+            EXPECT_EQ(write->Result()->By, wholeWrite->By);
+          }
+        } else {
+          EXPECT_EQ(reverse->Result().Reason, whole.Reason);
+          EXPECT_EQ(reverse->Result().PC, whole.PC);
+          EXPECT_EQ(reverse->Result().StopId, whole.StopId);
+          EXPECT_EQ(reverse->Result().WatchBefore, whole.WatchBefore);
+          EXPECT_EQ(reverse->Result().WatchAfter, whole.WatchAfter);
+        }
+      }
+    }
+  }
+}
+
+TEST(SearchBackInSlices, IsGivenUpWhenTheRecordingMovesOn) {
+  TimelineLimits limits;
+  limits.KeyframeFrames = 2;
+  limits.MinKeyframeGap = std::chrono::microseconds{0};
+  Debugger debugger;
+  debugger.Recorded = Timeline(limits);
+  debugger.Recording = true;
+  Machine m = tandra::testing::ScrollingMachine();
+  debugger.Recorded.Start(m);
+  for (int i = 0; i < 30; ++i) RunFrame(debugger, m);
+  AddBreakpoint(debugger.Stops, 0x0200);  // never reached
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"a frame run at the end", [&] { RunFrame(debugger, m); }},
+      {"a step back", [&] { ASSERT_TRUE(debugger.Recorded.StepBack(m)); }},
+      {"a start over", [&] { debugger.Recorded.Start(m); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    ReverseContinueSearch search(debugger, m);
+    ASSERT_EQ(search.Continue(debugger, m, std::chrono::steady_clock::duration::zero()), SearchProgress::NotYet);
+    c.change();
+    const Machine here = m;
+    EXPECT_EQ(search.Continue(debugger, m, std::chrono::steady_clock::duration::zero()), SearchProgress::Abandoned);
+    EXPECT_TRUE(m == here);
+    EXPECT_EQ(search.Continue(debugger, m, std::chrono::steady_clock::duration::zero()), SearchProgress::Abandoned);
+    EXPECT_TRUE(m == here);
+    for (int i = 0; i < 5; ++i) RunFrame(debugger, m);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 
@@ -548,6 +549,93 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(!t.Host().Debugger().Pending.has_value());
     const QString pc = QStringLiteral("%1").arg(t.State().PC, 4, 16, QLatin1Char('0')).toUpper();
     QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Paused at ") + pc), qPrintable(debugger->Status()->text()));
+  }
+
+  // A search back over a long recording, Reverse Continue or Last Write, returns at once and goes
+  // on a slice at each tick of the real timer, the event loop running between them, saying that
+  // it runs, with the machine where it was; Pause, the power switch and closing the window end
+  // it, leaving the machine there; left to run, it ends where the whole search ends.
+  void SearchBackRunsOnTheTicksUntilStopped() {
+    const struct {
+      const char* what;
+      bool lastWrite;
+      const char* stop;
+    } cases[] = {
+        {"Reverse Continue, paused", false, "pause"},
+        {"Last Write, paused", true, "pause"},
+        {"Reverse Continue, power off", false, "power"},
+        {"Last Write, the window closed", true, "close"},
+        {"Reverse Continue, left to run", false, "finish"},
+    };
+    for (const auto& k : cases) {
+      Running t;
+      DebuggerWindow* debugger = t.OpenDebugger();
+      QVERIFY(debugger);
+      debug::Timeline& timeline = t.Host().Debugger().Recorded;
+      for (int i = 0; i < 20000; ++i) (void)timeline.Run(t.Host().State(), false);
+      QVERIFY(timeline.KeyframesKept() > 40);
+      const Machine before = t.State();
+      QElapsedTimer clock;
+      clock.start();
+      if (k.lastWrite) {
+        t.Host().LastWrite(0xC123);  // never written
+      } else {
+        t.Key(Qt::Key_F5, Qt::ShiftModifier);  // no stop set
+      }
+      QVERIFY2(clock.elapsed() < 500, k.what);
+      QVERIFY2(t.Host().SearchingBack(), k.what);
+      QVERIFY(t.Window->FrameTimer().Enabled());
+      QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Running, searching back")),
+               qPrintable(debugger->Status()->text()));
+      QVERIFY(SameMachine(t.State(), before));
+
+      // Each slice says how far it got; between two of them another timer of the window fires.
+      int slices = 0, between = 0, ticksSinceSlice = 0;
+      QObject::connect(&t.Host(), &EmulatorHost::Stopped, debugger, [&](const QString& words) {
+        if (!words.startsWith(QStringLiteral("Running, searching back"))) return;
+        ++slices;
+        if (ticksSinceSlice > 0) ++between;
+        ticksSinceSlice = 0;
+      });
+      QTimer counter;
+      QObject::connect(&counter, &QTimer::timeout, [&ticksSinceSlice] { ++ticksSinceSlice; });
+      counter.start(5);
+      QTest::qWait(400);
+      QVERIFY2(t.Host().SearchingBack(), k.what);  // a search that ended so soon shows nothing here
+      QVERIFY2(slices >= 3, k.what);               // a slice at each of the frame timer's ticks
+      QVERIFY2(between >= slices - 1, k.what);     // and the event loop in between
+      QVERIFY(SameMachine(t.State(), before));
+      const QString pc = QStringLiteral("%1").arg(before.PC, 4, 16, QLatin1Char('0')).toUpper();
+      if (QLatin1String(k.stop) == QLatin1String("pause")) {
+        t.Key(Qt::Key_F6);
+        QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Stopped searching back, still at ") + pc),
+                 qPrintable(debugger->Status()->text()));
+      } else if (QLatin1String(k.stop) == QLatin1String("power")) {
+        QSignalSpy told(&t.Host(), &EmulatorHost::Stopped);
+        QTest::mouseClick(t.Ui().powerSwitch, Qt::LeftButton);
+        QVERIFY(!told.isEmpty());
+        QVERIFY2(told.first().first().toString().startsWith(QStringLiteral("Stopped searching back, still at ") + pc),
+                 qPrintable(told.first().first().toString()));
+        // Then the window's own words for the power off.
+        QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Power off")), qPrintable(debugger->Status()->text()));
+      } else if (QLatin1String(k.stop) == QLatin1String("close")) {
+        QTest::keyClick(t.Window.get(), 'D');
+        QVERIFY(!t.Host().DebuggerOpen());
+      } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!t.Host().SearchingBack(), 30000);
+        QVERIFY(!t.Window->FrameTimer().Enabled());
+        QCOMPARE(timeline.Position(), timeline.Oldest());
+        QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("No stop before this point: back at the oldest")),
+                 qPrintable(debugger->Status()->text()));
+        continue;
+      }
+      QVERIFY2(!t.Host().SearchingBack(), k.what);
+      QVERIFY(!t.Window->FrameTimer().Enabled());
+      QVERIFY(SameMachine(t.State(), before));
+      QVERIFY(timeline.AtEnd());
+      QTest::qWait(100);
+      QVERIFY(SameMachine(t.State(), before));
+    }
   }
 
   // The place beside the main window, for screens of several sizes and scales.
