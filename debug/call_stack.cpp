@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/memory_bus.h"
+#include "debug/memory_access.h"
 
 namespace tandra::debug {
 
@@ -10,16 +11,6 @@ namespace {
 
 int32_t WordAt(const Machine& m, int32_t address) {
   return ReadMem(m, address & 0xFFFF) + 256 * ReadMem(m, (address + 1) & 0xFFFF);
-}
-
-// The condition of a conditional CALL or RET (bits 3-4 of the opcode), from the flags before it.
-bool ConditionHolds(const Machine& m, int32_t opcode) {
-  switch ((opcode >> 3) & 3) {
-    case 0: return !m.FlagZ;
-    case 1: return m.FlagZ;
-    case 2: return !m.FlagC;
-    default: return m.FlagC;
-  }
 }
 
 bool IsCallOpcode(int32_t opcode) { return opcode == 0xCD || (opcode & 0xE7) == 0xC4; }

@@ -59,16 +59,6 @@ int32_t Register(const Machine& m, int operand) {
   }
 }
 
-// Bits 4-3 of a conditional jump, call or return: NZ, Z, NC, C.
-bool ConditionHolds(const Machine& m, int32_t opcode) {
-  switch ((opcode >> 3) & 3) {
-    case 0: return !m.FlagZ;
-    case 1: return m.FlagZ;
-    case 2: return !m.FlagC;
-    default: return m.FlagC;
-  }
-}
-
 // What a CB instruction below 0x40 or from 0x80 on stores back at (HL), in this machine's order
 // of the shift group (through the carry first, circular second).
 int32_t CbResult(const Machine& m, int32_t code, int32_t v) {

@@ -27,21 +27,6 @@ using namespace tandra::testing;
 
 namespace {
 
-// LD A,0x91; LDH (0x40),A (LCD on); then for ever INC A at 0x0104, LD (0xC000),A at 0x0105 and
-// JR back at 0x0108: every frame leaves another machine.
-QByteArray CountingProgram() { return QByteArray::fromHex("3E91E0403CEA00C018FA"); }
-
-QByteArray Contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Overwrite(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
-
 // The first box's text, for a failure's message.
 QString FirstText(const ScriptedDialogs& boxes) { return boxes.Messages.empty() ? QString() : boxes.Messages.front().Text; }
 
@@ -55,7 +40,7 @@ void OpenReplayFromMenu(WindowUnderTest& t, const QString& path) {
 // A started counting cartridge, the timer stopped so that only the test runs frames.
 struct Playing : WindowUnderTest {
   Playing() {
-    WriteCartridge(Folder(), QStringLiteral("count.gb"), CountingProgram());
+    WriteCartridge(Folder(), QStringLiteral("count.gb"), FrameCounterProgram());
     StartFromList(QStringLiteral("count"));
     Window->FrameTimer().SetEnabled(false);
   }
@@ -127,8 +112,8 @@ class ReplayTest : public QObject {
     }
 
     WindowUnderTest u;
-    WriteCartridge(u.Folder(), QStringLiteral("decoy.gb"), CountingProgram(), 'T', 0x42);
-    WriteCartridge(u.Folder(), QStringLiteral("renamed.gb"), CountingProgram());
+    WriteCartridge(u.Folder(), QStringLiteral("decoy.gb"), FrameCounterProgram(), 'T', 0x42);
+    WriteCartridge(u.Folder(), QStringLiteral("renamed.gb"), FrameCounterProgram());
     OpenReplayFromMenu(u, path);
     QVERIFY2(u.Boxes.Messages.empty(), qPrintable(FirstText(u.Boxes)));
     QVERIFY(u.Boxes.ChoiceFolders.isEmpty());  // found without asking
@@ -245,7 +230,7 @@ class ReplayTest : public QObject {
       t.SaveReplay(path);
     }
     WindowUnderTest u;
-    WriteCartridge(u.Folder(), QStringLiteral("other.gb"), CountingProgram(), 'T', 0x42);
+    WriteCartridge(u.Folder(), QStringLiteral("other.gb"), FrameCounterProgram(), 'T', 0x42);
     u.Ui().gameMenu->popup(QPoint(0, 0));
     u.Ui().gameMenu->hide();
     QVERIFY(!Entry(u, "saveReplayAction")->isEnabled());
@@ -264,7 +249,7 @@ class ReplayTest : public QObject {
   // dialog takes it back; a refusal comes in the real "Tandra" box.
   void RealDialogs() {
     WindowUnderTest t(BoxKind::Real);
-    WriteCartridge(t.Folder(), QStringLiteral("count.gb"), CountingProgram());
+    WriteCartridge(t.Folder(), QStringLiteral("count.gb"), FrameCounterProgram());
     t.StartFromList(QStringLiteral("count"));
     t.Window->FrameTimer().SetEnabled(false);
     for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
@@ -324,7 +309,7 @@ class ReplayTest : public QObject {
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(scratch.path()));
     QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("games")));
-    WriteCartridge(QDir(scratch.filePath(QStringLiteral("games"))), QStringLiteral("count.gb"), CountingProgram());
+    WriteCartridge(QDir(scratch.filePath(QStringLiteral("games"))), QStringLiteral("count.gb"), FrameCounterProgram());
     ScriptedDialogs boxes;
     SplashBox splash;
     {

@@ -34,7 +34,7 @@ QList<QByteArray> Bytes(const QStringList& paths) {
 }
 
 // A file's bytes; "(none)" when there is no such file.
-QByteArray Contents(const QString& path) {
+QByteArray ContentsOrNone(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
 }
@@ -144,7 +144,7 @@ class SettingsTest : public QObject {
 
     WindowUnderTest t;
     MainWindow& w = *t.Window;
-    const QByteArray before = Contents(path);
+    const QByteArray before = ContentsOrNone(path);
     w.UseSettings(&settings);
     QCOMPARE(w.Zoom(), Fitting(zoom));
     QCOMPARE(w.size(), QSize(MainWindow::ClientWidth, MainWindow::ClientHeight) * w.Zoom());
@@ -155,7 +155,7 @@ class SettingsTest : public QObject {
     QVERIFY(Available().contains(w.geometry()) || w.Zoom() == MainWindow::SmallestZoom);
     QCOMPARE(KeyNames(w.Keys()), keys);
     settings.Sync();
-    QCOMPARE(Contents(path), before);
+    QCOMPARE(ContentsOrNone(path), before);
   }
 
   void Placement_data() {

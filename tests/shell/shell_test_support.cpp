@@ -59,6 +59,18 @@ std::optional<QByteArray> ScriptedDialogs::ChooseReplay(bool saving, const QStri
 
 QByteArray LoopProgram() { return QByteArray::fromHex("000018FE"); }
 QByteArray LcdOnProgram() { return QByteArray::fromHex("3E91E04018FE"); }
+QByteArray FrameCounterProgram() { return QByteArray::fromHex("3E91E0403CEA00C018FA"); }
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Overwrite(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
 
 void WriteCartridge(const QDir& folder, const QString& fileName, const QByteArray& code,
                     char titleFirst, int marker) {

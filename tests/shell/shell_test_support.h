@@ -103,6 +103,15 @@ QByteArray LoopProgram();
 // LD A,0x91; LDH (0x40),A (LCD on); JR -2 for ever at 0x0104.
 QByteArray LcdOnProgram();
 
+// LD A,0x91; LDH (0x40),A (LCD on); then for ever INC A at 0x0104, LD (0xC000),A at 0x0105 and
+// JR back at 0x0108: every frame leaves another machine.
+QByteArray FrameCounterProgram();
+
+// A file's bytes; none when it cannot be read.
+QByteArray Contents(const QString& path);
+// Replaces a file's bytes, failing the test when it cannot.
+void Overwrite(const QString& path, const QByteArray& bytes);
+
 // Writes folder/fileName; marker goes to 0x0150 so tests can tell images apart.
 void WriteCartridge(const QDir& folder, const QString& fileName, const QByteArray& code,
                     char titleFirst = 'T', int marker = 0);

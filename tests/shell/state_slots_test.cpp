@@ -30,21 +30,6 @@ using namespace tandra::testing;
 
 namespace {
 
-// LD A,0x91; LDH (0x40),A (LCD on, tiles at 0x8000, map at 0x9800); then for ever INC A and
-// LD (0xC000),A: every frame leaves another machine.
-QByteArray CountingProgram() { return QByteArray::fromHex("3E91E0403CEA00C018FA"); }
-
-QByteArray Contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Overwrite(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
-
 // Every file of the folder, hidden ones (a temporary) included.
 QStringList FilesIn(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -54,7 +39,7 @@ QStringList FilesIn(const QString& folder) {
 // only the test runs frames.
 struct Playing : WindowUnderTest {
   Playing() {
-    WriteCartridge(Folder(), QStringLiteral("count.gb"), CountingProgram());
+    WriteCartridge(Folder(), QStringLiteral("count.gb"), FrameCounterProgram());
     Window->SetStatesFolder(States());
     StartFromList(QStringLiteral("count"));
     Window->FrameTimer().SetEnabled(false);
