@@ -35,6 +35,20 @@ using namespace tandra::testing;
 
 namespace {
 
+// Frames recorded for a search back that takes many ticks: a build with AddressSanitizer runs a
+// search many times slower, so that a tenth of them is enough there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int SearchedFrames = 2000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int SearchedFrames = 2000;
+#else
+constexpr int SearchedFrames = 20000;
+#endif
+#else
+constexpr int SearchedFrames = 20000;
+#endif
+
 QColor Highlight(DisassemblyView* listing, int row) {
   const QImage shot = listing->grab().toImage();
   const QRect text = listing->TextOf(row);
@@ -572,7 +586,7 @@ class DebuggerWindowTest : public QObject {
       DebuggerWindow* debugger = t.OpenDebugger();
       QVERIFY(debugger);
       debug::Timeline& timeline = t.Host().Debugger().Recorded;
-      for (int i = 0; i < 20000; ++i) (void)timeline.Run(t.Host().State(), false);
+      for (int i = 0; i < SearchedFrames; ++i) (void)timeline.Run(t.Host().State(), false);
       QVERIFY(timeline.KeyframesKept() > 40);
       const Machine before = t.State();
       QElapsedTimer clock;
