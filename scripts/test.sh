@@ -28,7 +28,7 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=
   -DTANDRA_FUZZ=ON -DTANDRA_SANITIZE=ON "${required[@]}"
 cmake --build build-fuzz -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions="$PWD/tests/lsan_suppressions.txt" \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan_suppressions.txt":print_suppressions=0 \
   ctest --test-dir build-fuzz --output-on-failure --timeout 600 -j"$jobs"
 
 echo "== Without Qt (the emulator libraries and their tests build and pass with no Qt at all)"
