@@ -24,7 +24,7 @@ bool IsReturn(int32_t opcode) {
 bool Hit(Stop& stop, const Machine& m) {
   if (!Holds(stop.When, m)) return false;
   ++stop.Hits;
-  return stop.Hits >= std::max<int64_t>(1, stop.Spec.HitTarget);
+  return stop.Hits >= std::max<int64_t>(1, stop.Settings.HitTarget);
 }
 
 bool KindSees(StopKind kind, AccessKind access) {
@@ -111,7 +111,7 @@ struct Run {
 
   [[gnu::noinline]] void LookAtBreakpoints(const Machine& m) {
     for (Stop& stop : Stops.List) {
-      if (stop.Spec.Kind != StopKind::Breakpoint || !stop.Spec.Enabled || stop.First != m.PC) continue;
+      if (stop.Settings.Kind != StopKind::Breakpoint || !stop.Settings.Enabled || stop.First != m.PC) continue;
       if (Hit(stop, m)) Reported(StopReason::ListedBreakpoint, stop);
     }
   }
@@ -129,7 +129,7 @@ struct Run {
     for (size_t index : Stops.Accesses) {
       Stop& stop = Stops.List[index];
       for (const MemoryAccess& access : accesses) {
-        if (!KindSees(stop.Spec.Kind, access.Kind) || !Touches(access, stop.First, stop.Last)) continue;
+        if (!KindSees(stop.Settings.Kind, access.Kind) || !Touches(access, stop.First, stop.Last)) continue;
         if (Hit(stop, m) && Reported(StopReason::AccessWatch, stop)) {
           Found.WatchAddress = std::max(access.Address, stop.First);
           Found.Access = access.Kind;

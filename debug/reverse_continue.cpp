@@ -26,7 +26,7 @@ class StopsGoingBack {
  public:
   explicit StopsGoingBack(const StopSet& stops) : stops_(stops) {
     for (const Stop& stop : stops.List) {
-      if (stop.Spec.Kind == StopKind::ChangeWatch && stop.Spec.Enabled) {
+      if (stop.Settings.Kind == StopKind::ChangeWatch && stop.Settings.Enabled) {
         seen_.emplace_back(static_cast<size_t>(stop.Last - stop.First + 1));
       }
     }
@@ -37,7 +37,7 @@ class StopsGoingBack {
     std::optional<Fired> fired;
     size_t watch = 0;
     for (const Stop& stop : stops_.List) {
-      if (stop.Spec.Kind != StopKind::ChangeWatch || !stop.Spec.Enabled) continue;
+      if (stop.Settings.Kind != StopKind::ChangeWatch || !stop.Settings.Enabled) continue;
       std::vector<uint8_t>& seen = seen_[watch++];
       for (int32_t a = stop.First; a <= stop.Last; ++a) {
         const uint8_t now = ReadMem(m, a);
@@ -52,7 +52,7 @@ class StopsGoingBack {
     if (fired) return fired;
     if (stops_.Marked[m.PC & 0xFFFF]) {
       for (const Stop& stop : stops_.List) {
-        if (stop.Spec.Kind == StopKind::Breakpoint && stop.Spec.Enabled && stop.First == m.PC && Holds(stop.When, m)) {
+        if (stop.Settings.Kind == StopKind::Breakpoint && stop.Settings.Enabled && stop.First == m.PC && Holds(stop.When, m)) {
           return Fired{StopReason::ListedBreakpoint, stop.Id};
         }
       }
@@ -62,9 +62,9 @@ class StopsGoingBack {
       for (size_t index : stops_.Accesses) {
         const Stop& stop = stops_.List[index];
         for (const MemoryAccess& access : accesses) {
-          const bool sees = stop.Spec.Kind == StopKind::AccessWatch ||
-                            (access.Kind == AccessKind::Read ? stop.Spec.Kind == StopKind::ReadWatch
-                                                             : stop.Spec.Kind == StopKind::WriteWatch);
+          const bool sees = stop.Settings.Kind == StopKind::AccessWatch ||
+                            (access.Kind == AccessKind::Read ? stop.Settings.Kind == StopKind::ReadWatch
+                                                             : stop.Settings.Kind == StopKind::WriteWatch);
           if (!sees || !Touches(access, stop.First, stop.Last) || !Holds(stop.When, m)) continue;
           Fired f{StopReason::AccessWatch, stop.Id, std::max(access.Address, stop.First)};
           f.Access = access.Kind;

@@ -47,16 +47,16 @@ std::string Quoted(std::string_view text) {
 
 // The stop of one line that begins with a kind word; the line is what follows that word.
 Result<Stop> ReadStop(StopKind kind, std::string_view kindWord, std::string_view line, const SymbolTable& symbols) {
-  StopSpec spec;
-  spec.Kind = kind;
+  StopSettings settings;
+  settings.Kind = kind;
   const std::string_view state = NextWord(line);
   if (state != "on" && state != "off") {
     return Error{"expected on or off after " + Quoted(kindWord) + (state.empty() ? std::string() : ", not " + Quoted(state))};
   }
-  spec.Enabled = state == "on";
+  settings.Enabled = state == "on";
   const std::string_view place = NextWord(line);
   if (place.empty()) return Error{"expected an address after " + Quoted(std::string(kindWord) + " " + std::string(state))};
-  spec.Place = std::string(place);
+  settings.Place = std::string(place);
   std::string_view word = NextWord(line);
   if (word == "hits") {
     const std::string_view count = NextWord(line);
@@ -65,16 +65,16 @@ Result<Stop> ReadStop(StopKind kind, std::string_view kindWord, std::string_view
     if (count.empty() || error != std::errc() || end != count.data() + count.size() || hits < 1) {
       return Error{"hits needs a whole number from 1 up" + (count.empty() ? std::string() : ", not " + Quoted(count))};
     }
-    spec.HitTarget = hits;
+    settings.HitTarget = hits;
     word = NextWord(line);
   }
   if (word == "if") {
-    spec.ConditionText = std::string(line);
-    if (spec.ConditionText.find_first_not_of(" \t") == std::string::npos) return Error{"expected a condition after 'if'"};
+    settings.ConditionText = std::string(line);
+    if (settings.ConditionText.find_first_not_of(" \t") == std::string::npos) return Error{"expected a condition after 'if'"};
   } else if (!word.empty()) {
     return Error{"expected 'hits N' or 'if CONDITION' after the address, not " + Quoted(word)};
   }
-  return MakeStop(spec, symbols);
+  return MakeStop(settings, symbols);
 }
 
 // The file name without its folder, for the problems.
@@ -145,13 +145,13 @@ std::string FormatSession(const StopSet& stops, std::string_view memoryAddress) 
   std::string text = "# Tandra debugger session: KIND on|off PLACE [hits N] [if CONDITION], or memory ADDRESS\n";
   for (const Stop& stop : stops.List) {
     for (const KindWord& known : KindWords) {
-      if (known.Kind == stop.Spec.Kind) text += known.Word;
+      if (known.Kind == stop.Settings.Kind) text += known.Word;
     }
-    text += stop.Spec.Enabled ? " on " : " off ";
-    text += stop.Spec.Place;
-    if (stop.Spec.HitTarget > 0) text += " hits " + std::to_string(stop.Spec.HitTarget);
-    if (!stop.Spec.ConditionText.empty()) {
-      std::string condition = stop.Spec.ConditionText;
+    text += stop.Settings.Enabled ? " on " : " off ";
+    text += stop.Settings.Place;
+    if (stop.Settings.HitTarget > 0) text += " hits " + std::to_string(stop.Settings.HitTarget);
+    if (!stop.Settings.ConditionText.empty()) {
+      std::string condition = stop.Settings.ConditionText;
       for (char& c : condition) {
         if (c == '\n' || c == '\r') c = ' ';
       }

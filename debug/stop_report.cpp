@@ -28,8 +28,8 @@ std::string HitAndCondition(const DebugResult& result, const Debugger& debugger)
   const Stop* stop = FindStop(debugger.Stops, result.StopId);
   if (!stop) return {};
   std::string text;
-  if (stop->Spec.HitTarget > 1) text += ", hit " + std::to_string(result.Hits);
-  if (!stop->Spec.ConditionText.empty()) text += ", when " + stop->Spec.ConditionText;
+  if (stop->Settings.HitTarget > 1) text += ", hit " + std::to_string(result.Hits);
+  if (!stop->Settings.ConditionText.empty()) text += ", when " + stop->Settings.ConditionText;
   return text;
 }
 

@@ -39,8 +39,8 @@ void Rebuild(StopSet& stops) {
   stops.Accesses.clear();
   for (size_t i = 0; i < stops.List.size(); ++i) {
     const Stop& stop = stops.List[i];
-    if (!stop.Spec.Enabled) continue;
-    const StopKind kind = stop.Spec.Kind;
+    if (!stop.Settings.Enabled) continue;
+    const StopKind kind = stop.Settings.Kind;
     if (kind == StopKind::Breakpoint) {
       stops.Marked[stop.First] = true;
       ++stops.Breakpoints;
@@ -60,11 +60,11 @@ void Rebuild(StopSet& stops) {
 }
 
 // A stop at an address with no condition and no hit count.
-StopSpec PlainSpec(StopKind kind, int32_t address) {
-  StopSpec spec;
-  spec.Kind = kind;
-  spec.Place = std::to_string(address);
-  return spec;
+StopSettings PlainSpec(StopKind kind, int32_t address) {
+  StopSettings settings;
+  settings.Kind = kind;
+  settings.Place = std::to_string(address);
+  return settings;
 }
 
 Stop* Find(StopSet& stops, uint32_t id) {
@@ -87,16 +87,16 @@ const char* KindName(StopKind kind) {
   return "";
 }
 
-Result<Stop> MakeStop(const StopSpec& spec, const SymbolTable& symbols) {
+Result<Stop> MakeStop(const StopSettings& settings, const SymbolTable& symbols) {
   Stop stop;
-  stop.Spec = spec;
-  const std::string_view place = Trimmed(spec.Place);
+  stop.Settings = settings;
+  const std::string_view place = Trimmed(settings.Place);
   if (place.empty()) return Error{"Address: none given (an address, a label, or FIRST..LAST for a watch)"};
   // A label may hold "..", so the whole text is tried as one place first.
   Result<std::pair<int32_t, std::string>> first = ReadEnd(place, symbols);
   const size_t dots = place.find("..");
   if (!first && dots != std::string_view::npos) {
-    if (spec.Kind == StopKind::Breakpoint) return Error{"Address: a breakpoint takes one address, not a range"};
+    if (settings.Kind == StopKind::Breakpoint) return Error{"Address: a breakpoint takes one address, not a range"};
     if (Trimmed(place.substr(0, dots)).empty() || Trimmed(place.substr(dots + 2)).empty()) {
       return Error{"Address: a range needs both its ends, FIRST..LAST"};
     }
@@ -106,18 +106,18 @@ Result<Stop> MakeStop(const StopSpec& spec, const SymbolTable& symbols) {
     if (!last) return last.Failure();
     stop.First = first.Value().first;
     stop.Last = last.Value().first;
-    stop.Spec.Place = first.Value().second + ".." + last.Value().second;
-    if (stop.Last < stop.First) return Error{"Address: the range " + stop.Spec.Place + " ends before it starts"};
+    stop.Settings.Place = first.Value().second + ".." + last.Value().second;
+    if (stop.Last < stop.First) return Error{"Address: the range " + stop.Settings.Place + " ends before it starts"};
   } else {
     if (!first) return first.Failure();
     stop.First = stop.Last = first.Value().first;
-    stop.Spec.Place = first.Value().second;
+    stop.Settings.Place = first.Value().second;
   }
-  Result<Condition> when = CompileCondition(spec.ConditionText, symbols);
+  Result<Condition> when = CompileCondition(settings.ConditionText, symbols);
   if (!when) return when.Failure();
   stop.When = std::move(when).Value();
-  stop.Spec.ConditionText = std::string(Trimmed(spec.ConditionText));
-  if (spec.HitTarget < 0) return Error{"Hit count: " + std::to_string(spec.HitTarget) + " is below 0 (0 for none)"};
+  stop.Settings.ConditionText = std::string(Trimmed(settings.ConditionText));
+  if (settings.HitTarget < 0) return Error{"Hit count: " + std::to_string(settings.HitTarget) + " is below 0 (0 for none)"};
   return stop;
 }
 
@@ -150,7 +150,7 @@ bool RemoveStop(StopSet& stops, uint32_t id) {
 bool EnableStop(StopSet& stops, uint32_t id, bool enabled) {
   Stop* stop = Find(stops, id);
   if (!stop) return false;
-  stop->Spec.Enabled = enabled;
+  stop->Settings.Enabled = enabled;
   Rebuild(stops);
   return true;
 }
@@ -165,7 +165,7 @@ void ClearStops(StopSet& stops) {
 bool AddBreakpoint(StopSet& stops, int32_t address) {
   if (address < 0 || address > 0xFFFF) return false;
   for (const Stop& stop : stops.List) {
-    if (stop.Spec.Kind == StopKind::Breakpoint && stop.First == address) return false;
+    if (stop.Settings.Kind == StopKind::Breakpoint && stop.First == address) return false;
   }
   Result<Stop> stop = MakeStop(PlainSpec(StopKind::Breakpoint, address), {});
   AddStop(stops, std::move(stop).Value());
@@ -174,7 +174,7 @@ bool AddBreakpoint(StopSet& stops, int32_t address) {
 
 bool RemoveBreakpoint(StopSet& stops, int32_t address) {
   const auto gone = std::remove_if(stops.List.begin(), stops.List.end(), [address](const Stop& s) {
-    return s.Spec.Kind == StopKind::Breakpoint && s.First == address;
+    return s.Settings.Kind == StopKind::Breakpoint && s.First == address;
   });
   if (gone == stops.List.end()) return false;
   stops.List.erase(gone, stops.List.end());

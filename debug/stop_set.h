@@ -33,7 +33,7 @@ enum class StopKind : uint8_t {
 };
 
 // What the user gives for a stop: the words of a session file's line or of the stop's dialog.
-struct StopSpec {
+struct StopSettings {
   StopKind Kind = StopKind::Breakpoint;
   // An address or a label; a watch also takes a range, "FIRST..LAST", both ends included.
   std::string Place;
@@ -44,7 +44,7 @@ struct StopSpec {
 
 struct Stop {
   uint32_t Id = 0;  // given by the set when added; kept by an edit
-  StopSpec Spec;    // with Place written as a session file keeps it: "$0150", "Loop", "$C000..$C0FF"
+  StopSettings Settings;    // with Place written as a session file keeps it: "$0150", "Loop", "$C000..$C0FF"
   int32_t First = 0, Last = 0;  // 0..0xFFFF; the same for a breakpoint
   Condition When;
   int64_t Hits = 0;
@@ -76,7 +76,7 @@ const char* KindName(StopKind kind);
 
 // Reads a place and compiles a condition against the labels. A failure names the field:
 // "Address: ...", "Condition: ...", "Hit count: ...".
-Result<Stop> MakeStop(const StopSpec& spec, const SymbolTable& symbols);
+Result<Stop> MakeStop(const StopSettings& settings, const SymbolTable& symbols);
 
 // Adds the stop at the end of the list; gives its id.
 uint32_t AddStop(StopSet& stops, Stop stop);

@@ -29,7 +29,7 @@ QString KindText(debug::StopKind kind) {
 
 }  // namespace
 
-StopDialog::StopDialog(QWidget* parent, const QString& title, const debug::StopSpec& start) : QDialog(parent) {
+StopDialog::StopDialog(QWidget* parent, const QString& title, const debug::StopSettings& start) : QDialog(parent) {
   setObjectName(QStringLiteral("stopDialog"));
   setWindowTitle(title);
   kind = new QComboBox(this);
@@ -77,18 +77,18 @@ StopDialog::StopDialog(QWidget* parent, const QString& title, const debug::StopS
   place->setFocus();
 }
 
-debug::StopSpec StopDialog::Spec() const {
-  debug::StopSpec spec;
-  spec.Kind = static_cast<debug::StopKind>(kind->currentData().toInt());
-  spec.Place = place->text().toStdString();
-  spec.ConditionText = condition->text().toStdString();
-  spec.HitTarget = hitCount->value();
-  spec.Enabled = enabled->isChecked();
-  return spec;
+debug::StopSettings StopDialog::Settings() const {
+  debug::StopSettings settings;
+  settings.Kind = static_cast<debug::StopKind>(kind->currentData().toInt());
+  settings.Place = place->text().toStdString();
+  settings.ConditionText = condition->text().toStdString();
+  settings.HitTarget = hitCount->value();
+  settings.Enabled = enabled->isChecked();
+  return settings;
 }
 
 void StopDialog::accept() {
-  const QString why = Accept ? Accept(Spec()) : QString();
+  const QString why = Accept ? Accept(Settings()) : QString();
   if (!why.isEmpty()) {
     problem->setText(why);
     problem->show();

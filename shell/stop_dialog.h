@@ -21,11 +21,11 @@ namespace tandra {
 class StopDialog final : public QDialog {
  public:
   // title: "Add Breakpoint", "Edit Watch", ...
-  StopDialog(QWidget* parent, const QString& title, const debug::StopSpec& start);
+  StopDialog(QWidget* parent, const QString& title, const debug::StopSettings& start);
 
-  debug::StopSpec Spec() const;
+  debug::StopSettings Settings() const;
   // Given the fields at OK: an empty string when the stop was made, else why not.
-  std::function<QString(const debug::StopSpec&)> Accept;
+  std::function<QString(const debug::StopSettings&)> Accept;
 
   QComboBox* Kind() const { return kind; }
   QLineEdit* Place() const { return place; }

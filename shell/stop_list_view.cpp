@@ -21,7 +21,7 @@ constexpr int IdRole = Qt::UserRole;
 QString Hex4(int32_t address) { return QStringLiteral("$%1").arg(address, 4, 16, QLatin1Char('0')).toUpper(); }
 
 QString HitsText(const debug::Stop& stop) {
-  if (stop.Spec.HitTarget > 1) return QStringLiteral("%1 / %2").arg(stop.Hits).arg(stop.Spec.HitTarget);
+  if (stop.Settings.HitTarget > 1) return QStringLiteral("%1 / %2").arg(stop.Hits).arg(stop.Settings.HitTarget);
   return QString::number(stop.Hits);
 }
 
@@ -76,8 +76,8 @@ void StopListView::Show() {
   std::vector<uint64_t> now;
   if (debug::MachineBreakpointSet(machine)) now.push_back(static_cast<uint64_t>(machine.BreakAddress) << 33);
   for (const debug::Stop& stop : debugger.Stops.List) {
-    now.push_back(stop.Id | (uint64_t{stop.Spec.Enabled} << 32) | (static_cast<uint64_t>(stop.First) << 33) |
-                  (static_cast<uint64_t>(stop.Spec.Kind) << 50));
+    now.push_back(stop.Id | (uint64_t{stop.Settings.Enabled} << 32) | (static_cast<uint64_t>(stop.First) << 33) |
+                  (static_cast<uint64_t>(stop.Settings.Kind) << 50));
   }
   if (now != shown) {
     shown = std::move(now);
@@ -121,11 +121,11 @@ void StopListView::Rebuild() {
     if (machineSelected) item->setSelected(true);
   }
   for (const debug::Stop& stop : debugger.Stops.List) {
-    QTreeWidgetItem* item = addRow(stop.Id, QString::fromLatin1(debug::KindName(stop.Spec.Kind)),
-                                   QString::fromStdString(stop.Spec.Place),
-                                   QString::fromStdString(stop.Spec.ConditionText), HitsText(stop));
+    QTreeWidgetItem* item = addRow(stop.Id, QString::fromLatin1(debug::KindName(stop.Settings.Kind)),
+                                   QString::fromStdString(stop.Settings.Place),
+                                   QString::fromStdString(stop.Settings.ConditionText), HitsText(stop));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(OnColumn, stop.Spec.Enabled ? Qt::Checked : Qt::Unchecked);
+    item->setCheckState(OnColumn, stop.Settings.Enabled ? Qt::Checked : Qt::Unchecked);
     if (stop.Id == debugger.Stops.WatchBoxId) item->setToolTip(KindColumn, QStringLiteral("Set by the Watch box"));
     if (!machineSelected && stop.Id == selected) item->setSelected(true);
   }
@@ -163,7 +163,7 @@ void StopListView::ItemChanged(QTreeWidgetItem* item, int column) {
   const uint32_t id = item->data(OnColumn, IdRole).toUInt();
   const debug::Stop* stop = debug::FindStop(debugger.Stops, id);
   const bool on = item->checkState(OnColumn) == Qt::Checked;
-  if (!stop || stop->Spec.Enabled == on) return;
+  if (!stop || stop->Settings.Enabled == on) return;
   debug::EnableStop(debugger.Stops, id, on);
   Show();
   if (Changed) Changed();
@@ -172,17 +172,17 @@ void StopListView::ItemChanged(QTreeWidgetItem* item, int column) {
 void StopListView::AddBreakpoint() { OpenDialog(QStringLiteral("Add Breakpoint"), {}, 0); }
 
 void StopListView::AddWatch() {
-  debug::StopSpec spec;
-  spec.Kind = debug::StopKind::WriteWatch;
-  OpenDialog(QStringLiteral("Add Watch"), spec, 0);
+  debug::StopSettings settings;
+  settings.Kind = debug::StopKind::WriteWatch;
+  OpenDialog(QStringLiteral("Add Watch"), settings, 0);
 }
 
 void StopListView::EditSelected() {
   const uint32_t id = SelectedId(nullptr);
   const debug::Stop* stop = debug::FindStop(debugger.Stops, id);
   if (!stop) return;
-  const bool breakpoint = stop->Spec.Kind == debug::StopKind::Breakpoint;
-  OpenDialog(breakpoint ? QStringLiteral("Edit Breakpoint") : QStringLiteral("Edit Watch"), stop->Spec, id);
+  const bool breakpoint = stop->Settings.Kind == debug::StopKind::Breakpoint;
+  OpenDialog(breakpoint ? QStringLiteral("Edit Breakpoint") : QStringLiteral("Edit Watch"), stop->Settings, id);
 }
 
 void StopListView::DeleteSelected() {
@@ -201,12 +201,12 @@ StopDialog* StopListView::Dialog() const { return dialog.data(); }
 
 // The box is window-modal and returns at once; its OK makes the stop, or keeps it open with the
 // reason it cannot.
-void StopListView::OpenDialog(const QString& title, const debug::StopSpec& start, uint32_t editing) {
+void StopListView::OpenDialog(const QString& title, const debug::StopSettings& start, uint32_t editing) {
   if (dialog) dialog->close();
   dialog = new StopDialog(this, title, start);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->Accept = [this, editing](const debug::StopSpec& spec) {
-    Result<debug::Stop> stop = debug::MakeStop(spec, debugger.Symbols);
+  dialog->Accept = [this, editing](const debug::StopSettings& settings) {
+    Result<debug::Stop> stop = debug::MakeStop(settings, debugger.Symbols);
     if (!stop) return QString::fromStdString(stop.Failure().Message);
     // A stop deleted while its box was open is added again.
     if (editing != 0 && debug::FindStop(debugger.Stops, editing)) {

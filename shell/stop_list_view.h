@@ -53,7 +53,7 @@ class StopListView final : public QWidget {
 
  private:
   void Rebuild();
-  void OpenDialog(const QString& title, const debug::StopSpec& start, uint32_t editing);
+  void OpenDialog(const QString& title, const debug::StopSettings& start, uint32_t editing);
   void ItemChanged(QTreeWidgetItem* item, int column);
   void SelectionChanged();
   uint32_t SelectedId(bool* machine) const;

@@ -43,10 +43,10 @@ void BM_BusyFrameOneBreakpoint(benchmark::State& state) {
   Machine m;
   bench::LoadBusyFrame(m);
   debug::Debugger debugger;
-  debug::StopSpec spec;
-  spec.Place = state.range(0) == 1 ? "$0105" : "$0200";
-  if (state.range(0) != 0) spec.ConditionText = "A == 3 && [HL] == $1FF";
-  debug::AddStop(debugger.Stops, debug::MakeStop(spec, {}).Value());
+  debug::StopSettings settings;
+  settings.Place = state.range(0) == 1 ? "$0105" : "$0200";
+  if (state.range(0) != 0) settings.ConditionText = "A == 3 && [HL] == $1FF";
+  debug::AddStop(debugger.Stops, debug::MakeStop(settings, {}).Value());
   bench::MeasureBusyFrames(state, m, [&](Machine& machine) { return debug::RunFrame(debugger, machine); });
 }
 BENCHMARK(BM_BusyFrameOneBreakpoint)->Arg(0)->Arg(1)->Arg(2);
@@ -58,12 +58,12 @@ void BM_BusyFrameOneWatch(benchmark::State& state) {
   Machine m;
   bench::LoadBusyFrame(m);
   debug::Debugger debugger;
-  debug::StopSpec spec;
-  spec.Kind = state.range(0) == 0 ? debug::StopKind::ReadWatch
+  debug::StopSettings settings;
+  settings.Kind = state.range(0) == 0 ? debug::StopKind::ReadWatch
               : state.range(0) == 1 ? debug::StopKind::ChangeWatch : debug::StopKind::AccessWatch;
-  spec.Place = state.range(0) == 2 ? "$C000..$C00F" : "$D000";
-  if (state.range(0) == 2) spec.ConditionText = "A > $FF";
-  debug::AddStop(debugger.Stops, debug::MakeStop(spec, {}).Value());
+  settings.Place = state.range(0) == 2 ? "$C000..$C00F" : "$D000";
+  if (state.range(0) == 2) settings.ConditionText = "A > $FF";
+  debug::AddStop(debugger.Stops, debug::MakeStop(settings, {}).Value());
   bench::MeasureBusyFrames(state, m, [&](Machine& machine) { return debug::RunFrame(debugger, machine); });
 }
 BENCHMARK(BM_BusyFrameOneWatch)->Arg(0)->Arg(1)->Arg(2);

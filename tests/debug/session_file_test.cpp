@@ -82,13 +82,13 @@ TEST(SessionFile, AGoodFileGivesEveryStopAndTheMemoryAddress) {
   ASSERT_EQ(session.Stops.size(), std::size(rows));
   for (size_t i = 0; i < std::size(rows); ++i) {
     const Stop& stop = session.Stops[i];
-    EXPECT_EQ(stop.Spec.Kind, rows[i].Kind) << i;
-    EXPECT_EQ(stop.Spec.Enabled, rows[i].Enabled) << i;
-    EXPECT_EQ(stop.Spec.Place, rows[i].Place) << i;
+    EXPECT_EQ(stop.Settings.Kind, rows[i].Kind) << i;
+    EXPECT_EQ(stop.Settings.Enabled, rows[i].Enabled) << i;
+    EXPECT_EQ(stop.Settings.Place, rows[i].Place) << i;
     EXPECT_EQ(stop.First, rows[i].First) << i;
     EXPECT_EQ(stop.Last, rows[i].Last) << i;
-    EXPECT_EQ(stop.Spec.HitTarget, rows[i].HitTarget) << i;
-    EXPECT_EQ(stop.Spec.ConditionText, rows[i].Condition) << i;
+    EXPECT_EQ(stop.Settings.HitTarget, rows[i].HitTarget) << i;
+    EXPECT_EQ(stop.Settings.ConditionText, rows[i].Condition) << i;
     EXPECT_EQ(stop.When.Code.empty(), rows[i].Condition.empty()) << i;
   }
   EXPECT_EQ(session.MemoryAddress, "wCount");
@@ -147,11 +147,11 @@ TEST(SessionFile, RoundTrip) {
   const Session again = ParseSession(written, Labels());
   ASSERT_EQ(again.Stops.size(), first.Stops.size());
   for (size_t i = 0; i < again.Stops.size(); ++i) {
-    EXPECT_EQ(again.Stops[i].Spec.Place, first.Stops[i].Spec.Place);
-    EXPECT_EQ(again.Stops[i].Spec.Kind, first.Stops[i].Spec.Kind);
-    EXPECT_EQ(again.Stops[i].Spec.Enabled, first.Stops[i].Spec.Enabled);
-    EXPECT_EQ(again.Stops[i].Spec.HitTarget, first.Stops[i].Spec.HitTarget);
-    EXPECT_EQ(again.Stops[i].Spec.ConditionText, first.Stops[i].Spec.ConditionText);
+    EXPECT_EQ(again.Stops[i].Settings.Place, first.Stops[i].Settings.Place);
+    EXPECT_EQ(again.Stops[i].Settings.Kind, first.Stops[i].Settings.Kind);
+    EXPECT_EQ(again.Stops[i].Settings.Enabled, first.Stops[i].Settings.Enabled);
+    EXPECT_EQ(again.Stops[i].Settings.HitTarget, first.Stops[i].Settings.HitTarget);
+    EXPECT_EQ(again.Stops[i].Settings.ConditionText, first.Stops[i].Settings.ConditionText);
   }
   EXPECT_EQ(again.MemoryAddress, "$D000");
 }

@@ -22,12 +22,12 @@ Machine Loop() {
 }
 
 Stop Made(StopKind kind, const std::string& place, const std::string& condition = "", int32_t hits = 0) {
-  StopSpec spec;
-  spec.Kind = kind;
-  spec.Place = place;
-  spec.ConditionText = condition;
-  spec.HitTarget = hits;
-  Result<Stop> stop = MakeStop(spec, {});
+  StopSettings settings;
+  settings.Kind = kind;
+  settings.Place = place;
+  settings.ConditionText = condition;
+  settings.HitTarget = hits;
+  Result<Stop> stop = MakeStop(settings, {});
   EXPECT_TRUE(stop.Ok()) << place << " " << condition;
   return stop.Ok() ? std::move(stop).Value() : Stop{};
 }
@@ -54,7 +54,7 @@ TEST(StopList, OnOffEditAndDelete) {
   stops.List[1].Hits = 7;
   EXPECT_TRUE(ReplaceStop(stops, watch, Made(StopKind::ReadWatch, "$D000")));
   ASSERT_NE(FindStop(stops, watch), nullptr);
-  EXPECT_EQ(FindStop(stops, watch)->Spec.Kind, StopKind::ReadWatch);
+  EXPECT_EQ(FindStop(stops, watch)->Settings.Kind, StopKind::ReadWatch);
   EXPECT_EQ(FindStop(stops, watch)->Hits, 0);
   EXPECT_EQ(stops.List[1].Id, watch);
   EXPECT_TRUE(stops.ReadWatched[0xD000]);
@@ -120,11 +120,11 @@ TEST(StopList, StopsThatAreOffLeaveThePlainFrame) {
   Machine plain = m;
   Debugger debugger;
   for (StopKind kind : {StopKind::Breakpoint, StopKind::ReadWatch, StopKind::WriteWatch, StopKind::ChangeWatch}) {
-    StopSpec spec;
-    spec.Kind = kind;
-    spec.Place = "$0109";
-    spec.Enabled = false;
-    AddStop(debugger.Stops, MakeStop(spec, {}).Value());
+    StopSettings settings;
+    settings.Kind = kind;
+    settings.Place = "$0109";
+    settings.Enabled = false;
+    AddStop(debugger.Stops, MakeStop(settings, {}).Value());
   }
   ASSERT_FALSE(AnyStops(debugger.Stops));
   for (int i = 0; i < 3; ++i) {
@@ -154,12 +154,12 @@ TEST(StopList, AStopThatCannotBeMadeSaysWhy) {
       {StopKind::WriteWatch, "$C000", "", -1, "Hit count: -1 is below 0 (0 for none)"},
   };
   for (const Row& row : rows) {
-    StopSpec spec;
-    spec.Kind = row.Kind;
-    spec.Place = row.Place;
-    spec.ConditionText = row.Condition;
-    spec.HitTarget = row.HitTarget;
-    const Result<Stop> stop = MakeStop(spec, {});
+    StopSettings settings;
+    settings.Kind = row.Kind;
+    settings.Place = row.Place;
+    settings.ConditionText = row.Condition;
+    settings.HitTarget = row.HitTarget;
+    const Result<Stop> stop = MakeStop(settings, {});
     ASSERT_FALSE(stop.Ok()) << row.Place;
     EXPECT_EQ(stop.Failure().Message, row.Message) << row.Place;
   }

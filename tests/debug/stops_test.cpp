@@ -178,12 +178,12 @@ TEST(Stops, LandOnTheInstructionAForwardRunSeesTheirHitAt) {
 
     auto m = std::make_unique<Machine>(k.Make());
     debug::Debugger debugger;
-    debug::StopSpec spec;
-    spec.Kind = k.Kind;
-    spec.Place = std::to_string(k.First) + (k.Last != k.First ? ".." + std::to_string(k.Last) : "");
-    spec.ConditionText = k.Condition;
-    spec.HitTarget = k.HitTarget;
-    Result<debug::Stop> stop = debug::MakeStop(spec, debugger.Symbols);
+    debug::StopSettings settings;
+    settings.Kind = k.Kind;
+    settings.Place = std::to_string(k.First) + (k.Last != k.First ? ".." + std::to_string(k.Last) : "");
+    settings.ConditionText = k.Condition;
+    settings.HitTarget = k.HitTarget;
+    Result<debug::Stop> stop = debug::MakeStop(settings, debugger.Symbols);
     ASSERT_TRUE(stop.Ok()) << k.What << ": " << stop.Failure().Message;
     debug::AddStop(debugger.Stops, std::move(stop).Value());
     debug::DebugResult result;
@@ -236,12 +236,12 @@ TEST(Stops, AccessWatchWordsNameTheInstruction) {
     Machine m = MachineWithCode(row.Code);
     debug::Debugger debugger;
     debug::ParseSymbols("00:c012 counter\n", debugger.Symbols);
-    debug::StopSpec spec;
-    spec.Kind = row.Kind;
-    spec.Place = row.Place;
-    spec.ConditionText = row.Condition;
-    spec.HitTarget = row.HitTarget;
-    Result<debug::Stop> stop = debug::MakeStop(spec, debugger.Symbols);
+    debug::StopSettings settings;
+    settings.Kind = row.Kind;
+    settings.Place = row.Place;
+    settings.ConditionText = row.Condition;
+    settings.HitTarget = row.HitTarget;
+    Result<debug::Stop> stop = debug::MakeStop(settings, debugger.Symbols);
     ASSERT_TRUE(stop.Ok()) << row.Words;
     debug::AddStop(debugger.Stops, std::move(stop).Value());
     const debug::DebugResult result = debug::RunFrame(debugger, m);

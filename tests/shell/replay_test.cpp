@@ -131,7 +131,7 @@ class ReplayTest : public QObject {
     QVERIFY(host.State() == end);
     QVERIFY(host.StepBack());
     QVERIFY(host.State() == oneBack);
-    debug::StopSpec breakpoint;
+    debug::StopSettings breakpoint;
     breakpoint.Place = "$0105";
     const Result<debug::Stop> stop = debug::MakeStop(breakpoint, {});
     QVERIFY(stop.Ok());
