@@ -6,12 +6,12 @@
 namespace tandra::testing {
 namespace {
 
-struct Result {
+struct AluResult {
   int32_t value;
   bool z, c;
 };
 
-Result AluModel(int op, int32_t a, int32_t b, int32_t carry, bool oldZ) {
+AluResult AluModel(int op, int32_t a, int32_t b, int32_t carry, bool oldZ) {
   (void)oldZ;
   switch (op) {
     case 0: return {(a + b) & 255, ((a + b) & 255) == 0, a + b > 255};
@@ -33,7 +33,7 @@ TEST(AluExhaustive, RegisterAndImmediateFormsMatchTheModel) {
     for (int32_t a = 0; a < 256; ++a) {
       for (int32_t b = 0; b < 256; ++b) {
         for (int32_t carry = 0; carry < 2; ++carry) {
-          Result want = AluModel(op, a, b, carry, false);
+          AluResult want = AluModel(op, a, b, carry, false);
           for (bool immediate : {false, true}) {
             m.PC = 0x0100;
             Poke(m, 0x0100, immediate ? std::vector<int32_t>{immediateForm, b} : std::vector<int32_t>{registerForm});
@@ -68,7 +68,7 @@ TEST(AluExhaustive, IncrementAndDecrementKeepTheCarry) {
 }
 
 // The shift and rotate groups in this machine's order: through the carry before circular.
-Result ShiftModel(int group, int32_t v, int32_t carry, bool oldZ, bool oldC) {
+AluResult ShiftModel(int group, int32_t v, int32_t carry, bool oldZ, bool oldC) {
   int32_t r = 0;
   bool c = false;
   switch (group) {
@@ -105,7 +105,7 @@ TEST(AluExhaustive, CbShiftsAndRotatesOnEveryOperand) {
           m.FlagC = carry != 0, m.FlagZ = oldZ;
           ExecuteInstruction(m);
           int32_t got = operand == 6 ? ReadMem(m, 0xC010) : static_cast<uint8_t>(*regs[operand]);
-          Result want = ShiftModel(group, v, carry, oldZ, carry != 0);
+          AluResult want = ShiftModel(group, v, carry, oldZ, carry != 0);
           ASSERT_EQ(got, want.value) << "CB " << code << " v " << v << " c " << carry;
           ASSERT_EQ(m.FlagZ, want.z) << "CB " << code << " v " << v << " c " << carry;
           ASSERT_EQ(m.FlagC, want.c) << "CB " << code << " v " << v << " c " << carry;

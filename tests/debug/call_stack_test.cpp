@@ -23,8 +23,8 @@ std::ostream& operator<<(std::ostream& out, const CallFrame& f) {
 
 namespace {
 
-using testing::MachineWithCode;
-using testing::Poke;
+using tandra::testing::MachineWithCode;
+using tandra::testing::Poke;
 
 std::vector<CallFrame> FramesOf(const CallStack& stack) {
   return {stack.Frames.begin(), stack.Frames.begin() + stack.Depth};
@@ -135,7 +135,7 @@ TEST(CallStack, FollowsEntriesAndReturns) {
 
 // A V-blank entry at a line end, out of a HALT, and its RETI, on the frame loop.
 TEST(CallStack, SeesLineEndInterruptsOnTheFrameLoop) {
-  Machine m = testing::ScrollingMachine();
+  Machine m = tandra::testing::ScrollingMachine();
   CallStackTracker tracker;
   bool entered = false, left = false;
   for (int frame = 0; frame < 3 && !left; ++frame) {

@@ -13,7 +13,7 @@ namespace {
 // A = 0x12, B = 0x34, C = 0x56, D = 0x78, E = 0x9A, H = 0xC0, L = 0x10, SP = 0xFFF0, PC = 0x0150,
 // Z set, carry clear, IME set; 0xC010 holds 0x42, LY (0xFF44) 0x90.
 Machine Known() {
-  Machine m = testing::MachineWithCode({}, 0x150);
+  Machine m = tandra::testing::MachineWithCode({}, 0x150);
   m.A = 0x12;
   m.B = 0x34;
   m.C = 0x56;

@@ -12,9 +12,9 @@
 namespace tandra::debug {
 namespace {
 
-using testing::MachineWithCode;
-using testing::Poke;
-using testing::StateHash;
+using tandra::testing::MachineWithCode;
+using tandra::testing::Poke;
+using tandra::testing::StateHash;
 
 int32_t Io(const Machine& m, int32_t address) { return ReadMem(m, address); }
 
@@ -244,7 +244,7 @@ TEST(Watch, SeesChangesMadeAtLineEnds) {
 // With no breakpoint beyond the machine's and no watch, a frame is the plain frame loop's.
 TEST(RunFrame, WithoutStopsIsThePlainFrameCall) {
   for (bool recording : {false, true}) {
-    Machine m = testing::ScrollingMachine();
+    Machine m = tandra::testing::ScrollingMachine();
     Machine plain = m;
     Debugger debugger;
     debugger.Recording = recording;

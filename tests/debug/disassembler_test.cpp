@@ -8,8 +8,8 @@
 namespace tandra::debug {
 namespace {
 
-using testing::MachineWithCode;
-using testing::Poke;
+using tandra::testing::MachineWithCode;
+using tandra::testing::Poke;
 
 struct Expected {
   int32_t Code;

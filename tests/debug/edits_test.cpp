@@ -11,8 +11,8 @@
 namespace tandra::debug {
 namespace {
 
-using testing::MachineWithCode;
-using testing::StateHash;
+using tandra::testing::MachineWithCode;
+using tandra::testing::StateHash;
 
 TEST(EditMemory, WritesInRangeAndRefusesTheRestChangingNothing) {
   struct Case {
@@ -119,7 +119,7 @@ TEST(ParseHexValue, TakesHexDigitsUpToTheMaximum) {
 // A machine stepped through the debugger with recording on.
 struct Stepping {
   Debugger debugger;
-  Machine m = testing::ScrollingMachine();
+  Machine m = tandra::testing::ScrollingMachine();
   Stepping() { debugger.Recording = true; }
   void Steps(int count) {
     for (int i = 0; i < count; ++i) (void)StepInto(debugger, m);

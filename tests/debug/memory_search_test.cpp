@@ -9,8 +9,8 @@
 namespace tandra::debug {
 namespace {
 
-using testing::MachineWithCode;
-using testing::Poke;
+using tandra::testing::MachineWithCode;
+using tandra::testing::Poke;
 
 TEST(MemorySearch, ReadsHexBytesAsTyped) {
   struct Case {

@@ -13,8 +13,8 @@
 namespace tandra::debug {
 namespace {
 
-using testing::MachineWithCode;
-using testing::Poke;
+using tandra::testing::MachineWithCode;
+using tandra::testing::Poke;
 
 TEST(PrecedingInstructions, KeepTheDecodeThatLandsOnTheAddress) {
   struct Case {
@@ -61,7 +61,7 @@ TEST(PrecedingInstructions, StopAtTheBottomOfTheSpace) {
 TEST(PrecedingInstructions, AlwaysRunIntoTheAddress) {
   const SymbolTable none;
   for (uint32_t seed : {1u, 2u}) {
-    const Machine m = testing::RandomMachine(seed);
+    const Machine m = tandra::testing::RandomMachine(seed);
     std::mt19937 random(seed);
     int full = 0;
     for (int i = 0; i < 2000; ++i) {

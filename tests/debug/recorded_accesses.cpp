@@ -56,8 +56,8 @@ int OperandBytes(const Machine& m, int32_t opcode) {
 }  // namespace
 }  // namespace testing
 
-void RecordByteRead(const void* byte) { testing::Record(byte, debug::AccessKind::Read); }
-void RecordByteWrite(const void* byte) { testing::Record(byte, debug::AccessKind::Write); }
+void RecordByteRead(const void* byte) { tandra::testing::Record(byte, debug::AccessKind::Read); }
+void RecordByteWrite(const void* byte) { tandra::testing::Record(byte, debug::AccessKind::Write); }
 
 namespace testing {
 

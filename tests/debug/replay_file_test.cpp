@@ -10,7 +10,7 @@
 namespace tandra::debug {
 namespace {
 
-using ReplayFiles = testing::SavedMachineTest;
+using ReplayFiles = tandra::testing::SavedMachineTest;
 
 bool Same(const ReplayRun& a, const ReplayRun& b) {
   return a.Count == b.Count && a.Call.What == b.Call.What && a.Call.Instructions == b.Call.Instructions &&

@@ -11,8 +11,8 @@
 namespace tandra::debug {
 namespace {
 
-using testing::MachineWithCode;
-using testing::StateHash;
+using tandra::testing::MachineWithCode;
+using tandra::testing::StateHash;
 
 // 0x100 INC A; 0x101 JR 0x100: A counts the rounds.
 Machine Loop() {
@@ -116,7 +116,7 @@ TEST(StopList, HitCountsAndConditionsOnALoop) {
 
 // With every stop off, a frame is the plain frame loop's.
 TEST(StopList, StopsThatAreOffLeaveThePlainFrame) {
-  Machine m = testing::ScrollingMachine();
+  Machine m = tandra::testing::ScrollingMachine();
   Machine plain = m;
   Debugger debugger;
   for (StopKind kind : {StopKind::Breakpoint, StopKind::ReadWatch, StopKind::WriteWatch, StopKind::ChangeWatch}) {

@@ -15,7 +15,7 @@
 namespace tandra::debug {
 namespace {
 
-using testing::MachineWithCode;
+using tandra::testing::MachineWithCode;
 
 std::vector<std::string> Texts(const UnmodelledDetector& detector) {
   std::vector<std::string> texts;
@@ -122,7 +122,7 @@ TEST(Unmodelled, ACartridgeThatKeepsToTheMachineGivesNone) {
       0xF0, 0x80, 0xE0, 0x42,  //       LDH A,(0x80); LDH (SCY),A
       0x18, 0xF9,              //       JR 0x109
   });
-  testing::Poke(m, 0x40, {
+  tandra::testing::Poke(m, 0x40, {
       0xC5,                    // 0x40 PUSH BC
       0xF0, 0x43, 0x3C,        //      LDH A,(SCX); INC A
       0xE0, 0x43,              //      LDH (SCX),A
