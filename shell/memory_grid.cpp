@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/memory_bus.h"
+#include "shell/hex_text.h"
 #include "shell/readout_style.h"
 
 namespace tandra {
@@ -24,8 +25,6 @@ constexpr int ByteColumns = 3;     // "06 "
 constexpr int WheelRows = 3;
 constexpr int WheelNotch = 120;
 constexpr int Padding = 4;
-
-QString Hex(int32_t value, int digits) { return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper(); }
 
 int HexDigit(const QString& text) {
   if (text.size() != 1) return -1;
@@ -142,10 +141,10 @@ QString MemoryGrid::Text() const {
     QString hex, characters;
     for (int i = 0; i < BytesPerRow; ++i) {
       const int32_t value = ReadMem(*machine, address + i);
-      hex += Hex(value, 2) + QLatin1Char(' ');
+      hex += HexText(value, 2) + QLatin1Char(' ');
       characters += value >= 0x20 && value < 0x7F ? QChar(value) : QLatin1Char('.');
     }
-    lines << QStringLiteral("%1  %2 %3").arg(Hex(address, 4), hex, characters);
+    lines << QStringLiteral("%1  %2 %3").arg(HexText(address, 4), hex, characters);
   }
   return lines.join(QLatin1Char('\n'));
 }
@@ -241,7 +240,7 @@ void MemoryGrid::BeginEdit(const QString& typed) {
   KeepCursorInView();
   const QRect cell = CellOf(cursor);
   editor->setGeometry(cell.adjusted(-2, 0, CharWidth() + 2, 0));
-  editor->setText(typed.isEmpty() ? Hex(ReadMem(*machine, cursor), 2) : typed);
+  editor->setText(typed.isEmpty() ? HexText(ReadMem(*machine, cursor), 2) : typed);
   if (typed.isEmpty()) editor->selectAll();
   editor->show();
   editor->setFocus();

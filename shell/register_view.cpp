@@ -12,6 +12,7 @@
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
+#include "shell/hex_text.h"
 #include "shell/readout_style.h"
 
 namespace tandra {
@@ -25,12 +26,12 @@ constexpr RegisterName FieldNames[] = {RegisterName::A, RegisterName::B, Registe
 constexpr RegisterName FlagNames[] = {RegisterName::FlagZ, RegisterName::FlagC, RegisterName::IME};
 constexpr const char* FlagLabels[] = {"Z", "C", "IME"};
 
-QString Hex(int32_t value, int digits) { return QStringLiteral("%1").arg(value & 0xFFFF, digits, 16, QLatin1Char('0')).toUpper(); }
+QString RegisterHex(int32_t value, int digits) { return HexText(value & 0xFFFF, digits); }
 
 int Digits(RegisterName r) { return debug::MaximumOf(r) > 0xFF ? 4 : 2; }
 
 QString Io(const Machine& m, const char* name, int32_t address) {
-  return QStringLiteral("%1 %2").arg(QLatin1String(name), -4).arg(Hex(ReadMem(m, address), 2));
+  return QStringLiteral("%1 %2").arg(QLatin1String(name), -4).arg(RegisterHex(ReadMem(m, address), 2));
 }
 
 QLabel* Name(const QString& text) {
@@ -124,10 +125,10 @@ void RegisterView::Show(const Machine& m) {
     const int32_t value = debug::ValueOf(m, FieldNames[i]);
     shown[static_cast<size_t>(i)] = value;
     if (field->hasFocus() && field->isModified()) continue;
-    field->setText(Hex(value, Digits(FieldNames[i])));
+    field->setText(RegisterHex(value, Digits(FieldNames[i])));
   }
   for (int i = 0; i < Flags; ++i) flags[static_cast<size_t>(i)]->setChecked(debug::ValueOf(m, FlagNames[i]) != 0);
-  bank->setText(QStringLiteral("ROM %1").arg(Hex(m.RomBank, 2)));
+  bank->setText(QStringLiteral("ROM %1").arg(RegisterHex(m.RomBank, 2)));
 
   QStringList ioLines;
   ioLines << Io(m, "LCDC", AddrLCDC) + QStringLiteral("  ") + Io(m, "STAT", AddrSTAT);
@@ -138,10 +139,10 @@ void RegisterView::Show(const Machine& m) {
   io->setText(ioLines.join(QLatin1Char('\n')));
 
   QStringList lines;
-  lines << QStringLiteral("A %1  B %2  C %3  D %4").arg(Hex(m.A, 2), Hex(m.B, 2), Hex(m.C, 2), Hex(m.D, 2));
-  lines << QStringLiteral("E %1  H %2  L %3").arg(Hex(m.E, 2), Hex(m.H, 2), Hex(m.L, 2));
+  lines << QStringLiteral("A %1  B %2  C %3  D %4").arg(RegisterHex(m.A, 2), RegisterHex(m.B, 2), RegisterHex(m.C, 2), RegisterHex(m.D, 2));
+  lines << QStringLiteral("E %1  H %2  L %3").arg(RegisterHex(m.E, 2), RegisterHex(m.H, 2), RegisterHex(m.L, 2));
   lines << QStringLiteral("Z %1  C %2  IME %3").arg(int(m.FlagZ)).arg(int(m.FlagC)).arg(int(m.IME));
-  lines << QStringLiteral("SP %1  PC %2  ROM %3").arg(Hex(m.SP, 4), Hex(m.PC, 4), Hex(m.RomBank, 2));
+  lines << QStringLiteral("SP %1  PC %2  ROM %3").arg(RegisterHex(m.SP, 4), RegisterHex(m.PC, 4), RegisterHex(m.RomBank, 2));
   text = (lines + ioLines).join(QLatin1Char('\n'));
 }
 
@@ -155,7 +156,7 @@ bool RegisterView::eventFilter(QObject* watched, QEvent* event) {
     const bool left = event->type() == QEvent::FocusOut &&
                       static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason;
     if (escape || left) {
-      field->setText(Hex(shown[static_cast<size_t>(i)], Digits(FieldNames[i])));
+      field->setText(RegisterHex(shown[static_cast<size_t>(i)], Digits(FieldNames[i])));
       field->setModified(false);
       if (escape) return true;
     }

@@ -5,6 +5,7 @@
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
+#include "shell/hex_text.h"
 #include "shell/readout_style.h"
 
 namespace tandra {
@@ -14,12 +15,10 @@ namespace {
 constexpr int32_t SpriteTable = 0xFE00;
 constexpr int32_t SpriteTiles = 0x8000;
 // The frame's greys for colour numbers 1 to 3; colour 0 of a sprite shows what is behind it.
-constexpr QRgb Greys[4] = {0x00000000, 0xFFAAAAAA, 0xFF555555, 0xFF000000};
+constexpr QRgb SpriteGreys[4] = {0x00000000, 0xFFAAAAAA, 0xFF555555, 0xFF000000};
 // Behind the pictures: a tint no grey has, so that the see-through pixels show as such.
 const QColor Backdrop(200, 226, 214);
-constexpr int Gap = 4;
-
-QString Hex(int32_t value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
+constexpr int SpriteGap = 4;
 
 }  // namespace
 
@@ -39,7 +38,7 @@ QImage SpritePicture(const Machine& m, int sprite) {
     const int high = ReadMem(m, address + 1);
     for (int x = 0; x < 8; ++x) {
       const int bit = flipX ? x : 7 - x;
-      picture.setPixel(x, y, Greys[((low >> bit) & 1) | (((high >> bit) & 1) << 1)]);
+      picture.setPixel(x, y, SpriteGreys[((low >> bit) & 1) | (((high >> bit) & 1) << 1)]);
     }
   }
   return picture;
@@ -60,7 +59,7 @@ QString SpriteRow(const Machine& m, int sprite) {
       .arg(sprite, 2)
       .arg(ReadMem(m, entry + 1), 3)
       .arg(ReadMem(m, entry), 3)
-      .arg(Hex(ReadMem(m, entry + 2)), Hex(flags), names);
+      .arg(HexText(ReadMem(m, entry + 2), 2), HexText(flags, 2), names);
 }
 
 SpriteSheet::SpriteSheet(QWidget* parent) : QWidget(parent) {
@@ -69,16 +68,16 @@ SpriteSheet::SpriteSheet(QWidget* parent) : QWidget(parent) {
   setBackgroundRole(QPalette::Base);
 }
 
-int SpriteSheet::RowHeight() const { return std::max(16 * Zoom, fontMetrics().height()) + Gap; }
-int SpriteSheet::TextLeft() const { return Gap + 8 * Zoom + 2 * Gap; }
+int SpriteSheet::RowHeight() const { return std::max(16 * Zoom, fontMetrics().height()) + SpriteGap; }
+int SpriteSheet::TextLeft() const { return SpriteGap + 8 * Zoom + 2 * SpriteGap; }
 
 QRect SpriteSheet::PictureOf(int sprite) const {
-  return {Gap, fontMetrics().height() + Gap + sprite * RowHeight(), 8 * Zoom, 16 * Zoom};
+  return {SpriteGap, fontMetrics().height() + SpriteGap + sprite * RowHeight(), 8 * Zoom, 16 * Zoom};
 }
 
 QSize SpriteSheet::sizeHint() const {
   return {TextLeft() + fontMetrics().horizontalAdvance(QString(40, QLatin1Char('0'))),
-          fontMetrics().height() + Gap + Sprites * RowHeight()};
+          fontMetrics().height() + SpriteGap + Sprites * RowHeight()};
 }
 
 void SpriteSheet::Show(const Machine& m) {

@@ -9,6 +9,7 @@
 
 #include "core/machine.h"
 #include "core/memory_bus.h"
+#include "shell/hex_text.h"
 #include "shell/readout_style.h"
 #include "shell/sprite_sheet.h"
 
@@ -20,7 +21,7 @@ constexpr int TilesAcross = 16;
 constexpr int TileCount = 384;
 constexpr int Zoom = VideoMemoryView::Zoom;
 // The four greys of the frame, lightest first, as colour numbers 0 to 3 show.
-constexpr QRgb Greys[4] = {0xFFFFFFFF, 0xFFAAAAAA, 0xFF555555, 0xFF000000};
+constexpr QRgb TileGreys[4] = {0xFFFFFFFF, 0xFFAAAAAA, 0xFF555555, 0xFF000000};
 
 int Byte(const Machine& m, int32_t address) { return ReadMem(m, address); }
 
@@ -32,7 +33,7 @@ void DrawTile(const Machine& m, int32_t address, QImage& picture, int x, int y) 
     auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y + row));
     for (int column = 0; column < 8; ++column) {
       const int bit = 7 - column;
-      line[x + column] = Greys[((low >> bit) & 1) | (((high >> bit) & 1) << 1)];
+      line[x + column] = TileGreys[((low >> bit) & 1) | (((high >> bit) & 1) << 1)];
     }
   }
 }
@@ -52,8 +53,6 @@ QLabel* PicturePage(QTabWidget* tabs, const QString& title, const char* name) {
   tabs->addTab(Scroller(picture), title);
   return picture;
 }
-
-QString Hex(int32_t value, int digits) { return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper(); }
 
 // The address of a background tile's data: tiles 0-255 from 0x8000 with LCDC bit 4 set, else
 // -128..127 around 0x9000.
@@ -104,8 +103,8 @@ QString TileUnder(QPoint pixel) {
   const int tile = pixel.y() / 8 * TilesAcross + pixel.x() / 8;
   const int32_t address = 0x8000 + tile * 16;
   // The last 128 tiles are numbered 00-7F by a map that reads its tiles around 0x9000.
-  if (tile >= 256) return QStringLiteral("Tile %1 at %2 (LCDC bit 4 clear)").arg(Hex(tile - 256, 2), Hex(address, 4));
-  return QStringLiteral("Tile %1 at %2").arg(Hex(tile, 2), Hex(address, 4));
+  if (tile >= 256) return QStringLiteral("Tile %1 at %2 (LCDC bit 4 clear)").arg(HexText(tile - 256, 2), HexText(address, 4));
+  return QStringLiteral("Tile %1 at %2").arg(HexText(tile, 2), HexText(address, 4));
 }
 
 QString MapCellUnder(const Machine& m, QPoint pixel) {
@@ -116,10 +115,10 @@ QString MapCellUnder(const Machine& m, QPoint pixel) {
   const int32_t cell = ((lcdc & 0x08) != 0 ? 0x9C00 : 0x9800) + row * 32 + column;
   const int number = Byte(m, cell);
   return QStringLiteral("Map %1 (column %2, row %3): tile %4 at %5")
-      .arg(Hex(cell, 4))
+      .arg(HexText(cell, 4))
       .arg(column)
       .arg(row)
-      .arg(Hex(number, 2), Hex(TileData(number, (lcdc & 0x10) != 0), 4));
+      .arg(HexText(number, 2), HexText(TileData(number, (lcdc & 0x10) != 0), 4));
 }
 
 VideoMemoryView::VideoMemoryView(QWidget* parent) : QWidget(parent) {

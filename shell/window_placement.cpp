@@ -6,7 +6,7 @@ namespace tandra {
 
 namespace {
 
-constexpr int Gap = 12;  // between the main window and the one beside it
+constexpr int WindowGap = 12;  // between the main window and the one beside it
 
 // The screen holding most of the main window; the first when none does.
 QRect ScreenOf(const QRect& mainFrame, const QList<QRect>& screens) {
@@ -29,7 +29,7 @@ int Clamped(int value, int low, int high) { return std::max(low, std::min(value,
 
 QRect PlaceBeside(const QRect& mainFrame, const QSize& size, const QList<QRect>& screens,
                   const std::optional<QPoint>& remembered) {
-  if (screens.isEmpty()) return {remembered.value_or(mainFrame.topRight() + QPoint(Gap, 0)), size};
+  if (screens.isEmpty()) return {remembered.value_or(mainFrame.topRight() + QPoint(WindowGap, 0)), size};
   if (remembered) {
     const QRect there(*remembered, size);
     for (const QRect& screen : screens) {
@@ -38,8 +38,8 @@ QRect PlaceBeside(const QRect& mainFrame, const QSize& size, const QList<QRect>&
   }
   const QRect screen = ScreenOf(mainFrame, screens);
   const QSize fitted = size.boundedTo(screen.size());
-  const int right = mainFrame.right() + 1 + Gap;
-  const int left = mainFrame.left() - Gap - fitted.width();
+  const int right = mainFrame.right() + 1 + WindowGap;
+  const int left = mainFrame.left() - WindowGap - fitted.width();
   int x;
   if (right + fitted.width() <= screen.right() + 1) {
     x = right;
