@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Tandra and runs every test: a configuration without the optional tools; one clang build
 # for a bounded fuzz run of the cartridge loader and machine and for the whole suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer; the emulator's own suite built without Qt; then,
-# in the same build folder with Qt, the whole suite on the release build with the checks of the
-# installed files and the Debian package (its summary line closes the output).
+# AddressSanitizer and UndefinedBehaviorSanitizer; the emulator's libraries and their tests built
+# without Qt; then, in the same build folder with Qt, the whole suite on the release build, those
+# tests included, with the checks of the installed files and the Debian package (its summary line
+# closes the output).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,11 +32,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan_suppressions.txt":print_suppressions=0 \
   ctest --test-dir build-fuzz --output-on-failure --timeout 600 -j"$jobs"
 
-echo "== Without Qt (the emulator libraries and their tests build and pass with no Qt at all)"
+echo "== Without Qt (the emulator libraries and their tests build with no Qt at all)"
+# Their test programs are run by the release suite below: adding Qt to the configuration builds
+# the window and its tests and leaves these as they are.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTANDRA_SHELL=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
   "${required[@]}"
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs"
 
 echo "== Release (the same folder with Qt: what the step before built is not built again)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTANDRA_SHELL=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=OFF \
