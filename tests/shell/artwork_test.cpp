@@ -90,5 +90,5 @@ class ArtworkTest : public QObject {
   }
 };
 
-QTEST_MAIN(ArtworkTest)
+TANDRA_WINDOW_TEST(ArtworkTest, "artwork");
 #include "artwork_test.moc"

@@ -133,5 +133,5 @@ class CallStackTest : public QObject {
   }
 };
 
-QTEST_MAIN(CallStackTest)
+TANDRA_WINDOW_TEST(CallStackTest, "call_stack");
 #include "call_stack_test.moc"

@@ -301,5 +301,5 @@ class CartridgeSelectionTest : public QObject {
   }
 };
 
-QTEST_MAIN(CartridgeSelectionTest)
+TANDRA_WINDOW_TEST(CartridgeSelectionTest, "cartridge_selection");
 #include "cartridge_selection_test.moc"

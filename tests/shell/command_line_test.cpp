@@ -175,5 +175,5 @@ class CommandLineTest : public QObject {
   }
 };
 
-QTEST_MAIN(CommandLineTest)
+TANDRA_WINDOW_TEST(CommandLineTest, "command_line");
 #include "command_line_test.moc"

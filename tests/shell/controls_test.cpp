@@ -155,5 +155,5 @@ class ControlsTest : public QObject {
   }
 };
 
-QTEST_MAIN(ControlsTest)
+TANDRA_WINDOW_TEST(ControlsTest, "controls");
 #include "controls_test.moc"

@@ -363,5 +363,5 @@ class DebuggerBrowseTest : public QObject {
   }
 };
 
-QTEST_MAIN(DebuggerBrowseTest)
+TANDRA_WINDOW_TEST(DebuggerBrowseTest, "debugger_browse");
 #include "debugger_browse_test.moc"

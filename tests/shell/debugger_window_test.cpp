@@ -805,5 +805,5 @@ class DebuggerWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(DebuggerWindowTest)
+TANDRA_WINDOW_TEST(DebuggerWindowTest, "debugger_window");
 #include "debugger_window_test.moc"

@@ -193,5 +193,5 @@ class GamepadTest : public QObject {
   }
 };
 
-QTEST_MAIN(GamepadTest)
+TANDRA_WINDOW_TEST(GamepadTest, "gamepad");
 #include "gamepad_test.moc"

@@ -181,5 +181,5 @@ class HiDpiTest : public QObject {
   }
 };
 
-QTEST_MAIN(HiDpiTest)
+TANDRA_WINDOW_TEST(HiDpiTest, "hidpi");
 #include "hidpi_test.moc"

@@ -398,5 +398,5 @@ class InputTest : public QObject {
   }
 };
 
-QTEST_MAIN(InputTest)
+TANDRA_WINDOW_TEST(InputTest, "input");
 #include "input_test.moc"

@@ -114,5 +114,5 @@ class LabelsTest : public QObject {
   }
 };
 
-QTEST_MAIN(LabelsTest)
+TANDRA_WINDOW_TEST(LabelsTest, "labels");
 #include "labels_test.moc"

@@ -240,5 +240,5 @@ class ModalBoxTest : public QObject {
   }
 };
 
-QTEST_MAIN(ModalBoxTest)
+TANDRA_WINDOW_TEST(ModalBoxTest, "modal_box");
 #include "modal_box_test.moc"

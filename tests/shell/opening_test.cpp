@@ -46,7 +46,7 @@ void LayOut(const QDir& folder) {
   QVERIFY(QFile::link(QStringLiteral("loop.gb"), folder.filePath("loop.gb")));
 }
 
-struct Seen {
+struct SeenOnOpening {
   bool LedOn;
   bool ListShown;
   bool TimerOn;
@@ -54,10 +54,10 @@ struct Seen {
   QString Folder;
   QStringList Messages;
 
-  bool operator==(const Seen&) const = default;
+  bool operator==(const SeenOnOpening&) const = default;
 };
 
-Seen Look(const WindowUnderTest& t) {
+SeenOnOpening Look(const WindowUnderTest& t) {
   const Controls c(*t.Window);
   const Machine& m = t.Window->Emulator().State();
   QStringList messages;
@@ -99,7 +99,7 @@ Dropped Drop(MainWindow& w, const QMimeData& data) {
 
 namespace QTest {
 template <>
-char* toString(const Seen& s) {
+char* toString(const SeenOnOpening& s) {
   return toString(QStringLiteral("led %1, list %2, timer %3, marker %4, folder \"%5\", boxes [%6]")
                       .arg(s.LedOn)
                       .arg(s.ListShown)
@@ -159,8 +159,8 @@ class OpeningTest : public QObject {
     WindowUnderTest t;
     LayOut(t.Folder());
     t.Window->Open(path);
-    const Seen seen = Look(t);
-    QCOMPARE(seen, (Seen{started, false, started, marker, folder, messages}));
+    const SeenOnOpening seen = Look(t);
+    QCOMPARE(seen, (SeenOnOpening{started, false, started, marker, folder, messages}));
 
     // The same cartridge chosen in the list of a window started in its folder ends the same way.
     if (!listEntry.isEmpty()) {
@@ -168,7 +168,7 @@ class OpeningTest : public QObject {
       LayOut(chosen.Folder());
       QVERIFY(QDir::setCurrent(chosen.Folder().filePath(folder)));
       chosen.StartFromList(listEntry);
-      Seen fromList = Look(chosen);
+      SeenOnOpening fromList = Look(chosen);
       // The list stays up when the load is refused, and showing it switched the power on.
       if (!started) fromList.LedOn = fromList.ListShown = false;
       QCOMPARE(fromList, seen);
@@ -278,7 +278,7 @@ class OpeningTest : public QObject {
 
     const QStringList messages = message.isEmpty() ? QStringList() : QStringList{message};
     const bool listStays = listShown && !replaced;
-    QCOMPARE(Look(t), (Seen{true, listStays, !listStays, marker, folder, messages}));
+    QCOMPARE(Look(t), (SeenOnOpening{true, listStays, !listStays, marker, folder, messages}));
     QCOMPARE(runningInBoxes, QList<bool>(messages.size(), false));
     if (!replaced) QVERIFY(t.Window->Emulator().State().RomBanks == banksBefore);
     if (listStays) {
@@ -321,7 +321,7 @@ class OpeningTest : public QObject {
       data.setData("text/uri-list", "file://" + path.toPercentEncoding("/") + "\r\n");
       QVERIFY(Drop(*t.Window, data).Accepted);
     }
-    QCOMPARE(Look(t), (Seen{true, false, true, 0x44, "odd", {}}));
+    QCOMPARE(Look(t), (SeenOnOpening{true, false, true, 0x44, "odd", {}}));
   }
 
   // A drag that carries no files is not taken at all.
@@ -334,5 +334,5 @@ class OpeningTest : public QObject {
   }
 };
 
-QTEST_MAIN(OpeningTest)
+TANDRA_WINDOW_TEST(OpeningTest, "opening");
 #include "opening_test.moc"

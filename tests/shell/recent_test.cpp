@@ -259,5 +259,5 @@ class RecentTest : public QObject {
   }
 };
 
-QTEST_MAIN(RecentTest)
+TANDRA_WINDOW_TEST(RecentTest, "recent");
 #include "recent_test.moc"

@@ -38,8 +38,8 @@ void OpenReplayFromMenu(WindowUnderTest& t, const QString& path) {
 }
 
 // A started counting cartridge, the timer stopped so that only the test runs frames.
-struct Playing : WindowUnderTest {
-  Playing() {
+struct PlayingForReplays : WindowUnderTest {
+  PlayingForReplays() {
     WriteCartridge(Folder(), QStringLiteral("count.gb"), FrameCounterProgram());
     StartFromList(QStringLiteral("count"));
     Window->FrameTimer().SetEnabled(false);
@@ -71,11 +71,11 @@ struct Playing : WindowUnderTest {
 };
 
 // What a refusal's row makes of the good replay file's bytes.
-using Spoil = std::function<QByteArray(const QByteArray& good)>;
+using SpoilReplay = std::function<QByteArray(const QByteArray& good)>;
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Spoil)
+Q_DECLARE_METATYPE(SpoilReplay)
 
 class ReplayTest : public QObject {
   Q_OBJECT
@@ -89,7 +89,7 @@ class ReplayTest : public QObject {
     const QString path = QDir(kept.path()).filePath(QStringLiteral("session.tandra-replay"));
     Machine end, oneBack;
     {
-      Playing t;
+      PlayingForReplays t;
       t.Play();
       std::set<debug::CallKind> kinds;
       const debug::CallList& calls = t.Host().Debugger().Recorded.Calls();
@@ -144,7 +144,7 @@ class ReplayTest : public QObject {
   // Opened over the running game, the replay is made for its cartridge: what was played after
   // the save goes, and the end is the saved one again.
   void OpenedOverTheRunningGame() {
-    Playing t;
+    PlayingForReplays t;
     t.Play();
     const QString path = t.Folder().filePath(QStringLiteral("run.tandra-replay"));
     t.SaveReplay(path);
@@ -164,9 +164,9 @@ class ReplayTest : public QObject {
   // Each refusal is a "Tandra" box naming the file and the reason; the game, its timeline and its
   // timer stay exactly as they were.
   void RefusedReplayLeavesTheGame_data() {
-    QTest::addColumn<Spoil>("spoil");
+    QTest::addColumn<SpoilReplay>("spoil");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("another cartridge") << Spoil([](const QByteArray& good) {
+    QTest::newRow("another cartridge") << SpoilReplay([](const QByteArray& good) {
       files::Sha1Digest other{};
       other.fill(7);
       const QByteArray body = good.mid(files::EnvelopeHeaderBytes, good.size() - files::EnvelopeBytes);
@@ -175,26 +175,26 @@ class ReplayTest : public QObject {
                       {reinterpret_cast<const uint8_t*>(body.constData()), size_t(body.size())});
       return QByteArray(reinterpret_cast<const char*>(sealed.data()), qsizetype(sealed.size()));
     }) << "it was made for another cartridge";
-    QTest::newRow("a newer format") << Spoil([](const QByteArray& good) {
+    QTest::newRow("a newer format") << SpoilReplay([](const QByteArray& good) {
       QByteArray newer = good;
       newer[8] = 2;
       return newer;
     }) << "it was made by a newer Tandra (replay format 2; this one reads format 1)";
-    QTest::newRow("cut short") << Spoil([](const QByteArray& good) { return good.left(good.size() - 100); })
+    QTest::newRow("cut short") << SpoilReplay([](const QByteArray& good) { return good.left(good.size() - 100); })
                                << "it is cut short";
-    QTest::newRow("altered") << Spoil([](const QByteArray& good) {
+    QTest::newRow("altered") << SpoilReplay([](const QByteArray& good) {
       QByteArray altered = good;
       const qsizetype at = files::EnvelopeHeaderBytes + 100;
       altered[at] = char(altered[at] ^ 1);
       return altered;
     }) << "it is damaged: its checksum does not match its contents";
-    QTest::newRow("not a replay") << Spoil([](const QByteArray&) { return QByteArray(100, 'x'); })
+    QTest::newRow("not a replay") << SpoilReplay([](const QByteArray&) { return QByteArray(100, 'x'); })
                                   << "it is not a Tandra replay file";
   }
   void RefusedReplayLeavesTheGame() {
-    QFETCH(Spoil, spoil);
+    QFETCH(SpoilReplay, spoil);
     QFETCH(QString, reason);
-    Playing t;
+    PlayingForReplays t;
     t.Play();
     const QString good = t.Folder().filePath(QStringLiteral("good.tandra-replay"));
     t.SaveReplay(good);
@@ -225,7 +225,7 @@ class ReplayTest : public QObject {
     QTemporaryDir kept;
     const QString path = QDir(kept.path()).filePath(QStringLiteral("r.tandra-replay"));
     {
-      Playing t;
+      PlayingForReplays t;
       t.Play();
       t.SaveReplay(path);
     }
@@ -300,7 +300,7 @@ class ReplayTest : public QObject {
     const QString path = QDir(kept.path()).filePath(QStringLiteral("r.tandra-replay"));
     Machine end;
     {
-      Playing t;
+      PlayingForReplays t;
       t.Play();
       t.SaveReplay(path);
       end = t.State();
@@ -336,5 +336,5 @@ class ReplayTest : public QObject {
   }
 };
 
-QTEST_MAIN(ReplayTest)
+TANDRA_WINDOW_TEST(ReplayTest, "replay");
 #include "replay_test.moc"

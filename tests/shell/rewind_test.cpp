@@ -60,7 +60,7 @@ std::vector<bool> FirstPlay(int frames) {
   return held;
 }
 
-bool SameMachine(const Machine& a, const Machine& b) {
+bool SameWholeMachine(const Machine& a, const Machine& b) {
   return static_cast<const MachineFields&>(a) == static_cast<const MachineFields&>(b) && a.Ram == b.Ram;
 }
 
@@ -113,7 +113,7 @@ class RewindTest : public QObject {
       QCOMPARE(timeline.Position(), (debug::TimelinePoint{uint64_t(Frames - back), 0}));
       const std::unique_ptr<Machine> plain = PlainRun(cartridge, FirstPlay(Frames - back), AHeldAt(Frames - back));
       QVERIFY(plain);
-      QVERIFY2(SameMachine(m, *plain), qPrintable(QStringLiteral("%1 frames back").arg(back)));
+      QVERIFY2(SameWholeMachine(m, *plain), qPrintable(QStringLiteral("%1 frames back").arg(back)));
       FrameBuffer expected;
       DrawScreen(*plain, expected);
       QVERIFY(std::equal(shown.begin(), shown.end(), expected.Pixels.begin(), expected.Pixels.end()));
@@ -141,7 +141,7 @@ class RewindTest : public QObject {
     // The plain run stands after the next line began; the machine after the frame.
     Machine here = m;
     WriteMem(here, AddrSTAT, ReadMem(here, AddrSTAT) & 0xFC);
-    QVERIFY(SameMachine(here, *plain));
+    QVERIFY(SameWholeMachine(here, *plain));
 
     // Held past the oldest point: it stays there and says so where the speed figure stands.
     QTest::keyPress(&w, Qt::Key_Backspace);
@@ -192,5 +192,5 @@ class RewindTest : public QObject {
   }
 };
 
-QTEST_MAIN(RewindTest)
+TANDRA_WINDOW_TEST(RewindTest, "rewind");
 #include "rewind_test.moc"

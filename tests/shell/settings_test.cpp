@@ -315,5 +315,5 @@ class SettingsTest : public QObject {
   }
 };
 
-QTEST_MAIN(SettingsTest)
+TANDRA_WINDOW_TEST(SettingsTest, "settings");
 #include "settings_test.moc"

@@ -2,11 +2,14 @@
 // Shared by the shell tests: modal boxes answered from a script, small cartridge images, and a
 // started main window in a scratch folder.
 
+#include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -159,4 +162,29 @@ struct WindowUnderTest {
 // True when every pixel of the picture is the given colour.
 bool AllPixels(const QImage& picture, QRgb colour);
 
+// The window tests are one program, run as "shell_tests NAME [QTest's options]": each test file
+// registers what runs under its name, and every run has a process and an application of its own.
+using ShellTestMain = int (*)(int argc, char* argv[]);
+bool RegisterShellTest(const char* name, ShellTestMain main);
+
+// A QTest class run as QTest's own main function runs it.
+template <typename TestClass, typename Application>
+int RunQTestClass(int argc, char* argv[]) {
+  QTest::Internal::callInitMain<TestClass>();
+  Application app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TestClass test;
+  return QTest::qExec(&test, argc, argv);
+}
+
 }  // namespace tandra::testing
+
+// In place of QTEST_MAIN and QTEST_GUILESS_MAIN.
+#define TANDRA_WINDOW_TEST(TestClass, name)                               \
+  [[maybe_unused]] static const bool registered##TestClass =              \
+      ::tandra::testing::RegisterShellTest(name, ::tandra::testing::RunQTestClass<TestClass, QApplication>)
+#define TANDRA_WINDOWLESS_TEST(TestClass, name)                           \
+  [[maybe_unused]] static const bool registered##TestClass =              \
+      ::tandra::testing::RegisterShellTest(name, ::tandra::testing::RunQTestClass<TestClass, QCoreApplication>)
+#define TANDRA_SHELL_PROGRAM(function, name) \
+  [[maybe_unused]] static const bool registered##function = ::tandra::testing::RegisterShellTest(name, function)

@@ -73,5 +73,5 @@ class StartFolderTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(StartFolderTest)
+TANDRA_WINDOWLESS_TEST(StartFolderTest, "start_folder");
 #include "start_folder_test.moc"

@@ -310,5 +310,5 @@ class StateSlotsTest : public QObject {
   }
 };
 
-QTEST_MAIN(StateSlotsTest)
+TANDRA_WINDOW_TEST(StateSlotsTest, "state_slots");
 #include "state_slots_test.moc"

@@ -224,5 +224,5 @@ class StopListTest : public QObject {
   }
 };
 
-QTEST_MAIN(StopListTest)
+TANDRA_WINDOW_TEST(StopListTest, "stop_list");
 #include "stop_list_test.moc"

@@ -129,5 +129,5 @@ class VideoMemoryTest : public QObject {
   }
 };
 
-QTEST_MAIN(VideoMemoryTest)
+TANDRA_WINDOW_TEST(VideoMemoryTest, "video_memory");
 #include "video_memory_test.moc"

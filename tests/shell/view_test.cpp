@@ -370,5 +370,5 @@ class ViewTest : public QObject {
   }
 };
 
-QTEST_MAIN(ViewTest)
+TANDRA_WINDOW_TEST(ViewTest, "view");
 #include "view_test.moc"

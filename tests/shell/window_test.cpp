@@ -406,5 +406,5 @@ class WindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(WindowTest)
+TANDRA_WINDOW_TEST(WindowTest, "window");
 #include "window_test.moc"

@@ -309,7 +309,8 @@ int Skip(const std::string& reason) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+// Its own main function rather than a QTest class: it starts the X server before the application.
+int RunX11InputTest(int argc, char* argv[]) {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
   XdotoolPath = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
   if (xvfb.isEmpty()) return Skip("no Xvfb to run a virtual X display (Debian package xvfb)");
@@ -338,3 +339,5 @@ int main(int argc, char* argv[]) {
   RewindHeldAndReleased(w, "Backspace held and released");
   return Failures == 0 ? 0 : 1;
 }
+
+TANDRA_SHELL_PROGRAM(RunX11InputTest, "x11_input");
