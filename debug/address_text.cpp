@@ -9,12 +9,6 @@ namespace tandra::debug {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 std::optional<int32_t> Hex(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
   int32_t value = 0;
@@ -36,8 +30,14 @@ std::optional<int32_t> Number(std::string_view text) {
 
 }  // namespace
 
+std::string_view TrimmedBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 std::optional<int32_t> ParseAddress(std::string_view text, const SymbolTable& symbols) {
-  text = Trimmed(text);
+  text = TrimmedBlanks(text);
   if (text.empty()) return std::nullopt;
   std::optional<int32_t> address = Number(text);
   if (!address) {

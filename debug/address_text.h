@@ -10,6 +10,9 @@
 
 namespace tandra::debug {
 
+// The text without the spaces and tabs around it.
+std::string_view TrimmedBlanks(std::string_view text);
+
 // Decimal ("336"), hex as "0x150", "$150" or "150h" (the last must start with a digit, so that
 // "FFh" stays a label), or a label of the table. Spaces and tabs around are ignored. A number
 // comes before a label: text that reads as a number is that number, whatever labels are loaded,

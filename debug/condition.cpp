@@ -14,7 +14,7 @@ bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) ||
 bool IsNamePart(char c) { return IsNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$'; }
 bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
-std::string_view Trimmed(std::string_view text) {
+std::string_view TrimmedSpace(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   return text;
@@ -94,7 +94,7 @@ class Parser {
 
   // What was read so far, for the messages.
   std::string After() const {
-    const std::string_view read = Trimmed(text_.substr(0, pos_));
+    const std::string_view read = TrimmedSpace(text_.substr(0, pos_));
     return read.empty() ? std::string("at the start") : "after " + Quoted(read);
   }
   bool Fail(std::string message) {

@@ -9,15 +9,9 @@ namespace tandra::debug {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // One end of a place: its address, and its text as kept: a label by its name, a number as $hex.
 Result<std::pair<int32_t, std::string>> ReadEnd(std::string_view text, const SymbolTable& symbols) {
-  text = Trimmed(text);
+  text = TrimmedBlanks(text);
   const std::optional<int32_t> address = ParseAddress(text, symbols);
   if (!address) {
     if (LooksLikeLabel(text)) return Error{"Address: there is no label '" + std::string(text) + "'"};
@@ -90,14 +84,14 @@ const char* KindName(StopKind kind) {
 Result<Stop> MakeStop(const StopSettings& settings, const SymbolTable& symbols) {
   Stop stop;
   stop.Settings = settings;
-  const std::string_view place = Trimmed(settings.Place);
+  const std::string_view place = TrimmedBlanks(settings.Place);
   if (place.empty()) return Error{"Address: none given (an address, a label, or FIRST..LAST for a watch)"};
   // A label may hold "..", so the whole text is tried as one place first.
   Result<std::pair<int32_t, std::string>> first = ReadEnd(place, symbols);
   const size_t dots = place.find("..");
   if (!first && dots != std::string_view::npos) {
     if (settings.Kind == StopKind::Breakpoint) return Error{"Address: a breakpoint takes one address, not a range"};
-    if (Trimmed(place.substr(0, dots)).empty() || Trimmed(place.substr(dots + 2)).empty()) {
+    if (TrimmedBlanks(place.substr(0, dots)).empty() || TrimmedBlanks(place.substr(dots + 2)).empty()) {
       return Error{"Address: a range needs both its ends, FIRST..LAST"};
     }
     first = ReadEnd(place.substr(0, dots), symbols);
@@ -116,7 +110,7 @@ Result<Stop> MakeStop(const StopSettings& settings, const SymbolTable& symbols) 
   Result<Condition> when = CompileCondition(settings.ConditionText, symbols);
   if (!when) return when.Failure();
   stop.When = std::move(when).Value();
-  stop.Settings.ConditionText = std::string(Trimmed(settings.ConditionText));
+  stop.Settings.ConditionText = std::string(TrimmedBlanks(settings.ConditionText));
   if (settings.HitTarget < 0) return Error{"Hit count: " + std::to_string(settings.HitTarget) + " is below 0 (0 for none)"};
   return stop;
 }
