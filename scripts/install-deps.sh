@@ -8,6 +8,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
+  ninja-build  # the test command's builds: a program's files compile while its libraries still build
   qt6-base-dev qt6-svg-dev libgl-dev
   libsdl2-dev  # gamepads, through SDL2's game controller API
   libfontconfig-dev  # the program starts fontconfig, Qt's font finder, on a thread at start-up
