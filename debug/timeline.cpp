@@ -314,7 +314,9 @@ void Timeline::RestoreKeyframe(Machine& target, size_t index) {
     UnpackChain(index, *unpacked_);
     image = unpacked_.get();
   }
-  std::memcpy(target.Ram.data(), image->data(), image->size());
+  // Copied as plain bytes: in the core builds whose bytes record or check each store, a restore
+  // is no store the program made.
+  std::memcpy(static_cast<void*>(target.Ram.data()), image->data(), image->size());
 }
 
 // --- Rebuilding ----------------------------------------------------------------------------------
