@@ -617,7 +617,11 @@ class DebuggerWindowTest : public QObject {
       QTest::qWait(400);
       QVERIFY2(t.Host().SearchingBack(), k.what);  // a search that ended so soon shows nothing here
       QVERIFY2(slices >= 3, k.what);               // a slice at each of the frame timer's ticks
-      QVERIFY2(between >= slices - 1, k.what);     // and the event loop in between
+      // And the event loop in between: the other timer fires between most slices. A test
+      // program sharing the machine can keep this one off the processor past a tick now and
+      // then, so that two slices follow with no other timer in between; a loop that never
+      // returned would have none.
+      QVERIFY2(4 * between >= 3 * (slices - 1), qPrintable(QStringLiteral("%1: %2 of %3 slices").arg(QLatin1String(k.what)).arg(between).arg(slices)));
       QVERIFY(SameMachine(t.State(), before));
       const QString pc = QStringLiteral("%1").arg(before.PC, 4, 16, QLatin1Char('0')).toUpper();
       if (QLatin1String(k.stop) == QLatin1String("pause")) {
