@@ -179,12 +179,12 @@ int RunQTestClass(int argc, char* argv[]) {
 
 }  // namespace tandra::testing
 
-// In place of QTEST_MAIN and QTEST_GUILESS_MAIN.
-#define TANDRA_WINDOW_TEST(TestClass, name)                               \
-  [[maybe_unused]] static const bool registered##TestClass =              \
-      ::tandra::testing::RegisterShellTest(name, ::tandra::testing::RunQTestClass<TestClass, QApplication>)
-#define TANDRA_WINDOWLESS_TEST(TestClass, name)                           \
-  [[maybe_unused]] static const bool registered##TestClass =              \
-      ::tandra::testing::RegisterShellTest(name, ::tandra::testing::RunQTestClass<TestClass, QCoreApplication>)
-#define TANDRA_SHELL_PROGRAM(function, name) \
-  [[maybe_unused]] static const bool registered##function = ::tandra::testing::RegisterShellTest(name, function)
+// A file's tests registered under its name: a QTest class in place of QTEST_MAIN or
+// QTEST_GUILESS_MAIN, or a main function of its own.
+#define TANDRA_REGISTER_SHELL_TEST(id, name, run) \
+  [[maybe_unused]] static const bool registered##id = ::tandra::testing::RegisterShellTest(name, run)
+#define TANDRA_WINDOW_TEST(TestClass, name) \
+  TANDRA_REGISTER_SHELL_TEST(TestClass, name, (::tandra::testing::RunQTestClass<TestClass, QApplication>))
+#define TANDRA_WINDOWLESS_TEST(TestClass, name) \
+  TANDRA_REGISTER_SHELL_TEST(TestClass, name, (::tandra::testing::RunQTestClass<TestClass, QCoreApplication>))
+#define TANDRA_SHELL_PROGRAM(function, name) TANDRA_REGISTER_SHELL_TEST(function, name, function)
