@@ -133,6 +133,14 @@ void Recording(benchmark::State& state, const std::string& path) {
   state.counters["MiB"] = static_cast<double>(timeline.MemoryBytes()) / (1 << 20);
 }
 
+// Loads the cartridge and plays the frames recorded on the timeline from its start: the thread
+// time they took, none when the cartridge cannot be loaded.
+std::optional<double> PlayRecorded(Player& player, debug::Timeline& timeline, const std::string& path, int64_t frames) {
+  if (!player.Load(path)) return std::nullopt;
+  timeline.Start(*player.M);
+  return player.Play(frames, [&](Machine& machine) { return timeline.Run(machine, false); });
+}
+
 // Goes to a point not visited before: a call of the range, an instruction in it.
 double GoToAnyPoint(debug::Timeline& timeline, Machine& m, uint64_t firstCall, uint64_t endCall, std::mt19937& random) {
   const uint64_t call = firstCall + random() % (endCall - firstCall);
@@ -146,14 +154,14 @@ double GoToAnyPoint(debug::Timeline& timeline, Machine& m, uint64_t firstCall, u
 void HourOfPlay(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     Player player;
-    if (!player.Load(path)) {
+    debug::Timeline timeline;
+    const std::optional<double> played = PlayRecorded(player, timeline, path, FramesAnHour);
+    if (!played) {
       state.SkipWithError("the cartridge cannot be loaded");
       return;
     }
+    const double seconds = *played;
     Machine& m = *player.M;
-    debug::Timeline timeline;
-    timeline.Start(m);
-    const double seconds = player.Play(FramesAnHour, [&](Machine& machine) { return timeline.Run(machine, false); });
     // Times below are this thread's, in milliseconds.
     state.counters["recorded_fps"] = static_cast<double>(FramesAnHour) / seconds;
     state.counters["MiB"] = static_cast<double>(timeline.MemoryBytes()) / (1 << 20);
@@ -199,14 +207,12 @@ void HourOfPlay(benchmark::State& state, const std::string& path) {
 void LastWriteOverAMinute(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     Player player;
-    if (!player.Load(path)) {
+    debug::Timeline timeline;
+    if (!PlayRecorded(player, timeline, path, FramesAMinute)) {
       state.SkipWithError("the cartridge cannot be loaded");
       return;
     }
     Machine& m = *player.M;
-    debug::Timeline timeline;
-    timeline.Start(m);
-    player.Play(FramesAMinute, [&](Machine& machine) { return timeline.Run(machine, false); });
     const uint64_t end = timeline.Calls().size();
     for (const auto& [name, address] : {std::pair<const char*, int32_t>{"ram_C000", 0xC000}, {"high_FFFE", 0xFFFE},
                                         {"rom_7FFF", 0x7FFF}}) {
