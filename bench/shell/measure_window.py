@@ -9,6 +9,9 @@ of the window while the game runs.
 
 Run it under a display of its own, for example:
   xvfb-run -s "-screen 0 800x600x24" bench/shell/measure_window.py build/shell/tandra game.gb
+With --launch-only it measures the launches alone; so it measures build/bench/shell/tandra_bare_window,
+a Qt program that shows a plain window of the same size and nothing else: Qt's own part of the
+launch on the measuring machine.
 """
 
 import argparse
@@ -196,6 +199,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--launches", type=int, default=7)
     parser.add_argument("--picture", help="save a picture of the running window here")
+    parser.add_argument("--launch-only", action="store_true", help="measure the launches and stop there")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
 
@@ -210,6 +214,9 @@ def main():
           f"median {sorted(painted)[len(painted) // 2]:.0f}")
     print("CPU time until painted (ms):", " ".join(f"{t:.0f}" for t in cpu),
           f"median {sorted(cpu)[len(cpu) // 2]:.0f}")
+    if args.launch_only:
+        shutil.rmtree(folder)
+        return
 
     process = launch(program, folder)
     place = wait_for_window(x)
