@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -102,6 +103,7 @@ MainWindow::MainWindow(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::Fra
     return emulator->RunFrame();
   });
   ConnectControls();
+  systemMove = [this] { return windowHandle() && windowHandle()->startSystemMove(); };
 
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -404,22 +406,32 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
     if (FullScreen()) return;
     dragX = WholePixel(event->position().x());
     dragY = WholePixel(event->position().y());
-    // Where the window system can move a frameless window itself, let it.
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
-    dragging = true;
+    dragPressedAt = event->globalPosition().toPoint();
+    drag = DragState::Pressed;
   } else if (event->button() == Qt::RightButton) {
     gameMenu->popup(event->globalPosition().toPoint());
   }
 }
 
-// The window is put where the grip point lies under the pointer, so it follows exactly.
+// A move starts only once the pointer has gone the drag distance with the button held, never on
+// the press: a window system given the move after a quick click's release holds the pointer until
+// the next click. Where it can move a frameless window itself, it is let; otherwise the window is
+// put where the grip point lies under the pointer, so it follows exactly.
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() != Qt::LeftButton || !dragging) return;
-  move(event->globalPosition().toPoint() - QPoint(dragX, dragY));
+  if (event->buttons() != Qt::LeftButton) return;
+  const QPoint pointer = event->globalPosition().toPoint();
+  if (drag == DragState::Pressed) {
+    if ((pointer - dragPressedAt).manhattanLength() < QApplication::startDragDistance()) return;
+    // The window catches up with the pointer's way so far, so the grip point stays under it.
+    move(pointer - QPoint(dragX, dragY));
+    drag = systemMove && systemMove() ? DragState::None : DragState::Following;
+    return;
+  }
+  if (drag == DragState::Following) move(pointer - QPoint(dragX, dragY));
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && dragging) dragging = false;
+  if (event->button() == Qt::LeftButton) drag = DragState::None;
 }
 
 // --- Power switch and menu entries -----------------------------------------------------------

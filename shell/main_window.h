@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,10 @@ class MainWindow final : public QWidget {
   // The largest zoom at which the whole window fits an area of the given size; the smallest zoom
   // when none does.
   static int LargestZoomFitting(QSize available);
+  // What a drag on the skin asks first: that the window system move the window, true when it
+  // takes the move over (QWindow::startSystemMove unless set); otherwise the window follows the
+  // pointer itself.
+  void SetSystemMove(std::function<bool()> start) { systemMove = std::move(start); }
   // Full screen: the skin scaled to fit the screen, centred on black.
   void SetFullScreen(bool on);
   bool FullScreen() const;
@@ -293,8 +298,13 @@ class MainWindow final : public QWidget {
   QAction* saveReplayAction;
   QAction* openReplayAction;
 
+  std::function<bool()> systemMove;
+  // A left press on the skin, a drag the window follows itself, or neither (a move the window
+  // system took over is its own).
+  enum class DragState { None, Pressed, Following };
+  DragState drag = DragState::None;
+  QPoint dragPressedAt;  // where the press was, on the screen
   // A left drag on the skin keeps this point of the window under the pointer.
-  bool dragging = false;
   int16_t dragX = 0;
   int16_t dragY = 0;
   // The mouse buttons holding each joypad input through its hot area.

@@ -242,6 +242,65 @@ class WindowTest : public QObject {
     QCOMPARE(w.pos(), before);
   }
 
+  // A move starts only once the pointer has gone the drag distance with the left button held, by
+  // the window system when it takes moves over or by the window itself: a click, however quick,
+  // starts none (a system move started by a press already released would hold the pointer until
+  // the next click). Once started, a drag asks the window system only once.
+  void DragStartsPastTheDragDistance() {
+    const int distance = QApplication::startDragDistance();
+    QVERIFY(distance >= 2);
+    struct Case {
+      const char* Name;
+      QPoint Motion;  // from the press to the release, with the button held
+      bool Starts;
+    };
+    const Case cases[] = {
+        {"click", {}, false},
+        {"below the distance", {distance - 1, 0}, false},
+        {"below the distance, slanting", {-(distance / 2), distance - 1 - distance / 2}, false},
+        {"at the distance", {0, distance}, true},
+        {"past it, slanting", {distance, -distance}, true},
+        {"far", {-60, 45}, true},
+    };
+    for (const Case& c : cases) {
+      for (const bool systemTakesIt : {true, false}) {
+        const QString row = QString("%1, %2").arg(c.Name, systemTakesIt ? "system move" : "own move");
+        WindowUnderTest t;
+        MainWindow& w = *t.Window;
+        int asked = 0;
+        w.SetSystemMove([&] {
+          ++asked;
+          return systemTakesIt;
+        });
+        const QPoint start = w.pos();
+        const QPoint grip = w.mapToGlobal(QPoint(120, 210));
+        QCOMPARE(w.childAt(QPoint(120, 210)), nullptr);
+        SendMouse(&w, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+        QVERIFY2(asked == 0, qPrintable(row));  // the press alone starts nothing
+        if (!c.Motion.isNull()) {
+          SendMouse(&w, QEvent::MouseMove, grip + c.Motion, Qt::NoButton, Qt::LeftButton);
+        }
+        QVERIFY2(asked == (c.Starts ? 1 : 0), qPrintable(row));
+        // Started, the window has caught up with the pointer, the grip point under it.
+        QVERIFY2(w.pos() == start + (c.Starts ? c.Motion : QPoint()), qPrintable(row));
+        // Further motion in the same drag: the window system has it already, or the window follows.
+        QPoint released = grip + c.Motion;
+        if (c.Starts) {
+          released += QPoint(7, 3);
+          SendMouse(&w, QEvent::MouseMove, released, Qt::NoButton, Qt::LeftButton);
+          QVERIFY2(asked == 1, qPrintable(row));
+          QVERIFY2(w.pos() == start + (systemTakesIt ? c.Motion : released - grip), qPrintable(row));
+        }
+        SendMouse(&w, QEvent::MouseButtonRelease, released, Qt::LeftButton, Qt::NoButton);
+        // With no button held, the pointer's moves start nothing.
+        const int askedBefore = asked;
+        const QPoint placed = w.pos();
+        SendMouse(&w, QEvent::MouseMove, grip + QPoint(60, 50), Qt::NoButton, Qt::NoButton);
+        QVERIFY2(asked == askedBefore && w.pos() == placed, qPrintable(row));
+      }
+    }
+  }
+
   // Power on: the first click stops and blanks; the second, with the power off, ends it all.
   void PowerSwitch() {
     WindowUnderTest t;
