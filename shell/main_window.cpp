@@ -47,6 +47,7 @@
 #include "shell/screenshot.h"
 #include "shell/slot_menus.h"
 #include "shell/text_fitting.h"
+#include "shell/window_placement.h"
 
 namespace tandra {
 
@@ -288,9 +289,7 @@ void MainWindow::ApplyWindowSize() {
   const QRect area = ScreenArea();
   setFixedSize(ClientWidth * zoom, ClientHeight * zoom);
   if (!area.isEmpty()) {
-    QPoint corner = pos();
-    corner.setX(std::max(area.left(), std::min(corner.x(), area.right() + 1 - width())));
-    corner.setY(std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - height())));
+    const QPoint corner = WhollyInside(geometry(), area);
     if (corner != pos()) move(corner);
   }
   ApplyLayout();
@@ -491,10 +490,14 @@ void MainWindow::UseSettings(Settings* store) {
   const QPoint place = PositionOnScreens(saved, grip, screens, pos());
   move(place);
   ApplyZoom(savedZoom);
-  // Without a saved place that a screen shows, the window opens centred at its zoom.
+  // Without a saved place that a screen shows, the window opens centred at its zoom; at one, it is
+  // moved wholly onto that screen, which may be smaller or scaled more than when it was saved.
+  const QRect area = ScreenArea();
+  if (area.isEmpty()) return;
   if (!saved || place != *saved) {
-    const QRect area = ScreenArea();
-    if (!area.isEmpty()) move(area.center() - rect().center());
+    move(area.center() - rect().center());
+  } else if (const QPoint corner = WhollyInside(geometry(), area); corner != pos()) {
+    move(corner);
   }
 }
 

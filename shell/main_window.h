@@ -80,8 +80,8 @@ class MainWindow final : public QWidget {
   void Open(const QString& path);
 
   // Settings that last: the window takes the saved zoom (the largest that fits its screen when
-  // that one does not), goes to its saved place when a screen still shows it (centred on the
-  // screen otherwise, and moved wholly onto the screen when its zoom takes it past an edge), and
+  // that one does not), goes to its saved place when a screen still shows its top (centred on the
+  // screen otherwise), moved wholly onto that screen when it would reach past an edge there, and
   // takes the saved key map and recent cartridges; from then on it records the last folder listed,
   // the cartridges started, the zoom chosen, its place when closed and the keys chosen. Without a
   // store nothing is read or kept, and the recent cartridges last as long as the window.

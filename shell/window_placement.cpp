@@ -54,4 +54,9 @@ QRect PlaceBeside(const QRect& mainFrame, const QSize& size, const QList<QRect>&
   return {QPoint(x, y), fitted};
 }
 
+QPoint WhollyInside(const QRect& frame, const QRect& area) {
+  return {std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())),
+          std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()))};
+}
+
 }  // namespace tandra

@@ -267,7 +267,7 @@ class SettingsTest : public QObject {
   }
 
   // A window saved near the screen's corner at a zoom that takes it past the edge opens moved
-  // wholly onto the screen; at 1x its saved place is kept as long as its top shows.
+  // wholly onto the screen, as it does at 1x.
   void ZoomedWindowOpensOnTheScreen() {
     QTemporaryDir scratch;
     const QString path = scratch.filePath("tandra.conf");
@@ -284,12 +284,59 @@ class SettingsTest : public QObject {
     MainWindow& w = *t.Window;
     w.UseSettings(&settings);
     QCOMPARE(w.Zoom(), Fitting(2));
-    if (w.Zoom() == 1) {
-      QCOMPARE(w.pos(), saved);
-    } else {
-      QCOMPARE(w.pos(), available.bottomRight() + QPoint(1, 1) - QPoint(w.width(), w.height()));
-    }
+    QCOMPARE(w.pos(), QPoint(std::min(saved.x(), available.right() + 1 - w.width()),
+                             available.bottom() + 1 - w.height()));
     QVERIFY(OnAScreen(w));
+  }
+
+  void RestoredPlaceIsWhollyOnTheScreen_data() {
+    QTest::addColumn<QPointF>("where");  // the saved corner, as fractions of the available area
+    QTest::addColumn<QPoint>("offset");  // and then moved by this
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("inside") << QPointF(0, 0) << QPoint(20, 10) << 1;
+    QTest::newRow("past the right edge") << QPointF(1, 0) << QPoint(-120, 6) << 1;
+    QTest::newRow("past the bottom edge") << QPointF(0, 1) << QPoint(20, -150) << 1;
+    // Where a screen without scaling left the window, on one scaled by 2 (1280 x 800 at 523, 207).
+    QTest::newRow("past the corner, as a scaled screen has it") << QPointF(523 / 640.0, 207 / 400.0) << QPoint() << 1;
+    QTest::newRow("past the corner at 2x") << QPointF(0.8, 0.5) << QPoint() << 2;
+    QTest::newRow("partly left of the screen") << QPointF(0, 0) << QPoint(-40, 8) << 1;
+    QTest::newRow("partly above the screen") << QPointF(0, 0) << QPoint(30, -12) << 1;
+  }
+
+  // A saved place whose top still shows on the screen is kept, but a window it would put partly
+  // off the available area, as a screen smaller or scaled since can, is moved as little as brings
+  // the whole window onto it.
+  void RestoredPlaceIsWhollyOnTheScreen() {
+    QFETCH(QPointF, where);
+    QFETCH(QPoint, offset);
+    QFETCH(int, zoom);
+    const QRect available = Available();
+    const QPoint saved = available.topLeft() +
+                         QPoint(qRound(where.x() * available.width()), qRound(where.y() * available.height())) + offset;
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("tandra.conf");
+    {
+      QSettings file(path, QSettings::IniFormat);
+      file.setValue("window/x", saved.x());
+      file.setValue("window/y", saved.y());
+      file.setValue("window/zoom", zoom);
+    }
+    Settings settings(path);
+    WindowUnderTest t;
+    MainWindow& w = *t.Window;
+    w.UseSettings(&settings);
+    QCOMPARE(w.Zoom(), Fitting(zoom));
+    const QSize size = QSize(MainWindow::ClientWidth, MainWindow::ClientHeight) * w.Zoom();
+    QCOMPARE(w.size(), size);
+    if (size.height() > available.height()) QSKIP("the window is taller than this screen at any zoom");
+    QVERIFY2(available.contains(w.geometry()),
+             qPrintable(QString("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+    // Each coordinate moves only when the window crosses that edge, and then to the edge.
+    const auto expected = [](int savedAt, int length, int low, int high) {
+      return savedAt < low ? low : savedAt + length > high ? high - length : savedAt;
+    };
+    QCOMPARE(w.x(), expected(saved.x(), size.width(), available.left(), available.right() + 1));
+    QCOMPARE(w.y(), expected(saved.y(), size.height(), available.top(), available.bottom() + 1));
   }
 
   // The menu's Reset Settings forgets the file's values and gives the default keys back.
