@@ -273,12 +273,15 @@ void MainWindow::SetFullScreen(bool on) {
   fullScreenAction->setChecked(on);
   if (on == FullScreen()) return;
   if (on) {
+    placeBeforeFullScreen = pos();
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     clearMask();
     showFullScreen();
   } else {
     showNormal();
+    // Whether the window system puts a frameless window back is its own choice; it goes back here.
+    move(placeBeforeFullScreen);
     ApplyWindowSize();
   }
 }

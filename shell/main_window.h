@@ -106,7 +106,8 @@ class MainWindow final : public QWidget {
   // takes the move over (QWindow::startSystemMove unless set); otherwise the window follows the
   // pointer itself.
   void SetSystemMove(std::function<bool()> start) { systemMove = std::move(start); }
-  // Full screen: the skin scaled to fit the screen, centred on black.
+  // Full screen: the skin scaled to fit the screen, centred on black. It ends with the window
+  // where it was before, at its zoom.
   void SetFullScreen(bool on);
   bool FullScreen() const;
   // Window pixels per skin pixel, and where the skin's top left corner lies, for the layout now.
@@ -242,6 +243,7 @@ class MainWindow final : public QWidget {
   QList<QByteArray> recentCartridges;  // when there is no settings store
 
   int zoom = 1;
+  QPoint placeBeforeFullScreen;  // where full screen ends
   qreal layoutScale = 1;
   QPointF layoutOrigin;
   // Every control's place on the skin (or in the screen area), to scale it from.

@@ -179,6 +179,48 @@ class ViewTest : public QObject {
     QCOMPARE(c.screenView->geometry(), QRect(QPoint(32, 23) * 2, QSize(164, 148) * 2));
   }
 
+  // Leaving full screen puts the window back where it was, at the zoom it had, with its shape:
+  // from F11 and from the menu's entry, at each zoom, and the zoom chosen meanwhile taken.
+  void FullScreenEndsWhereTheWindowWas() {
+    struct Case {
+      QPoint Place;
+      int Zoom;
+      int ZoomInFullScreen;  // 0: left as it was
+    };
+    for (const Case& c : {Case{{135, 75}, 1, 0}, Case{{135, 75}, 2, 0}, Case{{300, 410}, 3, 0}, Case{{40, 20}, 1, 2}}) {
+      for (const bool fromMenu : {false, true}) {
+        const QString row = QString("%1,%2 at %3x%4").arg(c.Place.x()).arg(c.Place.y()).arg(c.Zoom).arg(fromMenu ? ", menu" : "");
+        WindowUnderTest t;
+        MainWindow& w = *t.Window;
+        auto* entry = w.findChild<QAction*>("fullScreenAction");
+        w.SetZoom(c.Zoom);
+        w.move(c.Place);
+        QTRY_COMPARE(w.pos(), c.Place);
+        const QRegion shape = w.mask();
+        if (fromMenu) {
+          entry->trigger();
+        } else {
+          QTest::keyClick(&w, Qt::Key_F11);
+        }
+        QTRY_VERIFY(w.FullScreen());
+        QTRY_COMPARE(w.size(), w.screen()->geometry().size());
+        if (c.ZoomInFullScreen) w.SetZoom(c.ZoomInFullScreen);
+        if (fromMenu) {
+          entry->trigger();
+        } else {
+          QTest::keyClick(&w, Qt::Key_F11);
+        }
+        QTRY_VERIFY(!w.FullScreen());
+        const int zoom = c.ZoomInFullScreen ? c.ZoomInFullScreen : c.Zoom;
+        QTRY_COMPARE(w.size(), QSize(MainWindow::ClientWidth, MainWindow::ClientHeight) * zoom);
+        QVERIFY2(w.Zoom() == zoom, qPrintable(row));
+        QVERIFY2(w.pos() == c.Place, qPrintable(row + QString(": at %1,%2").arg(w.x()).arg(w.y())));
+        QVERIFY2(!entry->isChecked(), qPrintable(row));
+        if (!c.ZoomInFullScreen) QVERIFY2(w.mask() == shape, qPrintable(row));
+      }
+    }
+  }
+
   // In fast forward each firing of the timer runs frames back to back for a slice of time, and
   // stops early when a frame stops the timer (a breakpoint); outside it, one frame a firing.
   void FastForwardRunsFramesInSlices() {
