@@ -72,6 +72,15 @@ QFont ScaledFont(QFont font, qreal scale) {
   return font;
 }
 
+// The width a text centred in a box needs for none of its ink to be cut off: glyphs may reach past
+// their advance on either side, bold ones most.
+int CentredWidth(const QFont& font, const QString& text) {
+  const QFontMetricsF metrics(font);
+  const qreal advance = metrics.horizontalAdvance(text);
+  const QRectF ink = metrics.tightBoundingRect(text);
+  return static_cast<int>(std::ceil(std::max({advance, advance - 2 * ink.left(), 2 * ink.right() - advance})));
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
@@ -138,8 +147,6 @@ void MainWindow::PlaceControls() {
   speedLabel = Place(new QLabel(QStringLiteral("0.00"), this), "speedLabel", SpeedPlace.x(), SpeedPlace.y(),
                    SpeedPlace.width(), SpeedPlace.height());
   speedFont = ProgramFont(QStringLiteral("Courier New"), 9.75, true);
-  speedFontShown = speedFont;
-  speedPlace = SpeedPlace;
   speedCaption = speedLabel->text();
   speedLabel->setFont(speedFont);
   speedLabel->setAlignment(Qt::AlignCenter);
@@ -894,23 +901,27 @@ void MainWindow::JoypadKeyUp(int qtKey) {
 
 // --- Speed figure ----------------------------------------------------------------------------
 
-// A figure too long for the label at its font is set smaller, down to a readable size; one still
-// too long widens the label to the left, its right edge and its height kept. The fitting is done
-// on the skin's scale, so that the label covers the same part of the skin at every zoom.
 void MainWindow::ShowSpeedFigure(const QString& caption) {
   speedCaption = caption;
   if (noteTimer.isActive()) return;
-  speedFontShown = FontFitting(speedFont, caption, SpeedPlace.size(), Qt::AlignCenter, SmallestSpeedPoints);
-  speedPlace = SpeedPlace;
-  const int needed = static_cast<int>(std::ceil(QFontMetricsF(speedFontShown).horizontalAdvance(caption)));
-  if (needed > speedPlace.width()) speedPlace.setLeft(std::max(SpeedLeftmost, speedPlace.right() + 1 - needed));
-  PlaceSpeedLabel();
   speedLabel->setText(caption);
+  PlaceSpeedLabel();
 }
 
+// A text too long for the label at its font is set smaller, down to a readable size; one still
+// too long widens the label to the left, its right edge and its height kept. The fitting is done
+// at the layout's scale, as a font scaled with the skin grows by its own steps, not exactly with it.
 void MainWindow::PlaceSpeedLabel() {
-  speedLabel->setFont(ScaledFont(speedFontShown, layoutScale));
-  speedLabel->setGeometry(OnWindow(speedPlace));
+  const QString text = speedLabel->text();
+  QRect place = OnWindow(SpeedPlace);
+  const QFont font = FontFitting(ScaledFont(speedFont, layoutScale), text, place.size(), Qt::AlignCenter,
+                                 SmallestSpeedPoints * layoutScale);
+  const int needed = CentredWidth(font, text);
+  if (needed > place.width()) {
+    place.setLeft(std::max(OnWindow(QRect(SpeedLeftmost, 0, 0, 0)).left(), place.right() + 1 - needed));
+  }
+  speedLabel->setFont(font);
+  speedLabel->setGeometry(place);
 }
 
 // A note takes the label's place for a moment, shown whether the figure is or not; the figure

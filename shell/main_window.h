@@ -232,8 +232,6 @@ class MainWindow final : public QWidget {
   QSize skinSize;  // in window pixels, as drawn
   QFont speedFont;
   QFont listFont;
-  QFont speedFontShown;  // speedFont fitted to the caption, before scaling
-  QRect speedPlace;      // the speed label's place on the skin
   QString speedCaption;  // the caption, kept while a note stands in its place
   bool speedShownByKey = false;
   QTimer noteTimer;

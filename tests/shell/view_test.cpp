@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,6 +29,42 @@ namespace {
 bool APressed(const Machine& m) { return (m.JoyButtons & 1) != 0; }
 
 QPoint Centre(const QWidget* control) { return control->geometry().center(); }
+
+// The smallest rectangle holding every pixel of the picture that is not transparent.
+QRect Ink(const QImage& picture) {
+  QRect ink;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (qAlpha(picture.pixel(x, y)) != 0) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  return ink;
+}
+
+// Whether the label draws all of its text: its ink, drawn without the window's background, is as
+// large as the text's drawn freely in its font and colour. Empty when it does; the figures when not.
+QString DrawnWhole(QLabel& label) {
+  QImage drawn(label.size(), QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::transparent);
+  label.render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+  QImage free(label.size() * 3, QImage::Format_ARGB32_Premultiplied);
+  free.fill(Qt::transparent);
+  {
+    QPainter painter(&free);
+    painter.setFont(label.font());
+    painter.setPen(label.palette().color(QPalette::WindowText));
+    painter.drawText(free.rect(), Qt::AlignCenter, label.text());
+  }
+  const QRect shown = Ink(drawn);
+  const QRect whole = Ink(free);
+  const QString figures = QString("\"%1\" in %2x%3 at %4 pt: ink %5 wide of %6, %7 high of %8, from %9 to %10")
+                              .arg(label.text()).arg(label.width()).arg(label.height()).arg(label.font().pointSizeF())
+                              .arg(shown.width()).arg(whole.width()).arg(shown.height()).arg(whole.height())
+                              .arg(shown.left()).arg(shown.right());
+  // A pixel less allows for the text's fraction of a pixel placed otherwise.
+  const bool ok = !whole.isEmpty() && whole.width() - shown.width() <= 1 && whole.height() - shown.height() <= 1;
+  return ok ? QString() : figures;
+}
 
 }  // namespace
 
@@ -217,6 +254,57 @@ class ViewTest : public QObject {
         QVERIFY2(w.pos() == c.Place, qPrintable(row + QString(": at %1,%2").arg(w.x()).arg(w.y())));
         QVERIFY2(!entry->isChecked(), qPrintable(row));
         if (!c.ZoomInFullScreen) QVERIFY2(w.mask() == shape, qPrintable(row));
+      }
+    }
+  }
+
+  // The notes and the speed figure are drawn whole in their label at every zoom and in full screen,
+  // whether set at that zoom or before the zoom changed, though a font scaled with the skin does
+  // not grow exactly with it.
+  void NotesDrawnWholeAtEveryZoom() {
+    const QStringList texts{"Slot 2 is empty", "Slot 6 is empty", "Opened the replay", "Not loaded", "Oldest point",
+                            "Saved slot 7", "No game", "0.00", "12240.46", "59999999999.99"};
+    constexpr int FullScreenLayout = MainWindow::LargestZoom + 1;
+    for (int layout = MainWindow::SmallestZoom; layout <= FullScreenLayout; ++layout) {
+      WindowUnderTest t;
+      MainWindow& w = *t.Window;
+      const Controls c(w);
+      QTest::keyClick(&w, 'F');
+      QVERIFY(c.speedLabel->isVisible());
+      const QString name = layout == FullScreenLayout ? QString("full screen") : QString("%1x").arg(layout);
+      if (layout == FullScreenLayout) {
+        w.SetFullScreen(true);
+        QTRY_VERIFY(w.FullScreen());
+        QTRY_COMPARE(w.size(), w.screen()->geometry().size());
+      } else {
+        w.SetZoom(layout);
+        QCOMPARE(w.Zoom(), layout);
+      }
+      for (const QString& text : texts) {
+        emit w.FrameTimer().SpeedCaptionChanged(text);
+        QCOMPARE(c.speedLabel->text(), text);
+        const QString fault = DrawnWhole(*c.speedLabel);
+        QVERIFY2(fault.isEmpty(), qPrintable(name + ": " + fault));
+      }
+      // Set at 1x, then laid out again for this layout.
+      if (layout == MainWindow::SmallestZoom) continue;
+      WindowUnderTest before;
+      MainWindow& v = *before.Window;
+      const Controls d(v);
+      QTest::keyClick(&v, 'F');
+      for (const QString& text : texts) {
+        emit v.FrameTimer().SpeedCaptionChanged(text);
+        if (layout == FullScreenLayout) {
+          v.SetFullScreen(true);
+          QTRY_COMPARE(v.size(), v.screen()->geometry().size());
+        } else {
+          v.SetZoom(layout);
+        }
+        const QString fault = DrawnWhole(*d.speedLabel);
+        QVERIFY2(fault.isEmpty(), qPrintable(name + ", laid out again: " + fault));
+        v.SetFullScreen(false);
+        QTRY_VERIFY(!v.FullScreen());
+        v.SetZoom(1);
       }
     }
   }
