@@ -23,12 +23,13 @@ std::string Place(int32_t address, const Debugger& debugger, const Machine& m) {
   return text;
 }
 
-// ", hit 5, when A == 3": the hit a stop with a hit count fired at, and its condition.
+// ", hit 5, when A == 3": the hit a stop with a hit count fired at, and its condition. A stop found
+// going back has no hit to name.
 std::string HitAndCondition(const DebugResult& result, const Debugger& debugger) {
   const Stop* stop = FindStop(debugger.Stops, result.StopId);
   if (!stop) return {};
   std::string text;
-  if (stop->Settings.HitTarget > 1) text += ", hit " + std::to_string(result.Hits);
+  if (stop->Settings.HitTarget > 1 && result.Hits > 0) text += ", hit " + std::to_string(result.Hits);
   if (!stop->Settings.ConditionText.empty()) text += ", when " + stop->Settings.ConditionText;
   return text;
 }

@@ -162,6 +162,22 @@ class StopListTest : public QObject {
     QVERIFY(t.Window->FrameTimer().Enabled());  // ran the frame to its end
   }
 
+  // Reverse Continue stops where a run forward would have stopped, whatever the hits: the count is
+  // the run's, not the point's, so its stop names no hit; the condition stays.
+  void AReverseStopNamesNoHit() {
+    Debugging t;
+    t.Window_->findChild<QPushButton*>(QStringLiteral("addWatchButton"))->click();
+    t.Fill(2, QStringLiteral("$C000..$C00F"), QStringLiteral("A > 0"), 3);
+    t.RunUntilStopped();
+    QCOMPARE(t.Host().State().A, 8);
+    QCOMPARE(t.Window_->Status()->text(), QStringLiteral("Watch C000 (counter) written by LD (counter),A at 0103, hit 3, when A > 0"));
+    QTest::keyClick(t.Window_, Qt::Key_F5, Qt::ShiftModifier);
+    QCOMPARE(t.Host().State().PC, 0x103);
+    QCOMPARE(t.Host().State().A, 7);  // the write before
+    QCOMPARE(t.Window_->Status()->text(), QStringLiteral("Watch C000 (counter) written by LD (counter),A at 0103, when A > 0"));
+    QCOMPARE(t.Cell(1, StopListView::HitsColumn), QStringLiteral("3 / 3"));
+  }
+
   // The box refuses what makes no stop, says why, and stays open; a double-click edits.
   void TheBoxSaysWhyAndADoubleClickEdits() {
     Debugging t;
