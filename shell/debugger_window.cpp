@@ -75,6 +75,9 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   status = new QLabel(this);
   status->setObjectName(QStringLiteral("statusLine"));
   status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long stop or news line wraps in the width the window has: its length never widens the window.
+  status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  status->setWordWrap(true);
   watchEntry = new QLineEdit(this);
   watchEntry->setObjectName(QStringLiteral("watchEntry"));
   watchEntry->setPlaceholderText(QStringLiteral("Watch: address or label"));

@@ -565,6 +565,30 @@ class DebuggerWindowTest : public QObject {
     QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Paused at ") + pc), qPrintable(debugger->Status()->text()));
   }
 
+  // A long status line wraps in the window as it is: the window does not widen itself.
+  void ALongStatusLeavesTheWindowsWidth() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    QTest::qWait(50);
+    const int width = debugger->width();
+    const QString news = QStringLiteral("Not modelled here: PUSH AF keeps the low four bits of F, which the machine "
+                                        "does not hold apart from Z and C");
+    const QString words[] = {
+        QStringLiteral("Breakpoint at 01A1 (MainLoop)\n") + news + QLatin1Char('\n') + news,
+        QStringLiteral("Stopped at 0150; LY, DIV and STAT stand still under Step Into (Run, Step Out or Run To Line "
+                       "lets time pass) and a good deal more words than any window of this size could hold on one line"),
+    };
+    for (const QString& said : words) {
+      emit t.Host().Stopped(said);
+      QTest::qWait(50);
+      QCOMPARE(debugger->Status()->text(), said);
+      QCOMPARE(debugger->width(), width);
+      QVERIFY2(debugger->minimumSizeHint().width() <= width,
+               qPrintable(QStringLiteral("%1 > %2").arg(debugger->minimumSizeHint().width()).arg(width)));
+    }
+  }
+
   // A search back over a long recording, Reverse Continue or Last Write, returns at once and goes
   // on a slice at each tick of the real timer, the event loop running between them, saying that
   // it runs, with the machine where it was; Pause, the power switch and closing the window end
