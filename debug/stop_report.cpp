@@ -72,6 +72,17 @@ std::string DescribeStop(const DebugResult& result, const Debugger& debugger, co
   return {};
 }
 
+std::string DescribeEndedGoal(const Goal& goal, const Debugger& debugger, const Machine& m) {
+  std::string words;
+  switch (goal.What) {
+    case Goal::ReachAddress: words = "Stopped running to " + Place(goal.Address, debugger, m); break;
+    case Goal::ReturnOver: words = "Stopped the step over"; break;
+    case Goal::ReturnOut: words = "Stopped the step out"; break;
+    case Goal::None: words = "Stopped"; break;
+  }
+  return words + " at " + Place(m.PC, debugger, m);
+}
+
 std::string DescribePlace(const std::string& words, const Debugger& debugger, const Machine& m) {
   return words + " " + Place(m.PC, debugger, m);
 }

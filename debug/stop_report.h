@@ -15,6 +15,10 @@ namespace tandra::debug {
 // ended.
 std::string DescribeStop(const DebugResult& result, const Debugger& debugger, const Machine& m);
 
+// What a step over, step out or run to still going was, ended where the machine stands: "Stopped
+// running to 0150 (Start) at 0234", "Stopped the step over at 0234", "Stopped the step out at 0234".
+std::string DescribeEndedGoal(const Goal& goal, const Debugger& debugger, const Machine& m);
+
 // Where a move left the machine: the words, then PC as "0150" or "0150 (Start)", as in
 // "Stepped back to 0150 (Start)".
 std::string DescribePlace(const std::string& words, const Debugger& debugger, const Machine& m);

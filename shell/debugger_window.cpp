@@ -244,13 +244,14 @@ void DebuggerWindow::Place() {
   move(target.topLeft());
 }
 
-// With the power off, every command that runs or moves the machine waits for it to come back.
-void DebuggerWindow::PowerChanged(bool on) {
+// With the power off, every command that runs or moves the machine waits for it to come back;
+// the line below says what the power off ended.
+void DebuggerWindow::PowerChanged(bool on, const QString& ended) {
   for (QAction* command : machineCommands) command->setEnabled(on);
   const QString off = QStringLiteral("Power off: the commands that run the machine wait for the power");
   if (!on) {
-    status->setText(off);
-  } else if (status->text() == off) {
+    status->setText(ended.isEmpty() ? off : off + QLatin1Char('\n') + ended);
+  } else if (status->text().startsWith(off)) {
     status->clear();
   }
 }

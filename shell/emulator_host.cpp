@@ -71,7 +71,9 @@ Result<void> EmulatorHost::LoadCartridge(const QByteArray& bytes) {
 }
 
 void EmulatorHost::CartridgeIn(const std::string& path, const files::Sha1Digest& digest) {
+  // A command still running was the previous game's: its goal means nothing in this one.
   EndSearchBack();
+  debug::Cancel(Debugger_);
   CartridgeDigest = digest;
   // The cartridge that goes keeps its session; the new one's comes with its labels.
   SaveSession();
@@ -207,9 +209,25 @@ void EmulatorHost::TellPlace(const char* words, uint64_t dropped) {
 
 void EmulatorHost::SetPowerOn(bool on) {
   if (on == Powered) return;
-  if (!on) EndSearchBack("Stopped searching back, still at");
+  // The power off ends what a command left running, the machine where it stands, and says what.
+  QString ended;
+  if (!on && SearchingBack()) {
+    EndSearchBack();
+    ended = QString::fromStdString(debug::DescribePlace("Stopped searching back, still at", Debugger_, Machine_));
+  } else if (!on) {
+    ended = EndPendingRun();
+  }
+  if (DebuggerShown && !ended.isEmpty()) emit Stopped(ended);
   Powered = on;
-  emit PowerChanged(on);
+  emit PowerChanged(on, ended);
+}
+
+QString EmulatorHost::EndPendingRun() {
+  if (!Debugger_.Pending) return {};
+  const debug::Goal goal = *Debugger_.Pending;
+  debug::Cancel(Debugger_);
+  Timer.SetEnabled(false);
+  return QString::fromStdString(debug::DescribeEndedGoal(goal, Debugger_, Machine_));
 }
 
 bool EmulatorHost::RunFrame() {

@@ -565,6 +565,64 @@ class DebuggerWindowTest : public QObject {
     QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Paused at ") + pc), qPrintable(debugger->Status()->text()));
   }
 
+  // A run to a line or a step out still going ends with the cartridge: loaded straight from the
+  // list, or after the power was switched off (which ends it already, and says so), the new game
+  // runs on its own, with no count going on and no stop at the old goal's address.
+  void APendingRunEndsWithTheCartridge_data() {
+    QTest::addColumn<bool>("stepOut");
+    QTest::addColumn<bool>("powerOffFirst");
+    QTest::newRow("run to, loaded") << false << false;
+    QTest::newRow("run to, power off, loaded") << false << true;
+    QTest::newRow("step out, loaded") << true << false;
+    QTest::newRow("step out, power off, loaded") << true << true;
+  }
+  void APendingRunEndsWithTheCartridge() {
+    QFETCH(bool, stepOut);
+    QFETCH(bool, powerOffFirst);
+    Running t;
+    // The other game reaches 010B at once and stays there: a run to 010B carried over stops it.
+    QByteArray other(11, '\0');
+    other.append("\x18\xFE", 2);  // 010B: JR -2
+    WriteCartridge(t.Folder(), QStringLiteral("other.gb"), other);
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    t.Key(Qt::Key_F11);
+    if (stepOut) {
+      t.Key(Qt::Key_F11, Qt::ShiftModifier);  // the main loop never returns
+    } else {
+      DisassemblyView* listing = debugger->Listing();
+      listing->GoTo(0x10B);  // NOPs the counting loop never reaches
+      QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(listing->RowOf(0x10B)).center());
+      QCOMPARE(listing->Selected(), 0x10B);
+      t.Key(Qt::Key_F4);
+    }
+    for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
+    QVERIFY(t.Host().Debugger().Pending.has_value());
+    QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Running, ")), qPrintable(debugger->Status()->text()));
+
+    if (powerOffFirst) {
+      const QString pc = QStringLiteral("%1").arg(t.State().PC, 4, 16, QLatin1Char('0')).toUpper();
+      QTest::mouseClick(t.Ui().powerSwitch, Qt::LeftButton);
+      QVERIFY(!t.Host().Debugger().Pending.has_value());
+      QVERIFY(!t.Window->FrameTimer().Enabled());
+      const QString ended = stepOut ? QStringLiteral("Stopped the step out at ") + pc
+                                    : QStringLiteral("Stopped running to 010B at ") + pc;
+      QVERIFY2(debugger->Status()->text().startsWith(
+                   QStringLiteral("Power off: the commands that run the machine wait for the power\n") + ended),
+               qPrintable(debugger->Status()->text()));
+    }
+    t.StartFromList(QStringLiteral("other"));
+    QTRY_VERIFY(!t.Host().ReadingLabels());
+    QVERIFY(!t.Host().Debugger().Pending.has_value());
+    QVERIFY(t.Window->FrameTimer().Enabled());
+    for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
+    QVERIFY(t.Window->FrameTimer().Enabled());  // no stop at 010B
+    QCOMPARE(t.State().PC, 0x10B);
+    QVERIFY(!debugger->Status()->text().startsWith(QStringLiteral("Running, ")));
+    QVERIFY(!debugger->Status()->text().startsWith(QStringLiteral("Stopped")));
+    QVERIFY(t.Boxes.Messages.empty());
+  }
+
   // A long status line wraps in the window as it is: the window does not widen itself.
   void ALongStatusLeavesTheWindowsWidth() {
     Running t;
