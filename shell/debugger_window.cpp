@@ -180,6 +180,8 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   connect(&host, &EmulatorHost::Stopped, status, &QLabel::setText);
   connect(&host, &EmulatorHost::PowerChanged, this, &DebuggerWindow::PowerChanged);
   connect(&host, &EmulatorHost::SessionLoaded, this, &DebuggerWindow::SessionLoaded);
+  // A label typed into the Go to box was the previous cartridge's.
+  connect(&host, &EmulatorHost::CartridgeStarted, goToEntry, &QLineEdit::clear);
   // A session read before the window was made.
   if (!host.SessionMemoryAddress().isEmpty()) memory->SetTyped(host.SessionMemoryAddress());
   PowerChanged(host.PowerOn());

@@ -199,6 +199,8 @@ class EmulatorHost final : public QObject {
   // While the debugger is open: the words for a stop (a breakpoint, the watch, a finished step),
   // or why the labels of the cartridge could not be read. A load says nothing yet: empty words.
   void Stopped(const QString& words);
+  // Another cartridge is in the machine; its labels and session come with LabelsReady.
+  void CartridgeStarted();
   // The labels of the cartridge loaded last are in the debugger (none when it has no .sym
   // file, or when reading it failed).
   void LabelsReady();
@@ -290,6 +292,9 @@ class EmulatorHost final : public QObject {
   QString SessionMemory;
   bool SessionReadable = false;  // its session file was read, or there was none
   QString Unreported;            // words for the debugger window when it opens
+  // The status line names the place a stop, a move or a load left the machine at: the first frame
+  // that runs on says that the game runs instead.
+  bool PlaceTold = false;
   // The search back going on at the ticks, if any: one of the two at most.
   std::optional<debug::ReverseContinueSearch> ReverseSearch;
   std::optional<debug::LastWriteSearch> WriteSearch;

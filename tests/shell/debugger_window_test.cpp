@@ -623,6 +623,70 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(t.Boxes.Messages.empty());
   }
 
+  // Once the game runs on after a load, a reset, a pause or a stop, the status line says it runs
+  // instead of naming the place it left; news that came meanwhile (the labels' trouble) stays.
+  void TheStatusLineSaysTheGameRunsOn() {
+    Running t;
+    WriteCartridge(t.Folder(), QStringLiteral("bad.gb"), CountingProgram());
+    QVERIFY(t.Folder().mkdir(QStringLiteral("bad.sym")));
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    const QString running = QStringLiteral("Running");
+    const struct {
+      const char* what;
+      std::function<void()> act;
+      const char* before;
+    } cases[] = {
+        {"a load", [&] { t.StartFromList(QStringLiteral("count")); }, "Loaded, at 0100"},
+        {"a reset", [&] { t.Ui().resetAction->trigger(); }, "Reset, at 0100"},
+        {"a pause", [&] { t.Key(Qt::Key_F6); }, "Paused at "},
+        {"a step", [&] { t.Key(Qt::Key_F11); }, "Stopped at "},
+    };
+    for (const auto& k : cases) {
+      k.act();
+      t.Window->FrameTimer().SetEnabled(false);  // the test runs the frames
+      QTRY_VERIFY(!t.Host().ReadingLabels());
+      QVERIFY2(debugger->Status()->text().startsWith(QLatin1String(k.before)),
+               qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(k.what), debugger->Status()->text())));
+      QTest::keyClick(t.Window.get(), 'R');  // the main window's run key
+      t.Window->FrameTimer().Tick();
+      QCOMPARE(debugger->Status()->text(), running);
+      t.Window->FrameTimer().SetEnabled(false);
+    }
+    // Running on from the past with another input says both, and goes on saying it.
+    for (int i = 0; i < 6; ++i) t.Window->FrameTimer().Tick();
+    for (int i = 0; i < 4; ++i) t.Key(Qt::Key_PageUp);
+    t.Host().Press(JoypadInput::A);
+    t.Window->FrameTimer().SetEnabled(true);
+    for (int i = 0; i < 3; ++i) {
+      t.Window->FrameTimer().Tick();
+      QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Running; left the recording: ")),
+               qPrintable(debugger->Status()->text()));
+    }
+    t.Host().Release(JoypadInput::A);
+    // A load whose labels cannot be read: their trouble is not run over.
+    t.StartFromList(QStringLiteral("bad"));
+    QTRY_VERIFY(!t.Host().ReadingLabels());
+    t.Window->FrameTimer().Tick();
+    QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("the symbol file 'bad.sym' is a folder")),
+             qPrintable(debugger->Status()->text()));
+    t.Window->FrameTimer().SetEnabled(false);
+  }
+
+  // A new cartridge clears the Go to box: its labels were the old one's.
+  void ANewCartridgeClearsTheGoToBox() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    debugger->GoToEntry()->setText(QStringLiteral("Bump"));
+    QTest::keyClick(debugger->GoToEntry(), Qt::Key_Return);
+    QCOMPARE(debugger->Status()->text(), QStringLiteral("Listing at 0110 (Bump)"));
+    WriteCartridge(t.Folder(), QStringLiteral("other.gb"), LoopProgram());
+    t.StartFromList(QStringLiteral("other"));
+    QTRY_VERIFY(!t.Host().ReadingLabels());
+    QVERIFY2(debugger->GoToEntry()->text().isEmpty(), qPrintable(debugger->GoToEntry()->text()));
+  }
+
   // A long status line wraps in the window as it is: the window does not widen itself.
   void ALongStatusLeavesTheWindowsWidth() {
     Running t;
