@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QScreen>
 
 #include "debug/stop_set.h"
 #include "shell/debugger_window.h"
@@ -176,6 +178,62 @@ class StopListTest : public QObject {
     QCOMPARE(t.Host().State().A, 7);  // the write before
     QCOMPARE(t.Window_->Status()->text(), QStringLiteral("Watch C000 (counter) written by LD (counter),A at 0103, when A > 0"));
     QCOMPARE(t.Cell(1, StopListView::HitsColumn), QStringLiteral("3 / 3"));
+  }
+
+  // Ticking a row's box switches its stop where the row stands: the row stays, selected, for the
+  // Delete that follows; deleting the rows one after another leaves none behind, in the table
+  // and on the screen.
+  void TickingAndDeletingRowsLeavesNoGhost() {
+    Debugging t;
+    t.Window_->findChild<QPushButton*>(QStringLiteral("addWatchButton"))->click();
+    t.Fill(2, QStringLiteral("counter"), QString(), 0);
+    QCOMPARE(t.Rows(), (QStringList{MachineRow, QStringLiteral("Write watch | counter |  | 0")}));
+    t.Window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.Window_));
+    QPushButton* remove = t.Window_->findChild<QPushButton*>(QStringLiteral("deleteStopButton"));
+    auto click = [&](int row, bool onTheBox) {
+      QTreeWidgetItem* item = t.Table()->topLevelItem(row);
+      const QRect r = t.Table()->visualItemRect(item);
+      const int x = onTheBox ? t.Table()->header()->sectionViewportPosition(StopListView::OnColumn) + 12
+                             : t.Table()->header()->sectionViewportPosition(StopListView::KindColumn) + 10;
+      QTest::mouseClick(t.Table()->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
+    };
+    click(1, false);
+    QTreeWidgetItem* watchRow = t.Table()->topLevelItem(1);
+    QVERIFY(watchRow->isSelected());
+    click(1, true);
+    const uint32_t id = t.Host().Debugger().Stops.List.front().Id;
+    QVERIFY(!debug::FindStop(t.Host().Debugger().Stops, id)->Settings.Enabled);
+    QCOMPARE(t.Table()->topLevelItemCount(), 2);
+    QVERIFY(t.Table()->topLevelItem(1)->isSelected());
+    QVERIFY(remove->isEnabled());
+    QCOMPARE(t.Table()->topLevelItem(1), watchRow);  // the same row, not one made again under the click
+    QCOMPARE(watchRow->checkState(StopListView::OnColumn), Qt::Unchecked);
+    // Ticked again from the list's side (the stop switched on elsewhere), the box follows.
+    debug::EnableStop(t.Host().Debugger().Stops, id, true);
+    t.List()->Show();
+    QCOMPARE(watchRow->checkState(StopListView::OnColumn), Qt::Checked);
+    debug::EnableStop(t.Host().Debugger().Stops, id, false);
+    t.List()->Show();
+
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(t.Rows(), QStringList{MachineRow});
+    click(0, false);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(t.Host().BreakAddress(), -1);
+    QCOMPARE(t.Table()->topLevelItemCount(), 0);
+    QCOMPARE(t.Table()->model()->rowCount(), 0);
+    QTest::qWait(50);
+    // No row is drawn: the viewport, as the window last painted it, is the background alone.
+    const QImage window = t.Window_->screen()->grabWindow(t.Window_->winId()).toImage();
+    const QRect area(t.Table()->viewport()->mapTo(t.Window_, QPoint(0, 0)), t.Table()->viewport()->size());
+    const QImage shown = window.copy(area);
+    const QRgb background = shown.pixel(shown.width() - 1, shown.height() - 1);
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if (shown.pixel(x, y) != background) QFAIL(qPrintable(QStringLiteral("drawn at %1,%2").arg(x).arg(y)));
+      }
+    }
   }
 
   // The box refuses what makes no stop, says why, and stays open; a double-click edits.
