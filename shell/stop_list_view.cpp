@@ -132,6 +132,9 @@ void StopListView::Rebuild() {
     if (!machineSelected && stop.Id == selected) item->setSelected(true);
   }
   filling = false;
+  // The table made again repaints only the columns whose width changed: the rows that went would
+  // stay drawn in the others until some later paint.
+  table->viewport()->update();
   SelectionChanged();
 }
 

@@ -181,8 +181,8 @@ class StopListTest : public QObject {
   }
 
   // Ticking a row's box switches its stop where the row stands: the row stays, selected, for the
-  // Delete that follows; deleting the rows one after another leaves none behind, in the table
-  // and on the screen.
+  // Delete that follows. Deleting the rows one after another leaves none behind, in the table and
+  // on the screen: a row that went is not left drawn below those that stay.
   void TickingAndDeletingRowsLeavesNoGhost() {
     Debugging t;
     t.Window_->findChild<QPushButton*>(QStringLiteral("addWatchButton"))->click();
@@ -216,24 +216,34 @@ class StopListTest : public QObject {
     debug::EnableStop(t.Host().Debugger().Stops, id, false);
     t.List()->Show();
 
+    // Below the rows left, nothing is drawn: the viewport, as the window last painted it, is the
+    // background alone there.
+    const auto nothingDrawnBelow = [&](int rows) {
+      QTest::qWait(50);
+      const QImage window = t.Window_->screen()->grabWindow(t.Window_->winId()).toImage();
+      QRect area(t.Table()->viewport()->mapTo(t.Window_, QPoint(0, 0)), t.Table()->viewport()->size());
+      if (rows > 0) area.setTop(area.top() + t.Table()->visualItemRect(t.Table()->topLevelItem(rows - 1)).bottom() + 1);
+      const QImage shown = window.copy(area);
+      const QRgb background = shown.pixel(shown.width() - 1, shown.height() - 1);
+      for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+          if (shown.pixel(x, y) != background) return QStringLiteral("drawn at %1,%2 below %3 rows").arg(x).arg(y).arg(rows);
+        }
+      }
+      return QString();
+    };
+    // The machine's row first, then the watch's.
+    click(0, false);
     QTest::mouseClick(remove, Qt::LeftButton);
-    QCOMPARE(t.Rows(), QStringList{MachineRow});
+    QCOMPARE(t.Rows(), QStringList{QStringLiteral("Write watch | counter |  | 0")});
+    QCOMPARE(t.Table()->model()->rowCount(), 1);
+    QCOMPARE(nothingDrawnBelow(1), QString());
     click(0, false);
     QTest::mouseClick(remove, Qt::LeftButton);
     QCOMPARE(t.Host().BreakAddress(), -1);
     QCOMPARE(t.Table()->topLevelItemCount(), 0);
     QCOMPARE(t.Table()->model()->rowCount(), 0);
-    QTest::qWait(50);
-    // No row is drawn: the viewport, as the window last painted it, is the background alone.
-    const QImage window = t.Window_->screen()->grabWindow(t.Window_->winId()).toImage();
-    const QRect area(t.Table()->viewport()->mapTo(t.Window_, QPoint(0, 0)), t.Table()->viewport()->size());
-    const QImage shown = window.copy(area);
-    const QRgb background = shown.pixel(shown.width() - 1, shown.height() - 1);
-    for (int y = 0; y < shown.height(); ++y) {
-      for (int x = 0; x < shown.width(); ++x) {
-        if (shown.pixel(x, y) != background) QFAIL(qPrintable(QStringLiteral("drawn at %1,%2").arg(x).arg(y)));
-      }
-    }
+    QCOMPARE(nothingDrawnBelow(0), QString());
   }
 
   // The box refuses what makes no stop, says why, and stays open; a double-click edits.
