@@ -85,7 +85,8 @@ struct DebugResult {
   int32_t PC = 0;       // where the machine stands now
   bool LcdOn = false;   // the last frame call ended with the LCD on: compose and show the picture
   int FrameCalls = 0;   // frame calls run, by a step over or out or a run to all its slices; 0 for a step into
-  // ListedBreakpoint, Watch and AccessWatch: the stop of the list, and its hits so far.
+  // ListedBreakpoint, Watch and AccessWatch: the stop of the list, and its hits so far (0 for a
+  // reverse continue's stop: the count is a run's, not kept for each point of the timeline).
   uint32_t StopId = 0;
   int64_t Hits = 0;
   // Watch: the first byte of its range that changed, with its two values. AccessWatch: the first

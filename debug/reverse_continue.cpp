@@ -145,7 +145,7 @@ SearchProgress ReverseContinueSearch::Continue(Debugger& debugger, Machine& m,
   const Fired& fired = *state_->fired;
   DebugResult result{fired.Reason, m.PC};
   result.StopId = fired.StopId;
-  if (const Stop* stop = FindStop(debugger.Stops, fired.StopId)) result.Hits = stop->Hits;
+  // The hits are counted by running forward, not kept for each point: the stop names none.
   result.WatchAddress = fired.WatchAddress;
   result.WatchBefore = fired.WatchBefore;
   result.WatchAfter = fired.WatchAfter;

@@ -23,12 +23,13 @@ std::string Place(int32_t address, const Debugger& debugger, const Machine& m) {
   return text;
 }
 
-// ", hit 5, when A == 3": the hit a stop with a hit count fired at, and its condition.
+// ", hit 5, when A == 3": the hit a stop with a hit count fired at, and its condition. A stop found
+// going back has no hit to name.
 std::string HitAndCondition(const DebugResult& result, const Debugger& debugger) {
   const Stop* stop = FindStop(debugger.Stops, result.StopId);
   if (!stop) return {};
   std::string text;
-  if (stop->Settings.HitTarget > 1) text += ", hit " + std::to_string(result.Hits);
+  if (stop->Settings.HitTarget > 1 && result.Hits > 0) text += ", hit " + std::to_string(result.Hits);
   if (!stop->Settings.ConditionText.empty()) text += ", when " + stop->Settings.ConditionText;
   return text;
 }
@@ -69,6 +70,17 @@ std::string DescribeStop(const DebugResult& result, const Debugger& debugger, co
              " so far (Pause stops)";
   }
   return {};
+}
+
+std::string DescribeEndedGoal(const Goal& goal, const Debugger& debugger, const Machine& m) {
+  std::string words;
+  switch (goal.What) {
+    case Goal::ReachAddress: words = "Stopped running to " + Place(goal.Address, debugger, m); break;
+    case Goal::ReturnOver: words = "Stopped the step over"; break;
+    case Goal::ReturnOut: words = "Stopped the step out"; break;
+    case Goal::None: words = "Stopped"; break;
+  }
+  return words + " at " + Place(m.PC, debugger, m);
 }
 
 std::string DescribePlace(const std::string& words, const Debugger& debugger, const Machine& m) {

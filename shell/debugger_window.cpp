@@ -75,6 +75,9 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   status = new QLabel(this);
   status->setObjectName(QStringLiteral("statusLine"));
   status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long stop or news line wraps in the width the window has: its length never widens the window.
+  status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  status->setWordWrap(true);
   watchEntry = new QLineEdit(this);
   watchEntry->setObjectName(QStringLiteral("watchEntry"));
   watchEntry->setPlaceholderText(QStringLiteral("Watch: address or label"));
@@ -177,6 +180,8 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, Q
   connect(&host, &EmulatorHost::Stopped, status, &QLabel::setText);
   connect(&host, &EmulatorHost::PowerChanged, this, &DebuggerWindow::PowerChanged);
   connect(&host, &EmulatorHost::SessionLoaded, this, &DebuggerWindow::SessionLoaded);
+  // A label typed into the Go to box was the previous cartridge's.
+  connect(&host, &EmulatorHost::CartridgeStarted, goToEntry, &QLineEdit::clear);
   // A session read before the window was made.
   if (!host.SessionMemoryAddress().isEmpty()) memory->SetTyped(host.SessionMemoryAddress());
   PowerChanged(host.PowerOn());
@@ -241,13 +246,14 @@ void DebuggerWindow::Place() {
   move(target.topLeft());
 }
 
-// With the power off, every command that runs or moves the machine waits for it to come back.
-void DebuggerWindow::PowerChanged(bool on) {
+// With the power off, every command that runs or moves the machine waits for it to come back;
+// the line below says what the power off ended.
+void DebuggerWindow::PowerChanged(bool on, const QString& ended) {
   for (QAction* command : machineCommands) command->setEnabled(on);
   const QString off = QStringLiteral("Power off: the commands that run the machine wait for the power");
   if (!on) {
-    status->setText(off);
-  } else if (status->text() == off) {
+    status->setText(ended.isEmpty() ? off : off + QLatin1Char('\n') + ended);
+  } else if (status->text().startsWith(off)) {
     status->clear();
   }
 }

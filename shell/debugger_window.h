@@ -69,7 +69,7 @@ class DebuggerWindow final : public QWidget {
   void FrameForward();
   void StepForward();
   void ReverseContinue();
-  void PowerChanged(bool on);
+  void PowerChanged(bool on, const QString& ended = {});
   void Place();
   void PlaceIfOffScreen();
   void ToggleBreakpoint(int32_t address);

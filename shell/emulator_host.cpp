@@ -71,7 +71,9 @@ Result<void> EmulatorHost::LoadCartridge(const QByteArray& bytes) {
 }
 
 void EmulatorHost::CartridgeIn(const std::string& path, const files::Sha1Digest& digest) {
+  // A command still running was the previous game's: its goal means nothing in this one.
   EndSearchBack();
+  debug::Cancel(Debugger_);
   CartridgeDigest = digest;
   // The cartridge that goes keeps its session; the new one's comes with its labels.
   SaveSession();
@@ -80,6 +82,7 @@ void EmulatorHost::CartridgeIn(const std::string& path, const files::Sha1Digest&
   SessionMemory.clear();
   SessionReadable = false;
   Unreported.clear();
+  emit CartridgeStarted();
   Debugger_.Recorded.Start(Machine_);
   Debugger_.Symbols = {};
   ReadLabels(path);
@@ -145,6 +148,8 @@ void EmulatorHost::SaveSession() {
 
 void EmulatorHost::Report(const QString& words) {
   if (DebuggerShown) {
+    // News that stays while the game runs on.
+    PlaceTold = false;
     emit Stopped(words);
   } else {
     Unreported = words;
@@ -185,6 +190,7 @@ Result<void> EmulatorHost::LoadState(const std::string& path) {
   const uint64_t dropped = NoteOutsideChange();
   RedrawScreen();
   if (DebuggerShown) {
+    PlaceTold = true;
     emit Stopped(WithDropped(
         QString::fromStdString(debug::DescribePlace("Loaded the state, at", Debugger_, Machine_)), dropped));
     emit StateChanged(true);
@@ -202,14 +208,34 @@ void EmulatorHost::TellPlace(const char* words, uint64_t dropped) {
   if (!DebuggerShown) return;
   QString text = QString::fromStdString(debug::DescribePlace(words, Debugger_, Machine_));
   if (dropped > 0) text += QStringLiteral("; left the recording: %1 recorded instructions after this point dropped").arg(dropped);
+  PlaceTold = true;
   emit Stopped(text);
 }
 
 void EmulatorHost::SetPowerOn(bool on) {
   if (on == Powered) return;
-  if (!on) EndSearchBack("Stopped searching back, still at");
+  // The power off ends what a command left running, the machine where it stands, and says what.
+  QString ended;
+  if (!on && SearchingBack()) {
+    EndSearchBack();
+    ended = QString::fromStdString(debug::DescribePlace("Stopped searching back, still at", Debugger_, Machine_));
+  } else if (!on) {
+    ended = EndPendingRun();
+  }
+  if (DebuggerShown && !ended.isEmpty()) {
+    PlaceTold = true;
+    emit Stopped(ended);
+  }
   Powered = on;
-  emit PowerChanged(on);
+  emit PowerChanged(on, ended);
+}
+
+QString EmulatorHost::EndPendingRun() {
+  if (!Debugger_.Pending) return {};
+  const debug::Goal goal = *Debugger_.Pending;
+  debug::Cancel(Debugger_);
+  Timer.SetEnabled(false);
+  return QString::fromStdString(debug::DescribeEndedGoal(goal, Debugger_, Machine_));
 }
 
 bool EmulatorHost::RunFrame() {
@@ -242,9 +268,17 @@ bool EmulatorHost::RunFrame() {
     const bool stopped = result.Reason != debug::StopReason::FrameEnded && result.Reason != debug::StopReason::Running;
     if (stopped) Timer.SetEnabled(false);
     if (result.LcdOn) RedrawScreen();
-    const bool told = result.Reason != debug::StopReason::FrameEnded || dropped > 0;
+    // A frame that runs on leaves the place the status line named behind: it says the game runs.
+    const bool runsOn = result.Reason == debug::StopReason::FrameEnded;
+    QString words;
+    if (!runsOn) {
+      words = Words(result, dropped);
+    } else if (dropped > 0 || PlaceTold) {
+      words = WithDropped(QStringLiteral("Running"), dropped);
+    }
+    PlaceTold = !runsOn && result.Reason != debug::StopReason::Running;
     const QString news = QString::fromStdString(debug::TakeUnmodelledNews(Debugger_));
-    if (told || !news.isEmpty()) emit Stopped(WithNews(told ? Words(result, dropped) : QString(), news));
+    if (!words.isEmpty() || !news.isEmpty()) emit Stopped(WithNews(words, news));
     emit StateChanged(false);
     return true;
   }
@@ -276,7 +310,10 @@ void EmulatorHost::SetDebuggerOpen(bool open) {
     debug::Cancel(Debugger_);
   }
   DebuggerShown = open;
+  // The status line may name a place from when the window was last open.
+  PlaceTold = open;
   if (open && !Unreported.isEmpty()) {
+    PlaceTold = false;
     emit Stopped(Unreported);
     Unreported.clear();
   }
@@ -368,6 +405,7 @@ QString EmulatorHost::WithDropped(const QString& words, uint64_t dropped) {
 // A step with the power off (the main window's S) shows no picture, as the plain step does not.
 void EmulatorHost::Finish(const debug::DebugResult& result) {
   if (Powered) RedrawScreen();
+  PlaceTold = true;
   emit Stopped(WithNews(Words(result, Debugger_.Recorded.DroppedByLastCall()),
                         QString::fromStdString(debug::TakeUnmodelledNews(Debugger_))));
   emit StateChanged(true);

@@ -137,7 +137,8 @@ class EmulatorHost final : public QObject {
   // The debugger window's commands. Each stops the frame timer, acts, composes the frame from
   // video memory as it stands and tells StateChanged (and Stopped, with the words for it). Step
   // over, step out and run to that are not done after their first frame call go on in slices on
-  // the frame timer's ticks, and Pause ends them. Nothing runs while the power is off.
+  // the frame timer's ticks; Pause, the power switched off and a cartridge loaded end them.
+  // Nothing runs while the power is off.
   void StepOver();
   void StepOut();
   void RunTo(int32_t address);
@@ -180,7 +181,8 @@ class EmulatorHost final : public QObject {
   void SetSessionMemoryAddress(const QString& text) { SessionMemory = text; }
 
   // The main window's power switch: off, the debugger's commands run nothing and steps show no
-  // picture; the main window's own keys act as they do without a debugger.
+  // picture, and a command still running ends; the main window's own keys act as they do
+  // without a debugger.
   void SetPowerOn(bool on);
   bool PowerOn() const { return Powered; }
 
@@ -197,6 +199,8 @@ class EmulatorHost final : public QObject {
   // While the debugger is open: the words for a stop (a breakpoint, the watch, a finished step),
   // or why the labels of the cartridge could not be read. A load says nothing yet: empty words.
   void Stopped(const QString& words);
+  // Another cartridge is in the machine; its labels and session come with LabelsReady.
+  void CartridgeStarted();
   // The labels of the cartridge loaded last are in the debugger (none when it has no .sym
   // file, or when reading it failed).
   void LabelsReady();
@@ -205,13 +209,16 @@ class EmulatorHost final : public QObject {
   void Edited();
   // A cartridge's session has been read; the memory view goes to its address (when not empty).
   void SessionLoaded(const QString& memoryAddress);
-  void PowerChanged(bool on);
+  // ended: what the power off ended (a step over, step out or run to, or a search back), in the
+  // words told with Stopped just before; empty when nothing was running.
+  void PowerChanged(bool on, const QString& ended);
   // Rewinding reached the oldest recorded point and stays there.
   void RewindReachedOldest();
 
  private:
-  // What follows a cartridge's load into the machine: its digest and path kept, the session of
-  // the one before saved, the stops cleared, the timeline started over and the labels read.
+  // What follows a cartridge's load into the machine: a debugger command or search still running
+  // ended, its digest and path kept, the session of the one before saved, the stops cleared, the
+  // timeline started over and the labels read.
   void CartridgeIn(const std::string& path, const files::Sha1Digest& digest);
   // The timeline built from a replay takes the place of the session's, the machine at its start.
   void TakeReplay(debug::Timeline& built);
@@ -240,6 +247,9 @@ class EmulatorHost final : public QObject {
   QString Words(const debug::DebugResult& result, uint64_t dropped) const;
   // words, then what the recording lost when dropped is not 0.
   static QString WithDropped(const QString& words, uint64_t dropped);
+  // Ends a pending step over, step out or run to, the timer stopped; the words for what ended,
+  // or "" when none was pending.
+  QString EndPendingRun();
   // Says where the machine stands after a reset, a load or a pause, and how much of the recorded
   // future went.
   void TellPlace(const char* words, uint64_t dropped = 0);
@@ -282,6 +292,9 @@ class EmulatorHost final : public QObject {
   QString SessionMemory;
   bool SessionReadable = false;  // its session file was read, or there was none
   QString Unreported;            // words for the debugger window when it opens
+  // The status line names the place a stop, a move or a load left the machine at: the first frame
+  // that runs on says that the game runs instead.
+  bool PlaceTold = false;
   // The search back going on at the ticks, if any: one of the two at most.
   std::optional<debug::ReverseContinueSearch> ReverseSearch;
   std::optional<debug::LastWriteSearch> WriteSearch;

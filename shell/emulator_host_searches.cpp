@@ -38,6 +38,7 @@ void EmulatorHost::SearchBackSlice() {
     const uint64_t oldest = Debugger_.Recorded.Oldest().Call;
     const uint64_t whole = at.Limit.Call > oldest ? at.Limit.Call - oldest : 1;
     const uint64_t searched = at.Limit.Call - std::max(at.StopAt.Call, oldest);
+    PlaceTold = true;
     emit Stopped(QStringLiteral("Running, searching back: %1% of the recording searched").arg(searched * 100 / whole));
     return;
   }
@@ -48,6 +49,7 @@ void EmulatorHost::SearchBackSlice() {
     return;
   }
   Timer.SetEnabled(false);
+  PlaceTold = true;
   if (ReverseSearch) {
     const debug::DebugResult result = ReverseSearch->Result();
     ReverseSearch.reset();

@@ -70,14 +70,14 @@ StopListView::StopListView(QWidget* parent, debug::Debugger& d, Machine& m) : QW
   SelectionChanged();
 }
 
-// Each row as a number: its id (0 for the machine's breakpoint), on or off, and the address, so
-// that a change of any of them makes the rows again.
+// Each row as a number: its id (0 for the machine's breakpoint), kind and address, so that a
+// change of any of them makes the rows again. On and off and the hits change in the rows as they
+// stand: a tick in a row's box must not take down the row Qt is still handling the click on.
 void StopListView::Show() {
   std::vector<uint64_t> now;
   if (debug::MachineBreakpointSet(machine)) now.push_back(static_cast<uint64_t>(machine.BreakAddress) << 33);
   for (const debug::Stop& stop : debugger.Stops.List) {
-    now.push_back(stop.Id | (uint64_t{stop.Settings.Enabled} << 32) | (static_cast<uint64_t>(stop.First) << 33) |
-                  (static_cast<uint64_t>(stop.Settings.Kind) << 50));
+    now.push_back(stop.Id | (static_cast<uint64_t>(stop.First) << 33) | (static_cast<uint64_t>(stop.Settings.Kind) << 50));
   }
   if (now != shown) {
     shown = std::move(now);
@@ -88,6 +88,8 @@ void StopListView::Show() {
   for (int row = 0; row < table->topLevelItemCount(); ++row) {
     QTreeWidgetItem* item = table->topLevelItem(row);
     if (const debug::Stop* stop = debug::FindStop(debugger.Stops, item->data(OnColumn, IdRole).toUInt())) {
+      const Qt::CheckState on = stop->Settings.Enabled ? Qt::Checked : Qt::Unchecked;
+      if (item->checkState(OnColumn) != on) item->setCheckState(OnColumn, on);
       const QString hits = HitsText(*stop);
       if (item->text(HitsColumn) != hits) item->setText(HitsColumn, hits);
     }
@@ -130,6 +132,9 @@ void StopListView::Rebuild() {
     if (!machineSelected && stop.Id == selected) item->setSelected(true);
   }
   filling = false;
+  // The table made again repaints only the columns whose width changed: the rows that went would
+  // stay drawn in the others until some later paint.
+  table->viewport()->update();
   SelectionChanged();
 }
 

@@ -32,7 +32,8 @@ class StopListView final : public QWidget {
 
   StopListView(QWidget* parent, debug::Debugger& debugger, Machine& machine);
 
-  // Brings the rows up to date with the stops; the hits only, while the stops are the same.
+  // Brings the rows up to date with the stops; only the boxes and the hits, in the rows as they
+  // stand, while the stops are the same ones.
   void Show();
   // Told after a stop was added, edited, switched or deleted, and after the machine's breakpoint
   // was cleared.

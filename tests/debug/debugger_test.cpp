@@ -140,6 +140,24 @@ TEST(StepOut, RunsInSlicesWithNoFrameLimit) {
 
 // A step into counts no time, so on a HALT or a read of the registers only line ends change it
 // says so; on other instructions it says where it stopped and nothing more.
+// A command ended before its goal (the power switched off) is named with where the machine stands.
+TEST(EndedGoal, NamesTheCommandAndThePlace) {
+  Machine m = MachineWithCode({0x18, 0xFE});  // JR -2 at 0x100
+  Debugger debugger;
+  ParseSymbols("00:0100 Spin\n00:0150 Start\n", debugger.Symbols);
+  struct Case { Goal::Kind kind; int32_t address; const char* words; } cases[] = {
+      {Goal::ReachAddress, 0x150, "Stopped running to 0150 (Start) at 0100 (Spin)"},
+      {Goal::ReachAddress, 0x160, "Stopped running to 0160 at 0100 (Spin)"},
+      {Goal::ReturnOver, 0x102, "Stopped the step over at 0100 (Spin)"},
+      {Goal::ReturnOut, 0, "Stopped the step out at 0100 (Spin)"},
+  };
+  for (const auto& k : cases) {
+    Goal goal{k.kind};
+    goal.Address = k.address;
+    EXPECT_EQ(DescribeEndedGoal(goal, debugger, m), k.words);
+  }
+}
+
 TEST(StepInto, SaysTimeStandsStillOnAHaltOrAPoll) {
   const std::string stopped = "Stopped at ";
   const std::string note = "; LY, DIV and STAT stand still under Step Into (Run, Step Out or Run To Line lets time pass)";

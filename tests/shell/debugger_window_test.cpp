@@ -565,6 +565,152 @@ class DebuggerWindowTest : public QObject {
     QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Paused at ") + pc), qPrintable(debugger->Status()->text()));
   }
 
+  // A run to a line or a step out still going ends with the cartridge: loaded straight from the
+  // list, or after the power was switched off (which ends it already, and says so), the new game
+  // runs on its own, with no count going on and no stop at the old goal's address.
+  void APendingRunEndsWithTheCartridge_data() {
+    QTest::addColumn<bool>("stepOut");
+    QTest::addColumn<bool>("powerOffFirst");
+    QTest::newRow("run to, loaded") << false << false;
+    QTest::newRow("run to, power off, loaded") << false << true;
+    QTest::newRow("step out, loaded") << true << false;
+    QTest::newRow("step out, power off, loaded") << true << true;
+  }
+  void APendingRunEndsWithTheCartridge() {
+    QFETCH(bool, stepOut);
+    QFETCH(bool, powerOffFirst);
+    Running t;
+    // The other game reaches 010B at once and stays there: a run to 010B carried over stops it.
+    QByteArray other(11, '\0');
+    other.append("\x18\xFE", 2);  // 010B: JR -2
+    WriteCartridge(t.Folder(), QStringLiteral("other.gb"), other);
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    t.Key(Qt::Key_F11);
+    if (stepOut) {
+      t.Key(Qt::Key_F11, Qt::ShiftModifier);  // the main loop never returns
+    } else {
+      DisassemblyView* listing = debugger->Listing();
+      listing->GoTo(0x10B);  // NOPs the counting loop never reaches
+      QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(listing->RowOf(0x10B)).center());
+      QCOMPARE(listing->Selected(), 0x10B);
+      t.Key(Qt::Key_F4);
+    }
+    for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
+    QVERIFY(t.Host().Debugger().Pending.has_value());
+    QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Running, ")), qPrintable(debugger->Status()->text()));
+
+    if (powerOffFirst) {
+      const QString pc = QStringLiteral("%1").arg(t.State().PC, 4, 16, QLatin1Char('0')).toUpper();
+      QTest::mouseClick(t.Ui().powerSwitch, Qt::LeftButton);
+      QVERIFY(!t.Host().Debugger().Pending.has_value());
+      QVERIFY(!t.Window->FrameTimer().Enabled());
+      const QString ended = stepOut ? QStringLiteral("Stopped the step out at ") + pc
+                                    : QStringLiteral("Stopped running to 010B at ") + pc;
+      QVERIFY2(debugger->Status()->text().startsWith(
+                   QStringLiteral("Power off: the commands that run the machine wait for the power\n") + ended),
+               qPrintable(debugger->Status()->text()));
+    }
+    t.StartFromList(QStringLiteral("other"));
+    QTRY_VERIFY(!t.Host().ReadingLabels());
+    QVERIFY(!t.Host().Debugger().Pending.has_value());
+    QVERIFY(t.Window->FrameTimer().Enabled());
+    for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
+    QVERIFY(t.Window->FrameTimer().Enabled());  // no stop at 010B
+    QCOMPARE(t.State().PC, 0x10B);
+    QVERIFY(!debugger->Status()->text().startsWith(QStringLiteral("Running, ")));
+    QVERIFY(!debugger->Status()->text().startsWith(QStringLiteral("Stopped")));
+    QVERIFY(t.Boxes.Messages.empty());
+  }
+
+  // Once the game runs on after a load, a reset, a pause or a stop, the status line says it runs
+  // instead of naming the place it left; news that came meanwhile (the labels' trouble) stays.
+  void TheStatusLineSaysTheGameRunsOn() {
+    Running t;
+    WriteCartridge(t.Folder(), QStringLiteral("bad.gb"), CountingProgram());
+    QVERIFY(t.Folder().mkdir(QStringLiteral("bad.sym")));
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    const QString running = QStringLiteral("Running");
+    const struct {
+      const char* what;
+      std::function<void()> act;
+      const char* before;
+    } cases[] = {
+        {"a load", [&] { t.StartFromList(QStringLiteral("count")); }, "Loaded, at 0100"},
+        {"a reset", [&] { t.Ui().resetAction->trigger(); }, "Reset, at 0100"},
+        {"a pause", [&] { t.Key(Qt::Key_F6); }, "Paused at "},
+        {"a step", [&] { t.Key(Qt::Key_F11); }, "Stopped at "},
+    };
+    for (const auto& k : cases) {
+      k.act();
+      t.Window->FrameTimer().SetEnabled(false);  // the test runs the frames
+      QTRY_VERIFY(!t.Host().ReadingLabels());
+      QVERIFY2(debugger->Status()->text().startsWith(QLatin1String(k.before)),
+               qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(k.what), debugger->Status()->text())));
+      QTest::keyClick(t.Window.get(), 'R');  // the main window's run key
+      t.Window->FrameTimer().Tick();
+      QCOMPARE(debugger->Status()->text(), running);
+      t.Window->FrameTimer().SetEnabled(false);
+    }
+    // Running on from the past with another input says both, and goes on saying it.
+    for (int i = 0; i < 6; ++i) t.Window->FrameTimer().Tick();
+    for (int i = 0; i < 4; ++i) t.Key(Qt::Key_PageUp);
+    t.Host().Press(JoypadInput::A);
+    t.Window->FrameTimer().SetEnabled(true);
+    for (int i = 0; i < 3; ++i) {
+      t.Window->FrameTimer().Tick();
+      QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Running; left the recording: ")),
+               qPrintable(debugger->Status()->text()));
+    }
+    t.Host().Release(JoypadInput::A);
+    // A load whose labels cannot be read: their trouble is not run over.
+    t.StartFromList(QStringLiteral("bad"));
+    QTRY_VERIFY(!t.Host().ReadingLabels());
+    t.Window->FrameTimer().Tick();
+    QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("the symbol file 'bad.sym' is a folder")),
+             qPrintable(debugger->Status()->text()));
+    t.Window->FrameTimer().SetEnabled(false);
+  }
+
+  // A new cartridge clears the Go to box: its labels were the old one's.
+  void ANewCartridgeClearsTheGoToBox() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    debugger->GoToEntry()->setText(QStringLiteral("Bump"));
+    QTest::keyClick(debugger->GoToEntry(), Qt::Key_Return);
+    QCOMPARE(debugger->Status()->text(), QStringLiteral("Listing at 0110 (Bump)"));
+    WriteCartridge(t.Folder(), QStringLiteral("other.gb"), LoopProgram());
+    t.StartFromList(QStringLiteral("other"));
+    QTRY_VERIFY(!t.Host().ReadingLabels());
+    QVERIFY2(debugger->GoToEntry()->text().isEmpty(), qPrintable(debugger->GoToEntry()->text()));
+  }
+
+  // A long status line wraps in the window as it is: the window does not widen itself.
+  void ALongStatusLeavesTheWindowsWidth() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    QTest::qWait(50);
+    const int width = debugger->width();
+    const QString news = QStringLiteral("Not modelled here: PUSH AF keeps the low four bits of F, which the machine "
+                                        "does not hold apart from Z and C");
+    const QString words[] = {
+        QStringLiteral("Breakpoint at 01A1 (MainLoop)\n") + news + QLatin1Char('\n') + news,
+        QStringLiteral("Stopped at 0150; LY, DIV and STAT stand still under Step Into (Run, Step Out or Run To Line "
+                       "lets time pass) and a good deal more words than any window of this size could hold on one line"),
+    };
+    for (const QString& said : words) {
+      emit t.Host().Stopped(said);
+      QTest::qWait(50);
+      QCOMPARE(debugger->Status()->text(), said);
+      QCOMPARE(debugger->width(), width);
+      QVERIFY2(debugger->minimumSizeHint().width() <= width,
+               qPrintable(QStringLiteral("%1 > %2").arg(debugger->minimumSizeHint().width()).arg(width)));
+    }
+  }
+
   // A search back over a long recording, Reverse Continue or Last Write, returns at once and goes
   // on a slice at each tick of the real timer, the event loop running between them, saying that
   // it runs, with the machine where it was; Pause, the power switch and closing the window end

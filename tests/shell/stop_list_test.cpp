@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QScreen>
 
 #include "debug/stop_set.h"
 #include "shell/debugger_window.h"
@@ -160,6 +162,88 @@ class StopListTest : public QObject {
     t.Window->FrameTimer().SetEnabled(true);
     t.Window->FrameTimer().Tick();
     QVERIFY(t.Window->FrameTimer().Enabled());  // ran the frame to its end
+  }
+
+  // Reverse Continue stops where a run forward would have stopped, whatever the hits: the count is
+  // the run's, not the point's, so its stop names no hit; the condition stays.
+  void AReverseStopNamesNoHit() {
+    Debugging t;
+    t.Window_->findChild<QPushButton*>(QStringLiteral("addWatchButton"))->click();
+    t.Fill(2, QStringLiteral("$C000..$C00F"), QStringLiteral("A > 0"), 3);
+    t.RunUntilStopped();
+    QCOMPARE(t.Host().State().A, 8);
+    QCOMPARE(t.Window_->Status()->text(), QStringLiteral("Watch C000 (counter) written by LD (counter),A at 0103, hit 3, when A > 0"));
+    QTest::keyClick(t.Window_, Qt::Key_F5, Qt::ShiftModifier);
+    QCOMPARE(t.Host().State().PC, 0x103);
+    QCOMPARE(t.Host().State().A, 7);  // the write before
+    QCOMPARE(t.Window_->Status()->text(), QStringLiteral("Watch C000 (counter) written by LD (counter),A at 0103, when A > 0"));
+    QCOMPARE(t.Cell(1, StopListView::HitsColumn), QStringLiteral("3 / 3"));
+  }
+
+  // Ticking a row's box switches its stop where the row stands: the row stays, selected, for the
+  // Delete that follows. Deleting the rows one after another leaves none behind, in the table and
+  // on the screen: a row that went is not left drawn below those that stay.
+  void TickingAndDeletingRowsLeavesNoGhost() {
+    Debugging t;
+    t.Window_->findChild<QPushButton*>(QStringLiteral("addWatchButton"))->click();
+    t.Fill(2, QStringLiteral("counter"), QString(), 0);
+    QCOMPARE(t.Rows(), (QStringList{MachineRow, QStringLiteral("Write watch | counter |  | 0")}));
+    t.Window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.Window_));
+    QPushButton* remove = t.Window_->findChild<QPushButton*>(QStringLiteral("deleteStopButton"));
+    auto click = [&](int row, bool onTheBox) {
+      QTreeWidgetItem* item = t.Table()->topLevelItem(row);
+      const QRect r = t.Table()->visualItemRect(item);
+      const int x = onTheBox ? t.Table()->header()->sectionViewportPosition(StopListView::OnColumn) + 12
+                             : t.Table()->header()->sectionViewportPosition(StopListView::KindColumn) + 10;
+      QTest::mouseClick(t.Table()->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
+    };
+    click(1, false);
+    QTreeWidgetItem* watchRow = t.Table()->topLevelItem(1);
+    QVERIFY(watchRow->isSelected());
+    click(1, true);
+    const uint32_t id = t.Host().Debugger().Stops.List.front().Id;
+    QVERIFY(!debug::FindStop(t.Host().Debugger().Stops, id)->Settings.Enabled);
+    QCOMPARE(t.Table()->topLevelItemCount(), 2);
+    QVERIFY(t.Table()->topLevelItem(1)->isSelected());
+    QVERIFY(remove->isEnabled());
+    QCOMPARE(t.Table()->topLevelItem(1), watchRow);  // the same row, not one made again under the click
+    QCOMPARE(watchRow->checkState(StopListView::OnColumn), Qt::Unchecked);
+    // Ticked again from the list's side (the stop switched on elsewhere), the box follows.
+    debug::EnableStop(t.Host().Debugger().Stops, id, true);
+    t.List()->Show();
+    QCOMPARE(watchRow->checkState(StopListView::OnColumn), Qt::Checked);
+    debug::EnableStop(t.Host().Debugger().Stops, id, false);
+    t.List()->Show();
+
+    // Below the rows left, nothing is drawn: the viewport, as the window last painted it, is the
+    // background alone there.
+    const auto nothingDrawnBelow = [&](int rows) {
+      QTest::qWait(50);
+      const QImage window = t.Window_->screen()->grabWindow(t.Window_->winId()).toImage();
+      QRect area(t.Table()->viewport()->mapTo(t.Window_, QPoint(0, 0)), t.Table()->viewport()->size());
+      if (rows > 0) area.setTop(area.top() + t.Table()->visualItemRect(t.Table()->topLevelItem(rows - 1)).bottom() + 1);
+      const QImage shown = window.copy(area);
+      const QRgb background = shown.pixel(shown.width() - 1, shown.height() - 1);
+      for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+          if (shown.pixel(x, y) != background) return QStringLiteral("drawn at %1,%2 below %3 rows").arg(x).arg(y).arg(rows);
+        }
+      }
+      return QString();
+    };
+    // The machine's row first, then the watch's.
+    click(0, false);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(t.Rows(), QStringList{QStringLiteral("Write watch | counter |  | 0")});
+    QCOMPARE(t.Table()->model()->rowCount(), 1);
+    QCOMPARE(nothingDrawnBelow(1), QString());
+    click(0, false);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(t.Host().BreakAddress(), -1);
+    QCOMPARE(t.Table()->topLevelItemCount(), 0);
+    QCOMPARE(t.Table()->model()->rowCount(), 0);
+    QCOMPARE(nothingDrawnBelow(0), QString());
   }
 
   // The box refuses what makes no stop, says why, and stays open; a double-click edits.
