@@ -160,6 +160,8 @@ bool EmulatorHost::TitleFirstByteNonZero() const { return ReadMem(Machine_, Titl
 
 void EmulatorHost::ResetCpu() {
   EndSearchBack();
+  // A step over, step out or run to began in a run the reset has ended; the timer is left as it is.
+  debug::Cancel(Debugger_);
   tandra::ResetCpu(Machine_);
   Debugger_.Recorded.RecordChange(Machine_);
   TellPlace("Reset, at", Debugger_.Recorded.DroppedByLastCall());

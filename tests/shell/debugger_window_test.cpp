@@ -623,6 +623,27 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(t.Boxes.Messages.empty());
   }
 
+  // A reset ends a run to still going and leaves the timer running: the game runs on from the
+  // reset and does not stop where the run was going.
+  void APendingRunEndsWithAReset() {
+    Running t;
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    t.Key(Qt::Key_F11);
+    DisassemblyView* listing = debugger->Listing();
+    listing->GoTo(0x10B);  // NOPs the counting loop never reaches
+    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(listing->RowOf(0x10B)).center());
+    t.Key(Qt::Key_F4);
+    for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
+    QVERIFY(t.Host().Debugger().Pending.has_value());
+    t.Ui().resetAction->trigger();
+    QVERIFY(!t.Host().Debugger().Pending.has_value());
+    QVERIFY(t.Window->FrameTimer().Enabled());
+    for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
+    QVERIFY(t.Window->FrameTimer().Enabled());
+    QVERIFY2(!debugger->Status()->text().startsWith(QStringLiteral("Running, ")), qPrintable(debugger->Status()->text()));
+  }
+
   // Once the game runs on after a load, a reset, a pause or a stop, the status line says it runs
   // instead of naming the place it left; news that came meanwhile (the labels' trouble) stays.
   void TheStatusLineSaysTheGameRunsOn() {
