@@ -149,8 +149,7 @@ void EmulatorHost::SaveSession() {
 void EmulatorHost::Report(const QString& words) {
   if (DebuggerShown) {
     // News that stays while the game runs on.
-    PlaceTold = false;
-    emit Stopped(words);
+    Tell(words, false);
   } else {
     Unreported = words;
   }
@@ -192,9 +191,7 @@ Result<void> EmulatorHost::LoadState(const std::string& path) {
   const uint64_t dropped = NoteOutsideChange();
   RedrawScreen();
   if (DebuggerShown) {
-    PlaceTold = true;
-    emit Stopped(WithDropped(
-        QString::fromStdString(debug::DescribePlace("Loaded the state, at", Debugger_, Machine_)), dropped));
+    Tell(WithDropped(QString::fromStdString(debug::DescribePlace("Loaded the state, at", Debugger_, Machine_)), dropped));
     emit StateChanged(true);
   }
   return {};
@@ -210,29 +207,27 @@ void EmulatorHost::TellPlace(const char* words, uint64_t dropped) {
   if (!DebuggerShown) return;
   QString text = QString::fromStdString(debug::DescribePlace(words, Debugger_, Machine_));
   if (dropped > 0) text += QStringLiteral("; left the recording: %1 recorded instructions after this point dropped").arg(dropped);
-  PlaceTold = true;
-  emit Stopped(text);
+  Tell(text);
 }
 
 void EmulatorHost::SetPowerOn(bool on) {
   if (on == Powered) return;
   // The power off ends what a command left running, the machine where it stands, and says what.
-  QString ended;
-  if (!on && SearchingBack()) {
-    EndSearchBack();
-    ended = QString::fromStdString(debug::DescribePlace("Stopped searching back, still at", Debugger_, Machine_));
-  } else if (!on) {
-    ended = EndPendingRun();
-  }
-  if (DebuggerShown && !ended.isEmpty()) {
-    PlaceTold = true;
-    emit Stopped(ended);
-  }
+  const QString ended = on ? QString() : EndRunningCommand();
+  if (DebuggerShown && !ended.isEmpty()) Tell(ended);
   Powered = on;
   emit PowerChanged(on, ended);
 }
 
-QString EmulatorHost::EndPendingRun() {
+void EmulatorHost::Tell(const QString& words, bool namesPlace) {
+  PlaceTold = namesPlace;
+  emit Stopped(words);
+}
+
+QString EmulatorHost::EndRunningCommand() {
+  if (EndSearchBack()) {
+    return QString::fromStdString(debug::DescribePlace("Stopped searching back, still at", Debugger_, Machine_));
+  }
   if (!Debugger_.Pending) return {};
   const debug::Goal goal = *Debugger_.Pending;
   debug::Cancel(Debugger_);
@@ -315,8 +310,7 @@ void EmulatorHost::SetDebuggerOpen(bool open) {
   // The status line may name a place from when the window was last open.
   PlaceTold = open;
   if (open && !Unreported.isEmpty()) {
-    PlaceTold = false;
-    emit Stopped(Unreported);
+    Tell(Unreported, false);
     Unreported.clear();
   }
 }
@@ -407,9 +401,8 @@ QString EmulatorHost::WithDropped(const QString& words, uint64_t dropped) {
 // A step with the power off (the main window's S) shows no picture, as the plain step does not.
 void EmulatorHost::Finish(const debug::DebugResult& result) {
   if (Powered) RedrawScreen();
-  PlaceTold = true;
-  emit Stopped(WithNews(Words(result, Debugger_.Recorded.DroppedByLastCall()),
-                        QString::fromStdString(debug::TakeUnmodelledNews(Debugger_))));
+  Tell(WithNews(Words(result, Debugger_.Recorded.DroppedByLastCall()),
+                QString::fromStdString(debug::TakeUnmodelledNews(Debugger_))));
   emit StateChanged(true);
 }
 

@@ -247,9 +247,12 @@ class EmulatorHost final : public QObject {
   QString Words(const debug::DebugResult& result, uint64_t dropped) const;
   // words, then what the recording lost when dropped is not 0.
   static QString WithDropped(const QString& words, uint64_t dropped);
-  // Ends a pending step over, step out or run to, the timer stopped; the words for what ended,
-  // or "" when none was pending.
-  QString EndPendingRun();
+  // Tells the debugger window's status line the words (Stopped); namesPlace: they name where a
+  // stop, a move or a load left the machine, for the first frame that runs on to replace.
+  void Tell(const QString& words, bool namesPlace = true);
+  // Ends a search back or a pending step over, step out or run to, the timer stopped; the words
+  // for what ended, or "" when nothing was running.
+  QString EndRunningCommand();
   // Says where the machine stands after a reset, a load or a pause, and how much of the recorded
   // future went.
   void TellPlace(const char* words, uint64_t dropped = 0);

@@ -38,8 +38,7 @@ void EmulatorHost::SearchBackSlice() {
     const uint64_t oldest = Debugger_.Recorded.Oldest().Call;
     const uint64_t whole = at.Limit.Call > oldest ? at.Limit.Call - oldest : 1;
     const uint64_t searched = at.Limit.Call - std::max(at.StopAt.Call, oldest);
-    PlaceTold = true;
-    emit Stopped(QStringLiteral("Running, searching back: %1% of the recording searched").arg(searched * 100 / whole));
+    Tell(QStringLiteral("Running, searching back: %1% of the recording searched").arg(searched * 100 / whole));
     return;
   }
   if (progress == debug::SearchProgress::Abandoned) {
@@ -49,18 +48,17 @@ void EmulatorHost::SearchBackSlice() {
     return;
   }
   Timer.SetEnabled(false);
-  PlaceTold = true;
   if (ReverseSearch) {
     const debug::DebugResult result = ReverseSearch->Result();
     ReverseSearch.reset();
     RedrawScreen();
-    emit Stopped(Words(result, 0));
+    Tell(Words(result, 0));
   } else {
     const std::optional<debug::LastWrite> found = WriteSearch->Result();
     const int32_t address = WriteSearch->Address();
     WriteSearch.reset();
     if (found) RedrawScreen();
-    emit Stopped(QString::fromStdString(debug::DescribeLastWrite(found, address, Debugger_, Machine_)));
+    Tell(QString::fromStdString(debug::DescribeLastWrite(found, address, Debugger_, Machine_)));
   }
   emit StateChanged(true);
 }

@@ -55,8 +55,8 @@ QRect PlaceBeside(const QRect& mainFrame, const QSize& size, const QList<QRect>&
 }
 
 QPoint WhollyInside(const QRect& frame, const QRect& area) {
-  return {std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())),
-          std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()))};
+  return {Clamped(frame.left(), area.left(), area.right() + 1 - frame.width()),
+          Clamped(frame.top(), area.top(), area.bottom() + 1 - frame.height())};
 }
 
 }  // namespace tandra

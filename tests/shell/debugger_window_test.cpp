@@ -55,6 +55,17 @@ QColor Highlight(DisassemblyView* listing, int row) {
   return shot.pixelColor(text.right() - 2, text.center().y());
 }
 
+// Runs to 010B, among the NOPs that the counting loop never reaches, so that the run goes on at
+// the ticks; a few of them run.
+void StartRunToUnreachedLine(Running& t, DebuggerWindow* debugger) {
+  DisassemblyView* listing = debugger->Listing();
+  listing->GoTo(0x10B);
+  QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(listing->RowOf(0x10B)).center());
+  QCOMPARE(listing->Selected(), 0x10B);
+  t.Key(Qt::Key_F4);
+  for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
+}
+
 }  // namespace
 
 class DebuggerWindowTest : public QObject {
@@ -589,14 +600,10 @@ class DebuggerWindowTest : public QObject {
     t.Key(Qt::Key_F11);
     if (stepOut) {
       t.Key(Qt::Key_F11, Qt::ShiftModifier);  // the main loop never returns
+      for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
     } else {
-      DisassemblyView* listing = debugger->Listing();
-      listing->GoTo(0x10B);  // NOPs the counting loop never reaches
-      QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(listing->RowOf(0x10B)).center());
-      QCOMPARE(listing->Selected(), 0x10B);
-      t.Key(Qt::Key_F4);
+      StartRunToUnreachedLine(t, debugger);
     }
-    for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
     QVERIFY(t.Host().Debugger().Pending.has_value());
     QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Running, ")), qPrintable(debugger->Status()->text()));
 
@@ -630,11 +637,7 @@ class DebuggerWindowTest : public QObject {
     DebuggerWindow* debugger = t.OpenDebugger();
     QVERIFY(debugger);
     t.Key(Qt::Key_F11);
-    DisassemblyView* listing = debugger->Listing();
-    listing->GoTo(0x10B);  // NOPs the counting loop never reaches
-    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(listing->RowOf(0x10B)).center());
-    t.Key(Qt::Key_F4);
-    for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
+    StartRunToUnreachedLine(t, debugger);
     QVERIFY(t.Host().Debugger().Pending.has_value());
     t.Ui().resetAction->trigger();
     QVERIFY(!t.Host().Debugger().Pending.has_value());
