@@ -164,7 +164,10 @@ std::string FormatSession(const StopSet& stops, std::string_view memoryAddress) 
 }
 
 Result<Session> LoadSessionBeside(const std::string& cartridgePath, const SymbolTable& symbols) {
-  const std::string path = SessionPathFor(cartridgePath);
+  return LoadSessionFile(SessionPathFor(cartridgePath), symbols);
+}
+
+Result<Session> LoadSessionFile(const std::string& path, const SymbolTable& symbols) {
   const std::string name = FileName(path);
   struct stat status;
   if (::stat(path.c_str(), &status) != 0) {
@@ -179,7 +182,10 @@ Result<Session> LoadSessionBeside(const std::string& cartridgePath, const Symbol
 }
 
 Result<void> SaveSessionBeside(const std::string& cartridgePath, const StopSet& stops, std::string_view memoryAddress) {
-  const std::string path = SessionPathFor(cartridgePath);
+  return SaveSessionFile(SessionPathFor(cartridgePath), stops, memoryAddress);
+}
+
+Result<void> SaveSessionFile(const std::string& path, const StopSet& stops, std::string_view memoryAddress) {
   struct stat status;
   if (stops.List.empty() && memoryAddress.empty() && ::lstat(path.c_str(), &status) != 0) return {};
   return files::ReplaceFileText(path, FormatSession(stops, memoryAddress), "the session file '" + FileName(path) + "'");

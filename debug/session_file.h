@@ -47,10 +47,14 @@ std::string FormatSession(const StopSet& stops, std::string_view memoryAddress);
 // The session beside the cartridge: an empty one when there is no file, a failure when there is
 // one that cannot be read. Each problem names the file: "game.tandra-debug line 3: ...".
 Result<Session> LoadSessionBeside(const std::string& cartridgePath, const SymbolTable& symbols);
+// The same for a session file at path.
+Result<Session> LoadSessionFile(const std::string& path, const SymbolTable& symbols);
 
 // Writes the session beside the cartridge through a temporary that then takes the file's name,
 // so that the file is never half written. With no stop and no address, and no file there
 // before, nothing is written.
 Result<void> SaveSessionBeside(const std::string& cartridgePath, const StopSet& stops, std::string_view memoryAddress);
+// The same for a session file at path.
+Result<void> SaveSessionFile(const std::string& path, const StopSet& stops, std::string_view memoryAddress);
 
 }  // namespace tandra::debug

@@ -600,55 +600,11 @@ Result<std::vector<ReplayCall>> Timeline::ReplayCalls() const {
   return replay;
 }
 
-Result<void> Timeline::StartFromReplay(Machine& m, const MachineSnapshot& start, std::span<const ReplayCall> calls,
-                                       bool breakpointOff) {
-  const MachineFields& f = start.Fields;
-  if (start.Ram.size() != static_cast<size_t>(RamSize)) {
-    return Error{"the replay's start state holds " + std::to_string(start.Ram.size()) + " bytes of Ram, not " +
-                 std::to_string(RamSize)};
-  }
-  if (f.PC < 0 || f.PC > 0xFFFF || f.SP < 0 || f.SP > 0xFFFF) return Error{"the replay's start state has PC or SP outside 0..FFFF"};
-  if (f.RomBankCount != m.RomBankCount) {
-    return Error{"the replay was recorded on a cartridge of " + std::to_string(f.RomBankCount) + " banks, not " +
-                 std::to_string(m.RomBankCount)};
-  }
-  for (size_t i = 0; i < calls.size(); ++i) {
-    const ReplayCall& call = calls[i];
-    if (call.What > ReplayCall::PartialFrame) return Error{"call " + std::to_string(i) + " of the replay is of no known kind"};
-    if (call.What == ReplayCall::PartialFrame && call.Instructions < 0) {
-      return Error{"call " + std::to_string(i) + " of the replay is a partial frame of a negative count"};
-    }
-  }
-
-  MachineSnapshot before;
-  TakeSnapshot(m, before);
-  Timeline fresh(limits_);
-  RestoreSnapshot(start, m);
-  fresh.Start(m);
-  for (size_t i = 0; i < calls.size(); ++i) {
-    const ReplayCall& call = calls[i];
-    // -1: an address PC never reaches.
-    SetInputs(m, {call.JoyDirections, call.JoyButtons, breakpointOff ? -1 : int32_t{call.BreakAddress}});
-    if (call.What == ReplayCall::Step) {
-      fresh.Run(m, true);
-    } else if (call.What == ReplayCall::Frame) {
-      fresh.Run(m, false);
-    } else {
-      int32_t seen = 0;
-      const FrameResult result = fresh.Run(m, false, [&](const Machine&) { return seen++ == call.Instructions; });
-      if (result.Stop != FrameStop::Debugger) {
-        RestoreSnapshot(before, m);
-        return Error{"call " + std::to_string(i) + " of the replay stops a frame after " +
-                     std::to_string(call.Instructions) + " instructions, but the frame ends after " +
-                     std::to_string(seen)};
-      }
-    }
-  }
+void Timeline::Adopt(Timeline&& built) {
   const uint64_t revision = revision_;
-  *this = std::move(fresh);
+  *this = std::move(built);
   revision_ = startRevision_ = revision + 1;
   drops_.clear();
-  return {};
 }
 
 }  // namespace tandra::debug

@@ -109,6 +109,7 @@ struct BackSearch {
 class Timeline {
  public:
   explicit Timeline(TimelineLimits limits = {}) : limits_(limits) {}
+  const TimelineLimits& Limits() const { return limits_; }
 
   // Starts over from the machine's state: at a cartridge start. A call on a machine holding
   // another cartridge than the one recorded starts it over too.
@@ -203,13 +204,9 @@ class Timeline {
   // address outside 0..0xFFFF, a joypad value above 255) fails the export with a message.
   MachineSnapshot ReplayStart() const;
   Result<std::vector<ReplayCall>> ReplayCalls() const;
-  // Starts the timeline over from a replay of the cartridge m holds: m takes the start state and
-  // runs the calls, recording them, and stands at the end. A replay that does not fit (a bad
-  // state, a partial frame that ends before its count) fails with a message and changes nothing.
-  // With breakpointOff the calls run with no breakpoint, their BreakAddress not used (a replay
-  // file's BreakpointOff).
-  Result<void> StartFromReplay(Machine& m, const MachineSnapshot& start, std::span<const ReplayCall> calls,
-                               bool breakpointOff = false);
+  // Takes the place of this timeline with one built afresh (a replay played into it): a start
+  // over, as readers that keep something per call start see it.
+  void Adopt(Timeline&& built);
 
  private:
   struct Keyframe {

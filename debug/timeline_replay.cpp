@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "debug/replay_player.h"
 #include "files/machine_state.h"
 
 namespace tandra::debug {
@@ -69,13 +70,33 @@ Result<void> StartFromReplay(Timeline& timeline, Machine& m, const Replay& repla
     return Error{"it holds " + std::to_string(count) + " calls, more than the " + std::to_string(MaxReplayCalls) +
                  " this program plays back"};
   }
-  MachineSnapshot start;
-  start.Fields = replay.Start.Fields;
-  start.Ram.assign(replay.Start.Ram.begin(), replay.Start.Ram.end());
-  std::vector<ReplayCall> calls;
-  calls.reserve(count);
-  for (const ReplayRun& run : replay.Runs) calls.insert(calls.end(), run.Count, run.Call);
-  return timeline.StartFromReplay(m, start, calls, replay.BreakpointOff);
+  const MachineFields& f = replay.Start.Fields;
+  if (f.PC < 0 || f.PC > 0xFFFF || f.SP < 0 || f.SP > 0xFFFF) return Error{"the replay's start state has PC or SP outside 0..FFFF"};
+  if (f.RomBankCount != m.RomBankCount) {
+    return Error{"the replay was recorded on a cartridge of " + std::to_string(f.RomBankCount) + " banks, not " +
+                 std::to_string(m.RomBankCount)};
+  }
+  uint64_t index = 0;
+  for (const ReplayRun& run : replay.Runs) {
+    if (run.Call.What > ReplayCall::PartialFrame) return Error{"call " + std::to_string(index) + " of the replay is of no known kind"};
+    if (run.Call.What == ReplayCall::PartialFrame && run.Call.Instructions < 0) {
+      return Error{"call " + std::to_string(index) + " of the replay is a partial frame of a negative count"};
+    }
+    index += run.Count;
+  }
+  MachineSnapshot before;
+  TakeSnapshot(m, before);
+  files::RestoreState(m, replay.Start);
+  Timeline built(timeline.Limits());
+  built.Start(m);
+  const Result<void> played =
+      PlayReplay(m, &built, replay, NoObserver{}, [](const ReplayCall&, const FrameResult&) { return true; });
+  if (!played) {
+    RestoreSnapshot(before, m);
+    return played.Failure();
+  }
+  timeline.Adopt(std::move(built));
+  return {};
 }
 
 }  // namespace tandra::debug

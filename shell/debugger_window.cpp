@@ -45,8 +45,8 @@ QLabel* Heading(const QString& text) {
 
 }  // namespace
 
-DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, FramePacer& frameTimer, QWidget* owner)
-    : QWidget(owner, Qt::Window), host(emulator), timer(frameTimer), mainWindow(owner) {
+DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, QWidget* owner)
+    : QWidget(owner, Qt::Window), host(emulator), mainWindow(owner) {
   setObjectName(QStringLiteral("debuggerWindow"));
   setWindowTitle(QStringLiteral("Tandra Debugger"));
 
@@ -296,7 +296,7 @@ void DebuggerWindow::ShowViews(bool everything) {
 
 void DebuggerWindow::Run() {
   status->setText(QStringLiteral("Running"));
-  timer.SetEnabled(true);
+  host.Run();
 }
 
 void DebuggerWindow::Pause() { host.Pause(); }

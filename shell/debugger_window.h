@@ -30,7 +30,7 @@ class VideoMemoryView;
 
 class DebuggerWindow final : public QWidget {
  public:
-  DebuggerWindow(EmulatorHost& host, FramePacer& timer, QWidget* mainWindow);
+  DebuggerWindow(EmulatorHost& host, QWidget* mainWindow);
 
   // Shows the window wholly on the screen of the main window: where it was last while that is
   // still on a screen, else beside the main window where there is room.
@@ -89,7 +89,6 @@ class DebuggerWindow final : public QWidget {
   void SessionLoaded(const QString& memoryAddress);
 
   EmulatorHost& host;
-  FramePacer& timer;
   QWidget* mainWindow;
   std::optional<QPoint> place;
   bool shownBefore = false;

@@ -27,8 +27,20 @@ void FramePacer::SetFastForward(bool on) {
 
 void FramePacer::SetEnabled(bool enabled) {
   if (!enabled) SetFastForward(false);
-  if (enabled == Timer.isActive()) return;
-  if (enabled) {
+  Wanted = enabled;
+  Apply();
+}
+
+void FramePacer::Hold(bool on) {
+  Holds += on ? 1 : -1;
+  if (Holds < 0) Holds = 0;
+  Apply();
+}
+
+void FramePacer::Apply() {
+  const bool active = Wanted && Holds == 0;
+  if (active == Timer.isActive()) return;
+  if (active) {
     Timer.start();
     emit Started();
   } else {

@@ -34,9 +34,14 @@ class FramePacer final : public QObject {
   void SetInterval(int milliseconds);
   // The interval between frames outside fast forward.
   int Interval() const { return NormalInterval; }
-  // Disabling also ends fast forward.
+  // Whether the session wants ticks (its run mode); disabling also ends fast forward.
   void SetEnabled(bool enabled);
+  // Whether the timer runs: wanted and not held.
   bool Enabled() const { return Timer.isActive(); }
+  // A box or a dialog holds the ticks while it is open, whatever the session wants meanwhile;
+  // holds nest, and the last one let go gives the ticks back as the session wants them then.
+  void Hold(bool on);
+  bool Held() const { return Holds > 0; }
 
   void SetFastForward(bool on);
   bool FastForward() const { return FastForwarding; }
@@ -56,6 +61,10 @@ class FramePacer final : public QObject {
   QElapsedTimer Elapsed;
   FrameRunner RunFrame;
   Clock Now;
+  void Apply();
+
+  bool Wanted = false;
+  int Holds = 0;
   int NormalInterval = 0;
   bool FastForwarding = false;
   double Accumulator = 0;  // ms spent running frames since the last figure

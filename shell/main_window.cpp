@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QWindow>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,7 +107,8 @@ MainWindow::MainWindow(Dialogs* dialogs) : QWidget(nullptr, Qt::Window | Qt::Fra
 
   PlaceControls();
   BuildMenu();
-  emulator = std::make_unique<EmulatorHost>(frameTimer, *boxes);
+  emulator = std::make_unique<EmulatorHost>(
+      frameTimer, *boxes, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/sessions"));
   frameTimer.SetInterval(33);
   frameTimer.SetFrameRunner([this] {
     ReadGamepads();
@@ -392,9 +394,12 @@ void MainWindow::paintEvent(QPaintEvent*) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  frameTimer.SetEnabled(false);
-  // The cartridge closes with the program: its breakpoints and watches are kept beside it.
-  emulator->SaveSession();
+  emulator->Halt();
+  // The cartridge closes with the program: its breakpoints and watches are kept beside it, or in
+  // the data folder; when neither can be written, the user hears of it before the program ends.
+  if (const Result<void> saved = emulator->SaveSession(); !saved) {
+    boxes->ShowMessage(QStringLiteral("Tandra"), QString::fromStdString(saved.Failure().Message));
+  }
   if (settings) {
     settings->SetWindowPosition(pos());
     settings->Sync();
@@ -456,10 +461,11 @@ void MainWindow::PowerSwitchClicked() {
     close();
     return;
   }
-  frameTimer.SetEnabled(false);
+  // The power off ends a command still running and says so; then the game stops.
+  SetPower(false);
+  emulator->Halt();
   screenView->Clear();
   HideCartridgeList();
-  SetPower(false);
   QCoreApplication::processEvents();
 }
 
@@ -531,13 +537,12 @@ void MainWindow::SetControls(const KeyMap& chosen, bool gamepadSwapsAB) {
 
 // The game waits while the dialog is open, as it does behind a message box.
 void MainWindow::ControlsChosen() {
-  const bool running = frameTimer.Enabled();
-  frameTimer.SetEnabled(false);
+  frameTimer.Hold(true);
   auto* dialog = new ControlsDialog(keys, gamepadMapping.SwapsAB(), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  connect(dialog, &QDialog::finished, this, [this, dialog, running](int result) {
+  connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
     if (result == QDialog::Accepted) SetControls(dialog->Keys(), dialog->GamepadSwapsAB());
-    frameTimer.SetEnabled(running);
+    frameTimer.Hold(false);
   });
   dialog->open();
 }
@@ -556,7 +561,7 @@ void MainWindow::ResetSettingsChosen() {
 
 void MainWindow::ShowCartridgeList() {
   SetPower(true);
-  frameTimer.SetEnabled(false);
+  emulator->Halt();
   screenView->Clear();
   cartridgeList->Fill(".");
   if (settings) settings->SetLastFolder(QDir::currentPath());
@@ -584,7 +589,7 @@ void MainWindow::ToggleCartridgeList() {
   }
   HideCartridgeList();
   if (emulator->TitleFirstByteNonZero()) {
-    frameTimer.SetEnabled(true);
+    emulator->Run();
   } else {
     SetPower(false);
   }
@@ -610,7 +615,7 @@ void MainWindow::StartCartridge(const QByteArray& fileName) {
   screenView->Clear();
   emulator->CreateFrameBuffer();
   // The ROM bank was set to 1 by the load, after the reset.
-  frameTimer.SetEnabled(true);
+  emulator->Run();
 }
 
 // --- Recent cartridges and the file dialog ----------------------------------------------------
@@ -683,10 +688,9 @@ void MainWindow::ClearRecentChosen() {
 // The game waits while the dialog is open, as it does behind a message box; the chosen file is
 // opened as one named on the command line.
 void MainWindow::OpenChosen() {
-  const bool running = frameTimer.Enabled();
-  frameTimer.SetEnabled(false);
+  frameTimer.Hold(true);
   const std::optional<QByteArray> chosen = boxes->ChooseCartridge(QDir::currentPath());
-  frameTimer.SetEnabled(running);
+  frameTimer.Hold(false);
   if (chosen) Open(*chosen);
 }
 
@@ -748,10 +752,9 @@ bool MainWindow::EnterFolder(const QByteArray& folder) {
 // A running game waits while the box is open, so that it cannot stop at the breakpoint and open
 // a second box over this one.
 void MainWindow::ShowRefusal(const QString& text) {
-  const bool running = frameTimer.Enabled();
-  frameTimer.SetEnabled(false);
+  frameTimer.Hold(true);
   boxes->ShowMessage(QStringLiteral("Tandra"), text);
-  frameTimer.SetEnabled(running);
+  frameTimer.Hold(false);
 }
 
 namespace {
@@ -982,7 +985,7 @@ void MainWindow::CharacterKey(QChar character) {
     case 's':
     case 'S': emulator->SingleStep(); break;
     case 'r':
-    case 'R': frameTimer.SetEnabled(true); break;
+    case 'R': emulator->Run(); break;
     case 'l':
     case 'L': ToggleCartridgeList(); break;
     case 'B': BreakpointEntry(); break;
@@ -1005,7 +1008,7 @@ void MainWindow::BreakpointEntry() {
 // The window is made at the first Shift+D and afterwards only hidden and shown again, so that it
 // keeps its place and its pages for the session.
 void MainWindow::ToggleDebugger() {
-  if (!debuggerWindow) debuggerWindow = new DebuggerWindow(*emulator, frameTimer, this);
+  if (!debuggerWindow) debuggerWindow = new DebuggerWindow(*emulator, this);
   if (debuggerWindow->isVisible()) {
     debuggerWindow->hide();
   } else {
@@ -1038,11 +1041,11 @@ bool MainWindow::ProgramKeyDown(QKeyEvent* event) {
       if (!event->isAutoRepeat()) SaveScreenshot(event->modifiers() & Qt::ShiftModifier);
       return true;
     case Qt::Key_Tab:
-      if (frameTimer.Enabled()) frameTimer.SetFastForward(true);
+      if (emulator->Session().Ticking()) frameTimer.SetFastForward(true);
       return true;
     // Rewinding starts only while the game runs; the tick does the rest until the key comes up.
     case Qt::Key_Backspace:
-      if (!event->isAutoRepeat() && GameOnScreen() && frameTimer.Enabled()) emulator->SetRewinding(true);
+      if (!event->isAutoRepeat() && GameOnScreen() && emulator->Session().Ticking()) emulator->SetRewinding(true);
       return true;
     // Ctrl and "=" is Ctrl and plus on keyboards where plus needs Shift.
     case Qt::Key_Plus:

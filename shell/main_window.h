@@ -219,6 +219,8 @@ class MainWindow final : public QWidget {
   void AddReplayEntries();
   void SaveReplayChosen();
   void OpenReplayChosen();
+  // The choices of Open Replay, with the ticks held by the caller.
+  void OpenReplayHeld();
   // F1 to F9 with and without Shift, F11, F12, Tab, Backspace and Ctrl with plus or minus; true
   // when the key was one of them.
   bool ProgramKeyDown(QKeyEvent* event);

@@ -41,8 +41,7 @@ void MainWindow::SaveReplayChosen() {
     ShowNote(QStringLiteral("No game"));
     return;
   }
-  const bool running = frameTimer.Enabled();
-  frameTimer.SetEnabled(false);
+  frameTimer.Hold(true);
   const QString offered = QDir::current().filePath(ReplayFileName(cartridgeFileName, QDateTime::currentDateTime()));
   if (const std::optional<QByteArray> chosen = boxes->ChooseReplay(true, offered)) {
     if (const Result<void> saved = emulator->SaveReplay(chosen->toStdString()); !saved) {
@@ -53,24 +52,24 @@ void MainWindow::SaveReplayChosen() {
       speedLabel->setToolTip(QFile::decodeName(*chosen));
     }
   }
-  frameTimer.SetEnabled(running);
+  frameTimer.Hold(false);
 }
 
 // With a game on the screen the replay is opened for its cartridge; otherwise the cartridge it
 // was made for is looked for among the listed folder's cartridge files, and asked for when none
 // is it. A refusal or a cancel leaves the game running or paused as it was.
 void MainWindow::OpenReplayChosen() {
-  const bool running = frameTimer.Enabled();
-  frameTimer.SetEnabled(false);
+  frameTimer.Hold(true);
+  OpenReplayHeld();
+  frameTimer.Hold(false);
+}
+
+void MainWindow::OpenReplayHeld() {
   const std::optional<QByteArray> chosen = boxes->ChooseReplay(false, QDir::currentPath());
-  if (!chosen) {
-    frameTimer.SetEnabled(running);
-    return;
-  }
+  if (!chosen) return;
   if (GameOnScreen()) {
     if (const Result<void> opened = emulator->OpenReplay(chosen->toStdString()); !opened) {
       ShowRefusal(QString::fromStdString(opened.Failure().Message));
-      frameTimer.SetEnabled(running);
       return;
     }
     ShowNote(QStringLiteral("Opened the replay"));
@@ -80,12 +79,10 @@ void MainWindow::OpenReplayChosen() {
   const Result<files::Sha1Digest> made = debug::ReplayFileCartridge(chosen->toStdString());
   if (!made) {
     ShowRefusal(QString::fromStdString(made.Failure().Message));
-    frameTimer.SetEnabled(running);
     return;
   }
   std::optional<QByteArray> cartridge = FindCartridge(QByteArrayLiteral("."), made.Value());
   if (!cartridge) cartridge = boxes->ChooseCartridge(QDir::currentPath());
-  frameTimer.SetEnabled(running);
   if (cartridge) OpenReplay(*chosen, *cartridge);
 }
 
@@ -110,12 +107,9 @@ void MainWindow::OpenReplay(const QByteArray& replayPath, const QByteArray& cart
     ShowRefusal(QStringLiteral("Cannot open \"%1\": it is not a cartridge file (*.gb, *.sgb).").arg(shown));
     return;
   }
-  const bool running = frameTimer.Enabled();
-  frameTimer.SetEnabled(false);
   const Result<void> opened = emulator->OpenReplay(replayPath.toStdString(), QByteArray::fromStdString(whole.native()));
   if (!opened) {
     ShowRefusal(QString::fromStdString(opened.Failure().Message));
-    frameTimer.SetEnabled(running);
     return;
   }
   // As a start from the list: the cartridge's folder is the current one, the cartridge the latest

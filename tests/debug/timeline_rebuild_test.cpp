@@ -10,6 +10,7 @@
 #include <random>
 
 #include "debug/timeline.h"
+#include "debug/timeline_replay.h"
 #include "files/cartridge_file.h"
 #include "tests/debug/debug_fixture.h"
 
@@ -202,15 +203,14 @@ TEST(TimelineReplay, ABuiltTimelineGivesBackTheSession) {
     Play(inRange, m, Recorder{timeline, m});
     const Machine end = m;
 
-    const MachineSnapshot start = timeline.ReplayStart();
-    const Result<std::vector<ReplayCall>> calls = timeline.ReplayCalls();
-    ASSERT_TRUE(calls.Ok()) << calls.Failure().Message;
+    const Result<Replay> replay = ReplayOfTimeline(timeline);
+    ASSERT_TRUE(replay.Ok()) << replay.Failure().Message;
     Machine other = session.Start();
     Timeline built;
-    const Result<void> made = built.StartFromReplay(other, start, calls.Value());
+    const Result<void> made = StartFromReplay(built, other, replay.Value());
     ASSERT_TRUE(made.Ok()) << made.Failure().Message;
     EXPECT_TRUE(other == end);
-    EXPECT_EQ(built.Calls().size(), calls.Value().size());
+    EXPECT_EQ(built.Calls().size(), CallCount(replay.Value()));
 
     const uint64_t skipped = timeline.InstructionsKept(m) - built.InstructionsKept(other);
     for (uint64_t point : Wanted(built, other, 23)) {
@@ -230,33 +230,33 @@ TEST(TimelineReplay, RefusesWhatDoesNotFit) {
   Timeline timeline;
   timeline.Start(m);
   for (int i = 0; i < 3; ++i) timeline.Run(m, false);
-  const MachineSnapshot start = timeline.ReplayStart();
-  std::vector<ReplayCall> calls = timeline.ReplayCalls().Value();
-  ASSERT_EQ(calls.size(), 3u);
+  const Replay replay = ReplayOfTimeline(timeline).Value();
+  ASSERT_EQ(CallCount(replay), 3u);
 
   const Machine before = m;
+  const auto call = [](Replay& r, size_t i) -> ReplayCall& {
+    r.Runs = {{r.Runs[0].Call, 1}, {r.Runs[0].Call, 1}, {r.Runs[0].Call, 1}};
+    return r.Runs[i].Call;
+  };
   struct Case {
     const char* what;
-    std::function<void(MachineSnapshot&, std::vector<ReplayCall>&)> spoil;
+    std::function<void(Replay&)> spoil;
     const char* message;
   } cases[] = {
       {"a partial frame past the frame's end",
-       [](MachineSnapshot&, std::vector<ReplayCall>& c) { c[1] = {ReplayCall::PartialFrame, 9000, 0, 0, 0}; },
+       [&](Replay& r) { call(r, 1) = {ReplayCall::PartialFrame, 9000, 0, 0, 0}; },
        "call 1 of the replay stops a frame after 9000 instructions, but the frame ends after 8680"},
-      {"a kind of no name", [](MachineSnapshot&, std::vector<ReplayCall>& c) { c[0].What = static_cast<ReplayCall::Kind>(7); },
+      {"a kind of no name", [&](Replay& r) { call(r, 0).What = static_cast<ReplayCall::Kind>(7); },
        "call 0 of the replay is of no known kind"},
-      {"a short Ram", [](MachineSnapshot& s, std::vector<ReplayCall>&) { s.Ram.resize(100); },
-       "the replay's start state holds 100 bytes of Ram, not 32768"},
-      {"PC out of range", [](MachineSnapshot& s, std::vector<ReplayCall>&) { s.Fields.PC = 0x10000; },
+      {"PC out of range", [](Replay& r) { r.Start.Fields.PC = 0x10000; },
        "the replay's start state has PC or SP outside 0..FFFF"},
-      {"another cartridge", [](MachineSnapshot& s, std::vector<ReplayCall>&) { s.Fields.RomBankCount = 64; },
+      {"another cartridge", [](Replay& r) { r.Start.Fields.RomBankCount = 64; },
        "the replay was recorded on a cartridge of 64 banks, not 3"},
   };
   for (const Case& k : cases) {
-    MachineSnapshot spoiled = start;
-    std::vector<ReplayCall> spoiledCalls = calls;
-    k.spoil(spoiled, spoiledCalls);
-    const Result<void> made = timeline.StartFromReplay(m, spoiled, spoiledCalls);
+    Replay spoiled = replay;
+    k.spoil(spoiled);
+    const Result<void> made = StartFromReplay(timeline, m, spoiled);
     ASSERT_FALSE(made.Ok()) << k.what;
     EXPECT_EQ(made.Failure().Message, k.message);
     EXPECT_TRUE(m == before) << k.what;

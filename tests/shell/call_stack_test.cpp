@@ -102,7 +102,7 @@ class CallStackTest : public QObject {
     // LD A,1; LDH (IE),A; LDH (IF),A; EI
     WriteCartridge(w.Folder(), QStringLiteral("vblank.gb"), QByteArray("\x3E\x01\xE0\xFF\xE0\x0F\xFB", 7));
     w.StartFromList(QStringLiteral("vblank"));
-    w.Window->FrameTimer().SetEnabled(false);
+    w.Window->Emulator().Halt();
     QTRY_VERIFY(!w.Window->Emulator().ReadingLabels());
     QTest::keyClick(w.Window.get(), 'D');
     DebuggerWindow* debugger = w.Window->Debugger();

@@ -37,7 +37,7 @@ struct Running : WindowUnderTest {
       if (labels.open(QIODevice::WriteOnly)) labels.write(Labels);
     }
     StartFromList(QStringLiteral("count"));
-    Window->FrameTimer().SetEnabled(false);
+    Window->Emulator().Halt();
     QTRY_VERIFY(!Host().ReadingLabels());
   }
   EmulatorHost& Host() { return Window->Emulator(); }

@@ -392,7 +392,7 @@ class DebuggerWindowTest : public QObject {
     for (const Case& k : cases) {
       debugger->Status()->setText(QStringLiteral("stale"));
       k.act();
-      t.Window->FrameTimer().SetEnabled(false);
+      t.Window->Emulator().Halt();
       // A load's labels are read beside the game; their trouble reaches the status line after.
       QTRY_VERIFY(!t.Window->Emulator().ReadingLabels());
       if (k.status.isEmpty()) continue;
@@ -496,7 +496,7 @@ class DebuggerWindowTest : public QObject {
     WriteCartridge(t.Folder(), QStringLiteral("poll.gb"),
                    QByteArray("\xF0\x44\xFE\x90\x20\xFA\x04\xF0\x44\xFE\x90\x28\xFA\x18\xF1", 15));
     t.StartFromList(QStringLiteral("poll"));
-    t.Window->FrameTimer().SetEnabled(false);
+    t.Window->Emulator().Halt();
     DebuggerWindow* debugger = t.OpenDebugger();
     QVERIFY(debugger);
     for (int i = 0; i < 12; ++i) t.Window->FrameTimer().Tick();
@@ -668,20 +668,20 @@ class DebuggerWindowTest : public QObject {
     };
     for (const auto& k : cases) {
       k.act();
-      t.Window->FrameTimer().SetEnabled(false);  // the test runs the frames
+      t.Window->Emulator().Halt();  // the test runs the frames
       QTRY_VERIFY(!t.Host().ReadingLabels());
       QVERIFY2(debugger->Status()->text().startsWith(QLatin1String(k.before)),
                qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(k.what), debugger->Status()->text())));
       QTest::keyClick(t.Window.get(), 'R');  // the main window's run key
       t.Window->FrameTimer().Tick();
       QCOMPARE(debugger->Status()->text(), running);
-      t.Window->FrameTimer().SetEnabled(false);
+      t.Window->Emulator().Halt();
     }
     // Running on from the past with another input says both, and goes on saying it.
     for (int i = 0; i < 6; ++i) t.Window->FrameTimer().Tick();
     for (int i = 0; i < 4; ++i) t.Key(Qt::Key_PageUp);
     t.Host().Press(JoypadInput::A);
-    t.Window->FrameTimer().SetEnabled(true);
+    t.Window->Emulator().Run();
     for (int i = 0; i < 3; ++i) {
       t.Window->FrameTimer().Tick();
       QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Running; left the recording: ")),
@@ -694,7 +694,7 @@ class DebuggerWindowTest : public QObject {
     t.Window->FrameTimer().Tick();
     QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("the symbol file 'bad.sym' is a folder")),
              qPrintable(debugger->Status()->text()));
-    t.Window->FrameTimer().SetEnabled(false);
+    t.Window->Emulator().Halt();
   }
 
   // A new cartridge clears the Go to box: its labels were the old one's.

@@ -146,7 +146,7 @@ class GamepadTest : public QObject {
     const Controls c(w);
     WriteCartridge(t.Folder(), "loop.gb", LoopProgram());
     t.StartFromList("loop");
-    w.FrameTimer().SetEnabled(false);
+    w.Emulator().Halt();
     std::deque<QStringList> batches;
     auto source = std::make_unique<ScriptedGamepads>(&batches);
     ScriptedGamepads* pads = source.get();

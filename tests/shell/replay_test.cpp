@@ -42,7 +42,7 @@ struct PlayingForReplays : WindowUnderTest {
   PlayingForReplays() {
     WriteCartridge(Folder(), QStringLiteral("count.gb"), FrameCounterProgram());
     StartFromList(QStringLiteral("count"));
-    Window->FrameTimer().SetEnabled(false);
+    Window->Emulator().Halt();
   }
   EmulatorHost& Host() { return Window->Emulator(); }
   Machine& State() { return Host().State(); }
@@ -60,7 +60,7 @@ struct PlayingForReplays : WindowUnderTest {
     Frame();
     QVERIFY(Host().SetBreakAddress(QStringLiteral("0")));
     Host().RunTo(0x0108);
-    Window->FrameTimer().SetEnabled(false);
+    Window->Emulator().Halt();
     for (int i = 0; i < 3; ++i) Frame();
     Boxes.Messages.clear();  // the break report
   }
@@ -150,7 +150,7 @@ class ReplayTest : public QObject {
     t.SaveReplay(path);
     const Machine end = t.State();
     for (int i = 0; i < 3; ++i) t.Frame();
-    t.Window->FrameTimer().SetEnabled(true);
+    t.Window->Emulator().Run();
     OpenReplayFromMenu(t, path);
     QVERIFY2(t.Boxes.Messages.empty(), qPrintable(FirstText(t.Boxes)));
     QVERIFY(!t.Window->FrameTimer().Enabled());
@@ -201,7 +201,7 @@ class ReplayTest : public QObject {
     t.Frame();
     const QString bad = t.Folder().filePath(QStringLiteral("bad.tandra-replay"));
     Overwrite(bad, spoil(Contents(good)));
-    t.Window->FrameTimer().SetEnabled(true);
+    t.Window->Emulator().Run();
     const Machine before = t.State();
     const uint64_t calls = t.Host().Debugger().Recorded.Calls().size();
 
@@ -216,7 +216,7 @@ class ReplayTest : public QObject {
     QCOMPARE(t.Host().Debugger().Recorded.Calls().size(), calls);
     QVERIFY(t.Host().Debugger().Recorded.AtEnd());
     QVERIFY(t.Window->FrameTimer().Enabled());
-    t.Window->FrameTimer().SetEnabled(false);
+    t.Window->Emulator().Halt();
   }
 
   // With no game, a replay whose cartridge the folder does not hold asks for it; another one
@@ -251,7 +251,7 @@ class ReplayTest : public QObject {
     WindowUnderTest t(BoxKind::Real);
     WriteCartridge(t.Folder(), QStringLiteral("count.gb"), FrameCounterProgram());
     t.StartFromList(QStringLiteral("count"));
-    t.Window->FrameTimer().SetEnabled(false);
+    t.Window->Emulator().Halt();
     for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
     const Machine end = t.Window->Emulator().State();
     ModalBoxWorker worker;

@@ -185,7 +185,7 @@ class RewindTest : public QObject {
     QVERIFY(!host.Rewinding());
     QTest::keyRelease(&w, Qt::Key_Backspace);
 
-    w.FrameTimer().SetEnabled(false);
+    host.Halt();
     QTest::keyPress(&w, Qt::Key_Backspace);
     QVERIFY(!host.Rewinding());
     QTest::keyRelease(&w, Qt::Key_Backspace);

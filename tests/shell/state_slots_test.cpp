@@ -42,7 +42,7 @@ struct Playing : WindowUnderTest {
     WriteCartridge(Folder(), QStringLiteral("count.gb"), FrameCounterProgram());
     Window->SetStatesFolder(States());
     StartFromList(QStringLiteral("count"));
-    Window->FrameTimer().SetEnabled(false);
+    Window->Emulator().Halt();
     Frame();
   }
   QString States() const { return Folder().filePath(QStringLiteral("states")); }

@@ -58,7 +58,7 @@ struct Debugging : WindowUnderTest {
     WriteText(Folder(), QStringLiteral("count.sym"), "00:0102 Loop\n00:0110 Bump\n00:C000 counter\n");
     if (!session.isEmpty()) WriteText(Folder(), QStringLiteral("count.tandra-debug"), session);
     StartFromList(QStringLiteral("count"));
-    Window->FrameTimer().SetEnabled(false);
+    Window->Emulator().Halt();
     QTRY_VERIFY(!Host().ReadingLabels());
     // Opened after the load: what the session could not give waits for the window.
     QTest::keyClick(Window.get(), 'D');
@@ -92,7 +92,7 @@ struct Debugging : WindowUnderTest {
     box->accept();
   }
   void RunUntilStopped() {
-    Window->FrameTimer().SetEnabled(true);
+    Window->Emulator().Run();
     for (int i = 0; i < 20 && Window->FrameTimer().Enabled(); ++i) Window->FrameTimer().Tick();
   }
   DebuggerWindow* Window_ = nullptr;
@@ -159,7 +159,7 @@ class StopListTest : public QObject {
 
     t.Table()->topLevelItem(1)->setCheckState(StopListView::OnColumn, Qt::Unchecked);
     QVERIFY(!debug::AnyStops(t.Host().Debugger().Stops));
-    t.Window->FrameTimer().SetEnabled(true);
+    t.Window->Emulator().Run();
     t.Window->FrameTimer().Tick();
     QVERIFY(t.Window->FrameTimer().Enabled());  // ran the frame to its end
   }

@@ -411,7 +411,7 @@ class ViewTest : public QObject {
     fast.Window->FrameTimer().SetFastForward(true);
     fast.Window->FrameTimer().TimerFired();
     QVERIFY(frames > 1);
-    fast.Window->FrameTimer().SetEnabled(false);
+    fast.Window->Emulator().Halt();
     const Machine after = fast.Window->Emulator().State();
 
     WindowUnderTest steady;
@@ -455,7 +455,7 @@ class ViewTest : public QObject {
     }
     w.FrameTimer().Tick();
     w.FrameTimer().Tick();
-    w.FrameTimer().SetEnabled(false);
+    w.Emulator().Halt();
 
     QTest::keyClick(&w, Qt::Key_F12);
     QCOMPARE(c.speedLabel->text(), QString("Saved"));
