@@ -32,7 +32,9 @@ const char* RunModeName(RunMode mode) {
   return "?";
 }
 
-Session::Session(SessionEvents& events, SessionOptions options) : events_(events), options_(std::move(options)) {
+Session::Session(SessionEvents& events, SessionOptions options)
+    : events_(events), options_(std::move(options)) {
+  debugger_.Recorded = debug::Timeline(options_.Limits);
   debugger_.Recording = options_.Recording;
 }
 
@@ -149,7 +151,7 @@ void Session::RunFrameNow() {
     const auto start = std::chrono::steady_clock::now();
     debug::DebugResult result = debug::RunFrame(debugger_, machine_);
     const uint64_t dropped = debugger_.Recorded.DroppedByLastCall();
-    while (result.Reason == debug::StopReason::Running && std::chrono::steady_clock::now() - start < SliceTime) {
+    while (result.Reason == debug::StopReason::Running && std::chrono::steady_clock::now() - start < options_.SliceTime) {
       result = debug::RunFrame(debugger_, machine_);
     }
     const bool stopped = result.Reason != debug::StopReason::FrameEnded && result.Reason != debug::StopReason::Running;
@@ -259,8 +261,13 @@ void Session::Reset() {
   debug::Cancel(debugger_);
   tandra::ResetCpu(machine_);
   const uint64_t dropped = NoteOutsideChange();
+  ChangedFromOutside();
   TellPlace("Reset, at", dropped);
   if (debuggerShown_) events_.StateChanged(true);
+}
+
+void Session::RecordFromHere() {
+  if (options_.Recording) debugger_.Recorded.Start(machine_);
 }
 
 // --- The joypad, the breakpoint and the power --------------------------------------------------
@@ -330,6 +337,7 @@ Result<void> Session::Edit(Change change) {
   if (!changed) return changed;
   // The search began before the change and would be given up at its next slice.
   EndSearchBack("Stopped searching back, still at");
+  ChangedFromOutside();
   if (powered_) RedrawScreen();
   events_.Edited();
   return changed;
@@ -340,6 +348,10 @@ uint64_t Session::NoteOutsideChange() {
   if (!options_.Recording) return 0;
   debugger_.Recorded.RecordChange(machine_);
   return debugger_.Recorded.DroppedByLastCall();
+}
+
+void Session::ChangedFromOutside() {
+  if (mode_ == RunMode::FollowingPlayer) Enter(RunMode::Running);
 }
 
 // A step with the power off (the main window's S) shows no picture, as the plain step does not.

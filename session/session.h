@@ -30,6 +30,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,14 +66,16 @@ struct SessionOptions {
   // Where a cartridge's debugger session goes when its own folder cannot be written: a folder of
   // the program's data, one file per cartridge by its SHA-1. Empty: nowhere else.
   std::string DataFolder;
+  // Whether a folder can be written; the system's answer unless a test gives another.
+  std::function<bool(const std::string& folder)> FolderWritable;
+  // A command or a search that runs in slices runs this long at each tick, then lets the front
+  // end handle its events until the next; 0 runs one frame call or one stretch a tick.
+  std::chrono::nanoseconds SliceTime = std::chrono::milliseconds(15);
+  debug::TimelineLimits Limits;
 };
 
 class Session {
  public:
-  // A command that runs in slices (a step over, step out or run to, a search back) runs this
-  // long at each tick, then lets the front end handle its events until the next.
-  static constexpr std::chrono::milliseconds SliceTime{15};
-
   explicit Session(SessionEvents& events, SessionOptions options = {});
   ~Session();
   Session(const Session&) = delete;
@@ -133,6 +136,15 @@ class Session {
     return debug::RunCall(machine_, options_.Recording ? &debugger_.Recorded : nullptr, what, instructions, observe);
   }
 
+  // Plays a replay whose start state the machine holds, as debug::PlayReplay plays it, recorded
+  // when the session records.
+  template <class Observer, class After>
+  Result<void> PlayReplay(const debug::Replay& replay, Observer&& observe, After&& after) {
+    return debug::PlayReplay(machine_, options_.Recording ? &debugger_.Recorded : nullptr, replay, observe, after);
+  }
+  // The recording starts over from the machine as it stands (a run that begins from a loaded state).
+  void RecordFromHere();
+
   // --- The joypad and the breakpoint --------------------------------------------------------
   void Press(JoypadBit input);
   void Release(JoypadBit input);
@@ -192,6 +204,9 @@ class Session {
   template <class Change>
   Result<void> Edit(Change change);
   uint64_t NoteOutsideChange();
+  // After a change from outside: a game that followed the player's keys through the recording
+  // stands at its end now, and simply runs.
+  void ChangedFromOutside();
   void Finish(const debug::DebugResult& result);
   void SearchBackSlice();
   // Ends a search back still going, the machine where it stands; says so with words (followed by

@@ -57,7 +57,7 @@ Result<void> Session::LoadState(const std::string& path) {
   if (mode_ == RunMode::SearchingBack || mode_ == RunMode::RunningCommand) Enter(RunMode::Paused);
   files::RestoreState(machine_, state.Value());
   const uint64_t dropped = NoteOutsideChange();
-  if (mode_ == RunMode::FollowingPlayer) Enter(RunMode::Running);
+  ChangedFromOutside();
   RedrawScreen();
   if (debuggerShown_) {
     Tell(WithDropped(debug::DescribePlace("Loaded the state, at", debugger_, machine_), dropped));
@@ -134,7 +134,9 @@ struct Session::FilesRead {
 // cartridge's folder cannot be written (an installed demo's): written there, and read from there
 // once it is there.
 bool Session::SessionFolderWritable() const {
-  return options_.DataFolder.empty() || !cartridgeDigest_ || ::access(FolderOf(cartridgePath_).c_str(), W_OK) == 0;
+  if (options_.DataFolder.empty() || !cartridgeDigest_) return true;
+  const std::string folder = FolderOf(cartridgePath_);
+  return options_.FolderWritable ? options_.FolderWritable(folder) : ::access(folder.c_str(), W_OK) == 0;
 }
 
 std::string Session::DataSessionPath() const {

@@ -27,8 +27,8 @@ void Session::LastWrite(int32_t address) {
 }
 
 void Session::SearchBackSlice() {
-  const debug::SearchProgress progress = reverseSearch_ ? reverseSearch_->Continue(debugger_, machine_, SliceTime)
-                                                        : writeSearch_->Continue(debugger_.Recorded, machine_, SliceTime);
+  const debug::SearchProgress progress = reverseSearch_ ? reverseSearch_->Continue(debugger_, machine_, options_.SliceTime)
+                                                        : writeSearch_->Continue(debugger_.Recorded, machine_, options_.SliceTime);
   if (progress == debug::SearchProgress::NotYet) {
     const debug::BackSearch& at = reverseSearch_ ? reverseSearch_->Progress() : writeSearch_->Progress();
     const uint64_t oldest = debugger_.Recorded.Oldest().Call;

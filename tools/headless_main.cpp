@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/frame_loop_observed.h"
+#include "debug/replay_player.h"
 #include "debug/address_text.h"
 #include "debug/disassembler.h"
 #include "debug/replay_file.h"
@@ -17,6 +18,7 @@
 #include "debug/unmodelled.h"
 #include "files/cartridge_file.h"
 #include "files/state_file.h"
+#include "session/session.h"
 #include "tools/escaped.h"
 #include "tools/frame_output.h"
 #include "tools/headless_options.h"
@@ -158,23 +160,27 @@ int Run(const std::vector<std::string>& args) {
     listingAddress = address.Value();
   }
 
-  auto machine = std::make_unique<Machine>();
-  Machine& m = *machine;
-  const Result<files::Sha1Digest> cartridge = files::LoadCartridgeFileWithSha1(m, options.Cartridge);
-  if (!cartridge) return FailNamingAFile(cartridge.Failure());
+  // The run is a session of its own, recorded only when it is to be gone back through.
+  session::QuietEvents quiet;
+  session::Session run(quiet, {.Recording = options.Back > 0, .FilesBeside = false, .DataFolder = {}});
+  if (const Result<void> loaded = run.LoadCartridge(options.Cartridge); !loaded) return FailNamingAFile(loaded.Failure());
+  Machine& m = run.State();
+  const files::Sha1Digest cartridge = *run.CartridgeSha1();
   m.BreakAddress = breakAddress.value_or(files::NoBreakAddress);
   // The state the run starts in: the cartridge's start, a saved state or a replay's first state.
   debug::Replay replay;
   if (!options.LoadStateFile.empty()) {
-    if (Result<void> loaded = files::LoadStateFile(m, options.LoadStateFile, cartridge.Value()); !loaded) {
+    if (Result<void> loaded = files::LoadStateFile(m, options.LoadStateFile, cartridge); !loaded) {
       return FailNamingAFile(loaded.Failure());
     }
     if (options.BreakGiven) m.BreakAddress = breakAddress.value_or(files::NoBreakAddress);
   } else if (!options.ReplayFile.empty()) {
-    Result<debug::Replay> loaded = debug::LoadReplayFile(m, options.ReplayFile, cartridge.Value());
+    Result<debug::Replay> loaded = debug::LoadReplayFile(m, options.ReplayFile, cartridge);
     if (!loaded) return FailNamingAFile(loaded.Failure());
     replay = std::move(loaded).Value();
   }
+  // What --back goes back through begins where the run does.
+  run.RecordFromHere();
 
   // Every output is created before the first frame, so that a bad path costs no run.
   OutputFiles files;
@@ -187,10 +193,6 @@ int Run(const std::vector<std::string>& args) {
 
   auto screen = std::make_unique<FrameBuffer>();
   bool broke = false;
-  // Recorded only when it is to be gone back through; frames run on the plain loop all the same.
-  const bool recording = options.Back > 0;
-  debug::Timeline timeline;
-  if (recording) timeline.Start(m);
 
   // The calls of the run, kept for --save-replay from the state the run starts in. The runner's
   // breakpoint stays as it is for the whole run, so one that PC cannot reach holds for every call.
@@ -202,45 +204,15 @@ int Run(const std::vector<std::string>& args) {
     made.BreakpointOff = breakpointOff;
   }
 
-  // With --warn every instruction is looked at before it runs, and traced when asked; without it
-  // the calls run as they would with no such option.
-  debug::UnmodelledDetector unmodelled;
-  const auto lookAndTrace = [&](const Machine& state) {
-    unmodelled.Look(state);
-    if (trace) TraceWriter{*trace}(state);
-  };
-
-  // One call as its caller made it: the joypad and breakpoint it found, then a frame, a single
-  // step, or a frame that the debugger ended after a number of instructions.
-  const auto runCall = [&](const debug::ReplayCall& call) {
-    debug::SetCallInputs(m, call, breakpointOff);
-    if (savedReplay) debug::AppendCall(made, call);
-    if (call.What == debug::ReplayCall::PartialFrame) {
-      int32_t left = call.Instructions;
-      const auto stopAfter = [&](const Machine& state) {
-        if (left == 0) return true;
-        --left;
-        if (options.Warn) unmodelled.Look(state);
-        if (trace) TraceWriter{*trace}(state);
-        return false;
-      };
-      return recording ? timeline.Run(m, false, stopAfter) : RunCpuObserved(m, false, stopAfter);
-    }
-    const bool singleStep = call.What == debug::ReplayCall::Step;
-    if (options.Warn) {
-      return recording ? timeline.Run(m, singleStep, lookAndTrace) : RunCpuObserved(m, singleStep, lookAndTrace);
-    }
-    if (recording) return trace ? timeline.Run(m, singleStep, TraceWriter(*trace)) : timeline.Run(m, singleStep);
-    return trace ? RunCpuObserved(m, singleStep, TraceWriter(*trace)) : RunCpu(m, singleStep);
-  };
   // What follows a call: the break report, and after a frame call the picture and the log line.
   int64_t frame = 0;
-  const auto showCall = [&](const FrameResult& result, bool frameCall) {
+  const auto showCall = [&](const debug::ReplayCall& call, const FrameResult& result) {
+    if (savedReplay) debug::AppendCall(made, call);
     if (result.Stop == FrameStop::Breakpoint) {
       std::printf("Break at: %X\n", static_cast<unsigned>(result.PC));
       broke = true;
     }
-    if (!frameCall) return;
+    if (call.What == debug::ReplayCall::Step) return;
     if (result.LcdOn) DrawScreen(m, *screen);
     if (frameLog) {
       std::string line = FrameLogLine(m, frame, result.LcdOn, *screen) + "\n";
@@ -249,7 +221,16 @@ int Run(const std::vector<std::string>& args) {
     ++frame;
   };
 
-  if (options.ReplayFile.empty()) {
+  // Frames with the joypad of the input script, to the count or the breakpoint; or every call of
+  // the replay, a breakpoint reported as it is reached, as the run that recorded it went on after
+  // one. Each instruction is shown to observe, which traces it or looks at it for --warn.
+  const auto play = [&](auto&& observe) -> Result<void> {
+    if (!options.ReplayFile.empty()) {
+      return run.PlayReplay(replay, observe, [&](const debug::ReplayCall& call, const FrameResult& result) {
+        showCall(call, result);
+        return !files.AnyFailed();
+      });
+    }
     size_t nextInput = 0;
     for (; frame < options.Frames && !broke && !files.AnyFailed();) {
       while (nextInput < input.size() && input[nextInput].Frame <= frame) {
@@ -260,17 +241,25 @@ int Run(const std::vector<std::string>& args) {
       const debug::ReplayCall call = {debug::ReplayCall::Frame, 0, static_cast<uint8_t>(m.JoyDirections),
                                       static_cast<uint8_t>(m.JoyButtons),
                                       static_cast<uint16_t>(breakpointOff ? 0 : m.BreakAddress)};
-      showCall(runCall(call), true);
+      showCall(call, run.RunCall(call.What, 0, observe));
     }
+    return {};
+  };
+  // With --warn every instruction is looked at before it runs, and traced when asked; without it
+  // the calls run as they would with no such option.
+  debug::UnmodelledDetector unmodelled;
+  Result<void> played;
+  if (options.Warn) {
+    played = play([&](const Machine& state) {
+      unmodelled.Look(state);
+      if (trace) TraceWriter{*trace}(state);
+    });
+  } else if (trace) {
+    played = play(TraceWriter(*trace));
   } else {
-    // Every call of the replay is made, a breakpoint reported as it is reached, as the run that
-    // recorded it went on after one.
-    for (const debug::ReplayRun& run : replay.Runs) {
-      for (uint32_t i = 0; i < run.Count && !files.AnyFailed(); ++i) {
-        showCall(runCall(run.Call), run.Call.What != debug::ReplayCall::Step);
-      }
-    }
+    played = play(NoObserver{});
   }
+  if (!played) return Fail("cannot play the replay '" + EscapedName(options.ReplayFile) + "': " + played.Failure().Message);
 
   // The warnings follow the break reports of the run, in the order first seen: standard output is
   // flushed first, so that the two streams sent to one place keep that order.
@@ -286,9 +275,10 @@ int Run(const std::vector<std::string>& args) {
     if (!png) return Fail(png.Failure());
     screenshot->Write(png->data(), png->size());
   }
-  if (recording && !timeline.MoveBack(m, static_cast<uint64_t>(options.Back))) {
+  debug::Timeline& history = run.Debugger().Recorded;
+  if (options.Back > 0 && !history.MoveBack(m, static_cast<uint64_t>(options.Back))) {
     return Fail("--back " + std::to_string(options.Back) + " goes past the start of the history, which holds " +
-                std::to_string(timeline.InstructionsKept(m)) + " instructions");
+                std::to_string(history.InstructionsKept(m)) + " instructions");
   }
   if (!options.DisassembleAt.empty()) PrintListing(m, listingAddress, options.DisassembleCount, symbols);
   if (state) {
@@ -296,12 +286,12 @@ int Run(const std::vector<std::string>& args) {
     state->Write(line.data(), line.size());
   }
   if (savedState) {
-    const Result<std::vector<uint8_t>> bytes = files::EncodeStateFile(m, cartridge.Value());
+    const Result<std::vector<uint8_t>> bytes = files::EncodeStateFile(m, cartridge);
     if (!bytes) return Fail("cannot save the state: " + bytes.Failure().Message);
     savedState->Write(bytes->data(), bytes->size());
   }
   if (savedReplay) {
-    const Result<std::vector<uint8_t>> bytes = debug::EncodeReplayFile(made, cartridge.Value());
+    const Result<std::vector<uint8_t>> bytes = debug::EncodeReplayFile(made, cartridge);
     if (!bytes) return Fail("cannot save the replay: " + bytes.Failure().Message);
     savedReplay->Write(bytes->data(), bytes->size());
   }
