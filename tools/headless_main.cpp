@@ -259,7 +259,10 @@ int Run(const std::vector<std::string>& args) {
   } else {
     played = play(NoObserver{});
   }
-  if (!played) return Fail("cannot play the replay '" + EscapedName(options.ReplayFile) + "': " + played.Failure().Message);
+  // As the desktop program refuses it: the outputs are not written.
+  if (!played) {
+    return FailNamingAFile(Error{"Cannot load the replay \"" + options.ReplayFile + "\": " + played.Failure().Message + "."});
+  }
 
   // The warnings follow the break reports of the run, in the order first seen: standard output is
   // flushed first, so that the two streams sent to one place keep that order.

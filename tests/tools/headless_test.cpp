@@ -866,6 +866,27 @@ TEST_F(HeadlessSavedRuns, AReplayMakesStepsAndPartialFramesAsTheCoreDoes) {
   EXPECT_EQ(out, "Break at: 105\n");
 }
 
+// A partial frame that its frame's breakpoint ends before its count cannot come from a recording:
+// the runner refuses the replay as the desktop program does, and writes nothing.
+TEST_F(HeadlessSavedRuns, RefusesAReplayWhosePartialFrameEndsEarly) {
+  const std::string cart = Cartridges().front();
+  std::ifstream file(cart, std::ios::binary);
+  const std::vector<uint8_t> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  Machine m;
+  ASSERT_TRUE(LoadCartridge(m, image).Ok());
+  debug::Replay replay;
+  replay.Start = files::StateOf(m);
+  debug::AppendCall(replay, {debug::ReplayCall::PartialFrame, 8000, 0, 0, 0x0105});
+  debug::AppendCall(replay, {debug::ReplayCall::Frame, 0, 0, 0, 0x0105});
+  ASSERT_TRUE(debug::WriteReplayFile(Path("early.replay"), replay, files::Sha1Of(image)).Ok());
+  const auto before = Files();
+  std::string out, err;
+  EXPECT_EQ(Run(cart + " --replay early.replay --state s.txt --frame-log f.txt", out, err), 2);
+  ExpectOneLine(err, "Cannot load the replay \"early.replay\": call 0 of the replay stops a frame after 8000 "
+                     "instructions, but the frame ends after 2.\n");
+  EXPECT_EQ(Files(), before);
+}
+
 TEST_F(HeadlessSavedRuns, RefusesAFileOfAnotherCartridgeOrDamagedAndWritesNothing) {
   const std::string cart = Cartridges().front();
   std::string out, err;
