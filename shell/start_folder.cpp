@@ -23,8 +23,9 @@ bool HoldsCartridge(const QString& folder) {
 }
 
 std::optional<QString> StartFolder(const QString& startedIn, const QString& dataFolder, const QString& remembered) {
+  if (HoldsCartridge(startedIn)) return std::nullopt;
   if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) return remembered;
-  if (HoldsCartridge(startedIn) || !HoldsCartridge(dataFolder)) return std::nullopt;
+  if (!HoldsCartridge(dataFolder)) return std::nullopt;
   return dataFolder;
 }
 

@@ -14,9 +14,9 @@ QString InstalledDataFolder(const QString& programFolder);
 // Whether folder holds a file the cartridge list would show.
 bool HoldsCartridge(const QString& folder);
 
-// The folder to open when no path was named: remembered when it is a folder; otherwise none (the
-// folder started in stays current) when startedIn holds a cartridge or dataFolder holds none;
-// otherwise dataFolder.
+// The folder to open when no path was named: none (the folder started in stays current) when
+// startedIn holds a cartridge; otherwise the remembered one when it is a folder; otherwise
+// dataFolder when it holds a cartridge, else none.
 std::optional<QString> StartFolder(const QString& startedIn, const QString& dataFolder,
                                    const QString& remembered = {});
 

@@ -157,8 +157,8 @@ int Main(int& argc, char* argv[]) {
     settings->Sync();
   }
   // Qt has taken its own options out of argv too, so the path's bytes stand at the same place.
-  // With no path named, the program starts in the last folder whose list was shown; with none
-  // remembered, an installed copy started where there is no cartridge lists its demo.
+  // With no path named, the program lists the folder it was started in when that holds
+  // cartridges; else the last folder whose list was shown; else an installed copy lists its demo.
   std::optional<QByteArray> opened;
   std::optional<QByteArray> replay;
   if (line.Replay && line.ReplayIndex + 1 < argc) replay = QByteArray(argv[line.ReplayIndex + 1]);

@@ -55,7 +55,9 @@ class StartFolderTest : public QObject {
          "prefix/share/tandra"},
         {"no installed copy", {"started/", "prefix/bin/"}, "", ""},
         {"an installed folder without the demo", {"started/", "prefix/share/tandra/demo.sym"}, "", ""},
-        {"a remembered folder", {"started/mine.gb", "old/", "prefix/share/tandra/demo.gb"}, "old", "old"},
+        {"a cartridge where started, before a remembered folder", {"started/mine.gb", "old/", "prefix/share/tandra/demo.gb"},
+         "old", ""},
+        {"a remembered folder", {"started/", "old/", "prefix/share/tandra/demo.gb"}, "old", "old"},
         {"a remembered folder gone", {"started/", "prefix/share/tandra/demo.gb"}, "old", "prefix/share/tandra"},
         {"a remembered file", {"started/mine.gb", "old", "prefix/share/tandra/demo.gb"}, "old", ""},
     };
