@@ -64,7 +64,7 @@ enum class StopReason {
   AccessWatch,       // the instruction at PC would read or write a watched byte
   Stepped,           // a step into, over or out, or a run to, is done
   Running,           // a step over or out, or a run to, is not done yet: the next RunFrame goes on
-  OldestPoint,       // a reverse continue found no stop before the point it began at
+  NoEarlierHit,      // a reverse continue found no stop before the point it began at, and stays there
 };
 
 // What a step over, step out or run to waits for, and what it has seen so far.
@@ -129,7 +129,7 @@ DebugResult RunTo(Debugger& debugger, Machine& m, int32_t address);
 // stopped: a change watch's byte changed since the point before, a breakpoint of the StopSet or
 // the machine's BreakAddress at PC, or a read, write or access watch the instruction there would
 // touch, each whose condition holds there. The machine is left there as a step back leaves it, or at the
-// oldest recorded point when no stop fires before (StopReason::OldestPoint).
+// machine is left where it was when no stop fires before (StopReason::NoEarlierHit).
 DebugResult ReverseContinue(Debugger& debugger, Machine& m);
 
 // The same search in slices, for a window that must stay responsive: begun where the machine
@@ -145,7 +145,7 @@ class ReverseContinueSearch {
   ReverseContinueSearch& operator=(ReverseContinueSearch&&) noexcept;
 
   SearchProgress Continue(Debugger& debugger, Machine& m, std::chrono::steady_clock::duration budget);
-  // After Found or NotFound: the stop, or OldestPoint.
+  // After Found or NotFound: the stop, or NoEarlierHit.
   const DebugResult& Result() const { return result_; }
   const BackSearch& Progress() const;
   // Ends it before it is done, the machine left alone.

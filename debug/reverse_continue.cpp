@@ -113,7 +113,7 @@ ReverseContinueSearch::ReverseContinueSearch(Debugger& debugger, const Machine& 
   Cancel(debugger);
   state_ = std::make_unique<State>(debugger.Stops, debugger.Recorded.Position());
   state_->recorded = debugger.Recording && debugger.Recorded.Started();
-  result_ = {StopReason::OldestPoint, m.PC};
+  result_ = {StopReason::NoEarlierHit, m.PC};
 }
 
 ReverseContinueSearch::~ReverseContinueSearch() = default;
@@ -132,15 +132,14 @@ SearchProgress ReverseContinueSearch::Continue(Debugger& debugger, Machine& m,
   Timeline& timeline = debugger.Recorded;
   if (state_->last != SearchProgress::NotYet) return state_->last;
   if (!state_->recorded) {
-    result_ = {StopReason::OldestPoint, m.PC};
+    result_ = {StopReason::NoEarlierHit, m.PC};
     return state_->last = SearchProgress::NotFound;
   }
   const SearchProgress progress = timeline.SearchBackFor(m, state_->search, *state_, budget);
   state_->last = progress;
-  if (progress == SearchProgress::NotFound) {
-    (void)timeline.GoTo(m, timeline.Oldest());
-    result_ = {StopReason::OldestPoint, m.PC};
-  }
+  // With nothing found the machine stays where the search began: a search that missed must not
+  // cost the user the place.
+  if (progress == SearchProgress::NotFound) result_ = {StopReason::NoEarlierHit, m.PC};
   if (progress != SearchProgress::Found) return progress;
   const Fired& fired = *state_->fired;
   DebugResult result{fired.Reason, m.PC};

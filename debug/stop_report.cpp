@@ -64,7 +64,7 @@ std::string DescribeStop(const DebugResult& result, const Debugger& debugger, co
       if (result.TimeStoodStill) text += "; LY, DIV and STAT stand still under Step Into (Run, Step Out or Run To Line lets time pass)";
       return text;
     }
-    case StopReason::OldestPoint: return "No stop before this point: back at the oldest recorded point, " + Place(result.PC, debugger, m);
+    case StopReason::NoEarlierHit: return "No earlier hit in the recording; still at " + Place(result.PC, debugger, m);
     case StopReason::Running:
       return "Running, " + std::to_string(result.FrameCalls) + (result.FrameCalls == 1 ? " frame" : " frames") +
              " so far (Pause stops)";

@@ -266,6 +266,18 @@ void Session::Reset() {
   if (debuggerShown_) events_.StateChanged(true);
 }
 
+uint64_t Session::FramesAfterHere() const {
+  const debug::Timeline& timeline = debugger_.Recorded;
+  if (!options_.Recording || timeline.AtEnd()) return 0;
+  const debug::CallList& calls = timeline.Calls();
+  uint64_t frames = 0;
+  for (uint64_t call = timeline.Position().Call + 1; call < calls.size(); ++call) {
+    const debug::CallKind kind = calls.Kind(call);
+    frames += kind == debug::CallKind::Frame || kind == debug::CallKind::PartialFrame;
+  }
+  return frames;
+}
+
 void Session::RecordFromHere() {
   if (options_.Recording) debugger_.Recorded.Start(machine_);
 }

@@ -145,6 +145,13 @@ class Session {
   // The recording starts over from the machine as it stands (a run that begins from a loaded state).
   void RecordFromHere();
 
+  // Frame calls recorded after the point the machine stands at: what a change from outside made
+  // here (an edit, a loaded state, a reset) drops. Such a change that drops more than a few
+  // seconds of play is asked about first by a front end.
+  uint64_t FramesAfterHere() const;
+  static constexpr uint64_t FramesWorthAsking = 90;  // three seconds at a frame every 33 ms
+  bool ChangeDropsMuch() const { return FramesAfterHere() > FramesWorthAsking; }
+
   // --- The joypad and the breakpoint --------------------------------------------------------
   void Press(JoypadBit input);
   void Release(JoypadBit input);

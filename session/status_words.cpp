@@ -18,4 +18,11 @@ std::string SearchingWords(uint64_t searched, uint64_t whole) {
          "% of the recording searched";
 }
 
+std::string DropQuestion(uint64_t frames) {
+  // A frame every 33 ms.
+  const uint64_t seconds = (frames * 33 + 500) / 1000;
+  return "This drops the " + std::to_string(frames) + " recorded frames after this point (about " +
+         std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") + " of play). Go on?";
+}
+
 }  // namespace tandra::session

@@ -17,4 +17,7 @@ std::string WithNews(const std::string& words, const std::string& news);
 // "Running, searching back: 40% of the recording searched"
 std::string SearchingWords(uint64_t searched, uint64_t whole);
 
+// The question before a change from outside that drops this many recorded frames.
+std::string DropQuestion(uint64_t frames);
+
 }  // namespace tandra::session

@@ -401,18 +401,27 @@ bool DebuggerWindow::MemoryEdited(int32_t address, const QString& text) {
     status->setText(QStringLiteral("Not a byte (00-FF): %1").arg(text));
     return false;
   }
+  if (!host.ConfirmChange()) {
+    status->setText(QStringLiteral("Not written: the recorded future is kept"));
+    return false;
+  }
   if (const Result<void> edited = host.EditMemory(address, *value); !edited) {
     status->setText(QString::fromStdString(edited.Failure().Message));
     return false;
   }
-  status->setText(QStringLiteral("Wrote %1 at %2")
-                      .arg(QString::fromStdString(debug::HexText(*value, 2)), QString::fromStdString(debug::HexText(address, 4))));
+  status->setText(host.WithDropped(QStringLiteral("Wrote %1 at %2")
+                      .arg(QString::fromStdString(debug::HexText(*value, 2)), QString::fromStdString(debug::HexText(address, 4)))));
   return true;
 }
 
 void DebuggerWindow::RegisterEdited(debug::RegisterName r, const QString& text) {
   const QString name = QString::fromUtf8(debug::NameOf(r).data(), static_cast<qsizetype>(debug::NameOf(r).size()));
   const std::optional<int32_t> value = debug::ParseHexValue(text.toStdString(), debug::MaximumOf(r));
+  if (value && !host.ConfirmChange()) {
+    status->setText(QStringLiteral("Not set: the recorded future is kept"));
+    registers->Show(host.State());
+    return;
+  }
   const Result<void> edited =
       value ? host.EditRegister(r, *value) : Result<void>(Error{name.toStdString() + " takes hex digits up to " +
                                                                   debug::HexText(debug::MaximumOf(r), 1) + ", not " +
@@ -423,7 +432,7 @@ void DebuggerWindow::RegisterEdited(debug::RegisterName r, const QString& text) 
     return;
   }
   const int digits = debug::MaximumOf(r) > 0xFF ? 4 : debug::MaximumOf(r) > 1 ? 2 : 1;
-  status->setText(QStringLiteral("Set %1 to %2").arg(name, QString::fromStdString(debug::HexText(*value, digits))));
+  status->setText(host.WithDropped(QStringLiteral("Set %1 to %2").arg(name, QString::fromStdString(debug::HexText(*value, digits)))));
 }
 
 // The next match after the cursor (at it, when the cursor marks no match yet), round past 0xFFFF.

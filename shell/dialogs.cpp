@@ -13,6 +13,12 @@ void QtDialogs::ShowMessage(const QString& title, const QString& text) {
   box.exec();
 }
 
+bool QtDialogs::AskYesNo(const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, Owner);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 std::optional<QString> QtDialogs::AskText(const QString& prompt, const QString& title,
                                           const QString& defaultText) {
   bool ok = false;

@@ -19,6 +19,8 @@ class Dialogs {
   // A modal input box; nullopt when it is cancelled.
   virtual std::optional<QString> AskText(const QString& prompt, const QString& title,
                                          const QString& defaultText) = 0;
+  // A modal question with Yes and No, No the default; true for Yes.
+  virtual bool AskYesNo(const QString& title, const QString& text) = 0;
   // The desktop's dialog for opening a file, showing the cartridge files (*.gb, *.sgb, any letter
   // case) of folder first; the path chosen, as the file system's bytes, or nullopt when cancelled.
   virtual std::optional<QByteArray> ChooseCartridge(const QString& folder) = 0;
@@ -41,6 +43,7 @@ class QtDialogs final : public Dialogs {
   void ShowMessage(const QString& title, const QString& text) override;
   std::optional<QString> AskText(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
+  bool AskYesNo(const QString& title, const QString& text) override;
   std::optional<QByteArray> ChooseCartridge(const QString& folder) override;
   std::optional<QByteArray> ChooseReplay(bool saving, const QString& path) override;
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMetaObject>
 
+#include "session/status_words.h"
 #include "shell/dialogs.h"
 #include "shell/frame_pacer.h"
 
@@ -40,6 +41,18 @@ Result<void> EmulatorHost::LoadCartridge(const QByteArray& path) { return Sessio
 
 void EmulatorHost::Press(JoypadInput input) { Session_.Press(BitOf(input)); }
 void EmulatorHost::Release(JoypadInput input) { Session_.Release(BitOf(input)); }
+
+bool EmulatorHost::ConfirmChange() {
+  if (!Session_.ChangeDropsMuch()) return true;
+  Timer.Hold(true);
+  const bool yes = Boxes.AskYesNo(QStringLiteral("Tandra"), QString::fromStdString(session::DropQuestion(Session_.FramesAfterHere())));
+  Timer.Hold(false);
+  return yes;
+}
+
+QString EmulatorHost::WithDropped(const QString& words) const {
+  return QString::fromStdString(session::WithDropped(words.toStdString(), Session_.Debugger().Recorded.DroppedByLastCall()));
+}
 
 void EmulatorHost::Events::TicksWanted(bool on) { Host.Timer.SetEnabled(on); }
 

@@ -83,6 +83,11 @@ class EmulatorHost final : public QObject {
   void ReverseContinue() { Session_.ReverseContinue(); }
   void LastWrite(int32_t address) { Session_.LastWrite(address); }
   bool SearchingBack() const { return Session_.SearchingBack(); }
+  // Before a change from outside (an edit, a loaded state) that would drop more than a few
+  // seconds of the recorded future: asks the user, the game held meanwhile; true to go on.
+  bool ConfirmChange();
+  // words, then how much of the recorded future the last change dropped.
+  QString WithDropped(const QString& words) const;
   Result<void> EditMemory(int32_t address, int32_t value) { return Session_.EditMemory(address, value); }
   Result<void> EditRegister(debug::RegisterName r, int32_t value) { return Session_.EditRegister(r, value); }
 

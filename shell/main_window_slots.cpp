@@ -60,6 +60,10 @@ void MainWindow::LoadSlot(int slot) {
     ShowNote(QStringLiteral("Slot %1 is empty").arg(slot));
     return;
   }
+  if (!emulator->ConfirmChange()) {
+    ShowNote(QStringLiteral("Not loaded"));
+    return;
+  }
   if (const Result<void> loaded = emulator->LoadState(QFile::encodeName(path).toStdString()); !loaded) {
     ShowNote(QStringLiteral("Not loaded"));
     ShowRefusal(QString::fromStdString(loaded.Failure().Message));

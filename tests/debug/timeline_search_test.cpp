@@ -111,9 +111,12 @@ TEST(ReverseContinue, StopsAtEveryEarlierStopOfARunForwardInTurn) {
       EXPECT_EQ(result.PC, m.PC);
       EXPECT_EQ(StateHash(m), hits[i].State) << i;
     }
+    // Nothing before the earliest hit: the machine stays there.
+    const TimelinePoint earliest = debugger.Recorded.Position();
     const DebugResult last = ReverseContinue(debugger, m);
-    EXPECT_EQ(last.Reason, StopReason::OldestPoint);
-    EXPECT_EQ(debugger.Recorded.Position(), debugger.Recorded.Oldest());
+    EXPECT_EQ(last.Reason, StopReason::NoEarlierHit);
+    EXPECT_EQ(debugger.Recorded.Position(), earliest);
+    EXPECT_EQ(StateHash(m), hits[0].State);
   }
 }
 
@@ -270,7 +273,7 @@ TEST(SearchBackInSlices, FindsWhatTheWholeSearchFinds) {
           EXPECT_EQ(wholeWrite.has_value(), k.found);
         } else {
           whole = ReverseContinue(debugger, m);
-          EXPECT_EQ(whole.Reason != StopReason::OldestPoint, k.found);
+          EXPECT_EQ(whole.Reason != StopReason::NoEarlierHit, k.found);
         }
         const TimelinePoint wholeAt = timeline.Position();
         const StateKey wholeState = StateHash(m);

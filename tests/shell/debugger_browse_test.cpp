@@ -196,6 +196,51 @@ class DebuggerBrowseTest : public QObject {
     QCOMPARE(grid->Cursor(), 0x0150);
   }
 
+  // An edit made where more than a few seconds of recorded play follow would drop them: it is
+  // asked about first, No keeps everything as it was, and Yes edits and says how much went. Close
+  // to the newest point nothing is asked.
+  void AnEditInThePastAsksBeforeDroppingTheFuture() {
+    Running t;
+    for (int i = 0; i < 200; ++i) t.Window->FrameTimer().Tick();
+    DebuggerWindow* debugger = t.OpenDebugger();
+    QVERIFY(debugger);
+    const debug::Timeline& timeline = t.Host().Debugger().Recorded;
+    for (int i = 0; i < 150; ++i) QVERIFY(t.Host().FrameBack());
+    MemoryGrid* grid = debugger->Memory()->Grid();
+    grid->setFocus();
+    const auto edit = [&] {
+      QTest::keyClicks(grid, QStringLiteral("5"));
+      QTest::keyClick(grid->Editor(), Qt::Key_Return);
+    };
+    const Machine before = t.State();
+    const size_t calls = timeline.Calls().size();
+    t.Boxes.YesNoAnswers = {false};
+    edit();
+    QCOMPARE(t.Boxes.Questions.size(), 1);
+    QVERIFY2(t.Boxes.Questions[0].startsWith(QStringLiteral("This drops the 149 recorded frames after this point")),
+             qPrintable(t.Boxes.Questions[0]));
+    QVERIFY(SameMachine(t.State(), before));
+    QCOMPARE(timeline.Calls().size(), calls);
+    QCOMPARE(debugger->Status()->text(), QStringLiteral("Not written: the recorded future is kept"));
+
+    grid->SetCursor(0xC000);
+    t.Boxes.YesNoAnswers = {true};
+    edit();
+    QCOMPARE(t.Boxes.Questions.size(), 2);
+    QCOMPARE(ReadMem(t.State(), 0xC000), 0x05);
+    QVERIFY(timeline.AtEnd());
+    QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Wrote 05 at C000; left the recording: ")),
+             qPrintable(debugger->Status()->text()));
+
+    // A few frames on and one back: too little to ask about.
+    for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
+    QVERIFY(t.Host().FrameBack());
+    grid->SetCursor(0xC000);
+    edit();
+    QCOMPARE(t.Boxes.Questions.size(), 2);
+    QCOMPARE(ReadMem(t.State(), 0xC000), 0x05);
+  }
+
   // A byte's right-button menu: Last Write goes back before the instruction that wrote the byte
   // last, and Ctrl+W asks the same for the cursor byte from there, one write further back; a
   // byte nothing wrote says so and the machine stays where it was.

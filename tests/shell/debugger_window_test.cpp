@@ -382,7 +382,7 @@ class DebuggerWindowTest : public QObject {
         {"Frame Back", [&] { t.Key(Qt::Key_PageUp); }, "Frame back to %1"},
         {"Frame Forward", [&] { t.Key(Qt::Key_PageDown); }, "Frame forward to %1"},
         {"Reverse Continue", [&] { t.Key(Qt::Key_F5, Qt::ShiftModifier); },
-         "No stop before this point: back at the oldest recorded point, %1"},
+         "No earlier hit in the recording; still at %1"},
         {"Pause", [&] { t.Key(Qt::Key_F6); }, "Paused at %1"},
         {"Reset", [&] { t.Ui().resetAction->trigger(); }, "Reset, at %1"},
         {"a load whose labels fail", [&] { t.StartFromList(QStringLiteral("bad")); },
@@ -812,8 +812,8 @@ class DebuggerWindowTest : public QObject {
       } else {
         QTRY_VERIFY_WITH_TIMEOUT(!t.Host().SearchingBack(), 30000);
         QVERIFY(!t.Window->FrameTimer().Enabled());
-        QCOMPARE(timeline.Position(), timeline.Oldest());
-        QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("No stop before this point: back at the oldest")),
+        QCOMPARE(timeline.Position(), timeline.End());
+        QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("No earlier hit in the recording; still at")),
                  qPrintable(debugger->Status()->text()));
         continue;
       }

@@ -50,6 +50,10 @@ class ScriptedDialogs final : public Dialogs {
   void ShowMessage(const QString& title, const QString& text) override;
   std::optional<QString> AskText(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
+  // Answers from YesNoAnswers (No when it runs dry), recording each question.
+  bool AskYesNo(const QString& title, const QString& text) override;
+  QStringList Questions;
+  std::deque<bool> YesNoAnswers;
   // Answers from Chosen (cancel when it runs dry), recording the folder each dialog showed.
   std::optional<QByteArray> ChooseCartridge(const QString& folder) override;
 
