@@ -44,7 +44,6 @@ class DebuggerWindow final : public QWidget {
   DisassemblyView* Listing() const { return listing; }
   StackView* Stack() const { return stack; }
   MemoryView* Memory() const { return memory; }
-  VideoMemoryView* VideoMemory() const { return videoMemory; }
   StopListView* StopList() const { return stopList; }
   CallStackView* Calls() const { return calls; }
   QTabWidget* LowerPages() const { return lowerPages; }
