@@ -65,6 +65,11 @@ Result<Replay> ReplayOfTimeline(const Timeline& timeline) {
 }
 
 Result<void> StartFromReplay(Timeline& timeline, Machine& m, const Replay& replay) {
+  return StartFromReplay(timeline, m, replay, [](uint64_t) { return true; });
+}
+
+Result<void> StartFromReplay(Timeline& timeline, Machine& m, const Replay& replay,
+                             const std::function<bool(uint64_t done)>& progress) {
   const uint64_t count = CallCount(replay);
   if (count > MaxReplayCalls) {
     return Error{"it holds " + std::to_string(count) + " calls, more than the " + std::to_string(MaxReplayCalls) +
@@ -89,8 +94,16 @@ Result<void> StartFromReplay(Timeline& timeline, Machine& m, const Replay& repla
   files::RestoreState(m, replay.Start);
   Timeline built(timeline.Limits());
   built.Start(m);
-  const Result<void> played =
-      PlayReplay(m, &built, replay, NoObserver{}, [](const ReplayCall&, const FrameResult&) { return true; });
+  // The progress is looked at once every few thousand calls, a few microseconds of work at most.
+  constexpr uint64_t CallsBetweenLooks = 4096;
+  uint64_t done = 0;
+  bool cancelled = false;
+  Result<void> played = PlayReplay(m, &built, replay, NoObserver{}, [&](const ReplayCall&, const FrameResult&) {
+    if (++done % CallsBetweenLooks != 0 || progress(done)) return true;
+    cancelled = true;
+    return false;
+  });
+  if (played && cancelled) played = Error{"the opening was cancelled"};
   if (!played) {
     RestoreSnapshot(before, m);
     return played.Failure();

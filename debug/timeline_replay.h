@@ -3,6 +3,7 @@
 // Replay writes and Open Replay reads.
 
 #include <cstdint>
+#include <functional>
 
 #include "core/machine.h"
 #include "core/result.h"
@@ -25,5 +26,9 @@ Result<Replay> ReplayOfTimeline(const Timeline& timeline);
 // m runs its calls and stands at the end. A replay of more than MaxReplayCalls calls, or one that
 // does not fit, fails with the reason and changes nothing.
 Result<void> StartFromReplay(Timeline& timeline, Machine& m, const Replay& replay);
+// The same, showing progress the calls made so far every few thousand calls: false from it ends
+// the play, as a refusal that changes nothing ("the opening was cancelled").
+Result<void> StartFromReplay(Timeline& timeline, Machine& m, const Replay& replay,
+                             const std::function<bool(uint64_t done)>& progress);
 
 }  // namespace tandra::debug

@@ -15,15 +15,16 @@ enum class RunMode : uint8_t {
   SearchingBack,    // a reverse continue or last write goes on, a slice at each tick
   Rewinding,        // a frame call back at each tick
   ReportingBreak,   // the break report is open: ticks run nothing until it closes
+  OpeningReplay,    // a replay is being played into a timeline of its own; nothing else runs
 };
 
 inline constexpr RunMode AllRunModes[] = {RunMode::Paused,         RunMode::Running,       RunMode::FollowingPlayer,
                                           RunMode::RunningCommand, RunMode::SearchingBack, RunMode::Rewinding,
-                                          RunMode::ReportingBreak};
+                                          RunMode::ReportingBreak, RunMode::OpeningReplay};
 
 // Whether the front end's timer runs in the mode. The break report keeps it running, as a frame
 // in progress does, and every tick that arrives meanwhile is refused.
-constexpr bool TicksIn(RunMode mode) { return mode != RunMode::Paused; }
+constexpr bool TicksIn(RunMode mode) { return mode != RunMode::Paused && mode != RunMode::OpeningReplay; }
 
 const char* RunModeName(RunMode mode);
 

@@ -28,6 +28,7 @@ const char* RunModeName(RunMode mode) {
     case RunMode::SearchingBack: return "searching back";
     case RunMode::Rewinding: return "rewinding";
     case RunMode::ReportingBreak: return "reporting a break";
+    case RunMode::OpeningReplay: return "opening a replay";
   }
   return "?";
 }
@@ -108,14 +109,14 @@ void Session::Run() {
 
 // What a quiet stop ends is still said on the debugger's status line.
 void Session::Halt() {
-  if (mode_ == RunMode::ReportingBreak) return;
+  if (Busy()) return;
   const std::string ended = EndRunningCommand();
   if (debuggerShown_ && !ended.empty()) Tell(ended);
   Enter(RunMode::Paused);
 }
 
 void Session::Pause() {
-  if (mode_ == RunMode::ReportingBreak) return;
+  if (Busy()) return;
   if (EndSearchBack("Stopped searching back, still at")) {
     if (debuggerShown_) events_.StateChanged(true);
     return;
@@ -128,7 +129,8 @@ void Session::Pause() {
 
 bool Session::RunFrame() {
   switch (mode_) {
-    case RunMode::ReportingBreak: return false;
+    case RunMode::ReportingBreak:
+    case RunMode::OpeningReplay: return false;
     case RunMode::SearchingBack: SearchBackSlice(); return true;
     case RunMode::Rewinding: RewindFrame(); return true;
     case RunMode::FollowingPlayer:
@@ -184,7 +186,7 @@ void Session::RunFrameNow() {
 }
 
 void Session::Step() {
-  if (mode_ == RunMode::ReportingBreak) return;
+  if (Busy()) return;
   Enter(RunMode::Paused);
   if (debuggerShown_) {
     Finish(debug::StepInto(debugger_, machine_));
@@ -203,7 +205,7 @@ void Session::RunTo(int32_t address) {
 // break report is open or the power is off. One that is not done goes on at the ticks.
 template <class Command>
 void Session::RunCommand(Command command) {
-  if (mode_ == RunMode::ReportingBreak || !powered_) return;
+  if (Busy() || !powered_) return;
   Enter(RunMode::Paused);
   const debug::DebugResult result = command(debugger_, machine_);
   if (result.Reason == debug::StopReason::Running) Enter(RunMode::RunningCommand);
@@ -216,7 +218,7 @@ bool Session::FrameBack() { return Move(&debug::Timeline::FrameBack, "Frame back
 bool Session::FrameForward() { return Move(&debug::Timeline::FrameForward, "Frame forward to"); }
 
 bool Session::Move(bool (debug::Timeline::*move)(Machine&), const char* words) {
-  if (!powered_ || mode_ == RunMode::ReportingBreak) return false;
+  if (!powered_ || Busy()) return false;
   Enter(RunMode::Paused);
   debug::Cancel(debugger_);
   const bool moved = (debugger_.Recorded.*move)(machine_);
@@ -229,7 +231,7 @@ bool Session::Move(bool (debug::Timeline::*move)(Machine&), const char* words) {
 }
 
 void Session::SetRewinding(bool on) {
-  if (on == Rewinding() || mode_ == RunMode::ReportingBreak) return;
+  if (on == Rewinding() || Busy()) return;
   if (on) {
     Enter(RunMode::Rewinding);
     return;
@@ -253,7 +255,7 @@ void Session::RewindFrame() {
 }
 
 void Session::Reset() {
-  if (mode_ == RunMode::ReportingBreak) return;
+  if (Busy()) return;
   // A search back ends with the ticks; a step over, step out or run to ends and the game runs on
   // from the reset.
   EndSearchBack();

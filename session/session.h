@@ -72,6 +72,8 @@ struct SessionOptions {
   // end handle its events until the next; 0 runs one frame call or one stretch a tick.
   std::chrono::nanoseconds SliceTime = std::chrono::milliseconds(15);
   debug::TimelineLimits Limits;
+  // How often a replay being opened tells its progress (SessionEvents::ReplayProgress).
+  std::chrono::nanoseconds ProgressInterval = std::chrono::milliseconds(50);
 };
 
 class Session {
@@ -82,6 +84,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   RunMode Mode() const { return mode_; }
+  // The break report open or a replay being opened: commands and ticks do nothing meanwhile.
+  bool Busy() const { return mode_ == RunMode::ReportingBreak || mode_ == RunMode::OpeningReplay; }
   bool Ticking() const { return TicksIn(mode_); }
 
   // --- The cartridge -------------------------------------------------------------------------
@@ -187,8 +191,11 @@ class Session {
   // Plays the replay into a timeline of its own, for the loaded cartridge or with cartridgePath
   // for that one; only once it has played does it take the place of the session's timeline, the
   // machine at the replay's start and paused. A refusal changes nothing.
+  // A long replay tells its progress as it plays (SessionEvents::ReplayProgress), which may cancel
+  // it: then it is refused, nothing changed, and OpeningCancelled says so.
   Result<void> OpenReplay(const std::string& replayPath);
   Result<void> OpenReplay(const std::string& replayPath, const std::string& cartridgePath);
+  bool OpeningCancelled() const { return openingCancelled_; }
   // The cartridge's breakpoints, watches and memory address, kept beside it (or in the data
   // folder when its folder cannot be written) when it closes. On failure the message says why;
   // nothing is lost on the disk.
@@ -203,6 +210,8 @@ class Session {
   void Enter(RunMode next);
   void CartridgeIn(const std::string& path, const files::Sha1Digest& digest);
   void TakeReplay(debug::Timeline& built);
+  // Plays the replay into built on m, telling the progress; the mode is OpeningReplay meanwhile.
+  Result<void> BuildFromReplay(debug::Timeline& built, Machine& m, const debug::Replay& replay);
   void RunFrameNow();
   void RewindFrame();
   template <class Command>
@@ -247,6 +256,7 @@ class Session {
   int32_t heldDirections_ = 0;
   int32_t heldButtons_ = 0;
   bool rewindAtOldest_ = false;  // told once a hold
+  bool openingCancelled_ = false;
 
   // Each load's number, so that files read for an earlier one are dropped.
   uint64_t loads_ = 0;

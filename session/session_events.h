@@ -43,6 +43,9 @@ class SessionEvents {
   virtual void PowerChanged(bool /*on*/, const std::string& /*ended*/) {}
   // Rewinding reached the oldest recorded point and stays there.
   virtual void RewindReachedOldest() {}
+  // A replay being opened has played done of its total calls; told every few tens of
+  // milliseconds of a long one. The front end may let its events run meanwhile; false cancels.
+  virtual bool ReplayProgress(uint64_t /*done*/, uint64_t /*total*/) { return true; }
 };
 
 // For a session that nobody watches (the headless runner, tests): ticks are not wanted by

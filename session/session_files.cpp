@@ -84,7 +84,7 @@ Result<void> Session::OpenReplay(const std::string& replayPath) {
   const Result<debug::Replay> replay = debug::ReadReplayFile(replayPath, *cartridgeDigest_, machine_.RomBankCount);
   if (!replay) return replay.Failure();
   debug::Timeline built;
-  if (Result<void> made = debug::StartFromReplay(built, machine_, replay.Value()); !made) {
+  if (Result<void> made = BuildFromReplay(built, machine_, replay.Value()); !made) {
     return Refusal("Cannot load", replayPath, made.Failure().Message);
   }
   TakeReplay(built);
@@ -100,7 +100,7 @@ Result<void> Session::OpenReplay(const std::string& replayPath, const std::strin
   const Result<debug::Replay> replay = debug::ReadReplayFile(replayPath, digest.Value(), loaded->RomBankCount);
   if (!replay) return replay.Failure();
   debug::Timeline built;
-  if (Result<void> made = debug::StartFromReplay(built, *loaded, replay.Value()); !made) {
+  if (Result<void> made = BuildFromReplay(built, *loaded, replay.Value()); !made) {
     return Refusal("Cannot load", replayPath, made.Failure().Message);
   }
   // Moving the cartridge table keeps its storage, by which the built timeline knows its machine.
@@ -109,6 +109,25 @@ Result<void> Session::OpenReplay(const std::string& replayPath, const std::strin
   CreateFrameBuffer();
   TakeReplay(built);
   return {};
+}
+
+Result<void> Session::BuildFromReplay(debug::Timeline& built, Machine& m, const debug::Replay& replay) {
+  openingCancelled_ = false;
+  const RunMode was = mode_;
+  Enter(RunMode::OpeningReplay);
+  const uint64_t total = debug::CallCount(replay);
+  auto told = std::chrono::steady_clock::now();
+  Result<void> made = debug::StartFromReplay(built, m, replay, [&](uint64_t done) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - told < options_.ProgressInterval) return true;
+    told = now;
+    if (events_.ReplayProgress(done, total)) return true;
+    openingCancelled_ = true;
+    return false;
+  });
+  // Refused or cancelled, the session goes on as it was.
+  Enter(made ? RunMode::Paused : was);
+  return made;
 }
 
 void Session::TakeReplay(debug::Timeline& built) {

@@ -10,7 +10,7 @@
 namespace tandra::session {
 
 void Session::ReverseContinue() {
-  if (mode_ == RunMode::ReportingBreak || !powered_) return;
+  if (Busy() || !powered_) return;
   Enter(RunMode::Paused);
   reverseSearch_.emplace(debugger_, machine_);
   Enter(RunMode::SearchingBack);
@@ -18,7 +18,7 @@ void Session::ReverseContinue() {
 }
 
 void Session::LastWrite(int32_t address) {
-  if (mode_ == RunMode::ReportingBreak || !powered_) return;
+  if (Busy() || !powered_) return;
   Enter(RunMode::Paused);
   debug::Cancel(debugger_);
   writeSearch_.emplace(debugger_.Recorded, address);

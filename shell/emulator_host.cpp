@@ -1,7 +1,9 @@
 #include "shell/emulator_host.h"
 
 #include <QFile>
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QProgressDialog>
 
 #include "session/status_words.h"
 #include "shell/dialogs.h"
@@ -34,6 +36,31 @@ EmulatorHost::EmulatorHost(FramePacer& timer, Dialogs& dialogs, const QString& d
       Session_(Events_, {.Recording = true, .FilesBeside = true, .DataFolder = QFile::encodeName(dataFolder).toStdString()}) {}
 
 EmulatorHost::~EmulatorHost() = default;
+
+Result<void> EmulatorHost::OpenReplay(const std::string& replayPath) {
+  Result<void> opened = Session_.OpenReplay(replayPath);
+  Progress.reset();
+  return opened;
+}
+
+Result<void> EmulatorHost::OpenReplay(const std::string& replayPath, const QByteArray& cartridgePath) {
+  Result<void> opened = Session_.OpenReplay(replayPath, cartridgePath.toStdString());
+  Progress.reset();
+  return opened;
+}
+
+bool EmulatorHost::Events::ReplayProgress(uint64_t done, uint64_t total) {
+  if (!Host.Progress) {
+    Host.Progress = std::make_unique<QProgressDialog>(QStringLiteral("Opening the replay..."), QStringLiteral("Cancel"), 0, 1000);
+    Host.Progress->setWindowTitle(QStringLiteral("Tandra"));
+    Host.Progress->setWindowModality(Qt::ApplicationModal);
+    Host.Progress->setMinimumDuration(0);
+  }
+  Host.Progress->setValue(static_cast<int>(total == 0 ? 0 : done * 1000 / total));
+  // The window paints and answers meanwhile; the session takes no command while it opens.
+  QCoreApplication::processEvents();
+  return !Host.Progress->wasCanceled();
+}
 
 Result<void> EmulatorHost::LoadCartridge(const QString& fileName) { return LoadCartridge(QFile::encodeName(fileName)); }
 

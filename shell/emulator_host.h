@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,9 @@
 namespace tandra {
 
 class Dialogs;
+}  // namespace tandra
+class QProgressDialog;
+namespace tandra {
 class FramePacer;
 
 class EmulatorHost final : public QObject {
@@ -51,10 +55,11 @@ class EmulatorHost final : public QObject {
   Result<void> SaveState(const std::string& path) { return Session_.SaveState(path); }
   Result<void> LoadState(const std::string& path) { return Session_.LoadState(path); }
   Result<void> SaveReplay(const std::string& path) { return Session_.SaveReplay(path); }
-  Result<void> OpenReplay(const std::string& replayPath) { return Session_.OpenReplay(replayPath); }
-  Result<void> OpenReplay(const std::string& replayPath, const QByteArray& cartridgePath) {
-    return Session_.OpenReplay(replayPath, cartridgePath.toStdString());
-  }
+  // A long replay opens with a progress box whose Cancel ends it, the window answering meanwhile;
+  // a cancelled opening is refused with OpeningCancelled() true.
+  Result<void> OpenReplay(const std::string& replayPath);
+  Result<void> OpenReplay(const std::string& replayPath, const QByteArray& cartridgePath);
+  bool OpeningCancelled() const { return Session_.OpeningCancelled(); }
 
   // The frame timer's tick.
   bool RunFrame() { return Session_.RunFrame(); }
@@ -134,6 +139,7 @@ class EmulatorHost final : public QObject {
       emit Host.PowerChanged(on, QString::fromStdString(ended));
     }
     void RewindReachedOldest() override { emit Host.RewindReachedOldest(); }
+    bool ReplayProgress(uint64_t done, uint64_t total) override;
 
    private:
     EmulatorHost& Host;
@@ -141,6 +147,8 @@ class EmulatorHost final : public QObject {
 
   FramePacer& Timer;
   Dialogs& Boxes;
+  // Shown while a long replay opens, with its Cancel; gone once the opening ends.
+  std::unique_ptr<QProgressDialog> Progress;
   Events Events_;
   session::Session Session_;
 };

@@ -69,7 +69,11 @@ void MainWindow::OpenReplayHeld() {
   if (!chosen) return;
   if (GameOnScreen()) {
     if (const Result<void> opened = emulator->OpenReplay(chosen->toStdString()); !opened) {
-      ShowRefusal(QString::fromStdString(opened.Failure().Message));
+      if (emulator->OpeningCancelled()) {
+        ShowNote(QStringLiteral("Not opened"));
+      } else {
+        ShowRefusal(QString::fromStdString(opened.Failure().Message));
+      }
       return;
     }
     ShowNote(QStringLiteral("Opened the replay"));
@@ -109,7 +113,11 @@ void MainWindow::OpenReplay(const QByteArray& replayPath, const QByteArray& cart
   }
   const Result<void> opened = emulator->OpenReplay(replayPath.toStdString(), QByteArray::fromStdString(whole.native()));
   if (!opened) {
-    ShowRefusal(QString::fromStdString(opened.Failure().Message));
+    if (emulator->OpeningCancelled()) {
+      ShowNote(QStringLiteral("Not opened"));
+    } else {
+      ShowRefusal(QString::fromStdString(opened.Failure().Message));
+    }
     return;
   }
   // As a start from the list: the cartridge's folder is the current one, the cartridge the latest

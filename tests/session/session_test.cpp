@@ -48,6 +48,10 @@ class Recorder final : public SessionEvents {
     Posted.push_back(std::move(work));
   }
   void Told(const std::string& words) override { Words.push_back(words); }
+  bool ReplayProgress(uint64_t done, uint64_t total) override {
+    Progress.push_back({done, total});
+    return !WhileOpening || WhileOpening();
+  }
   void BreakReport(int32_t) override {
     ++BreakReports;
     if (DuringBreakReport) DuringBreakReport();
@@ -69,6 +73,8 @@ class Recorder final : public SessionEvents {
   std::vector<std::string> Words;
   int BreakReports = 0;
   std::function<void()> DuringBreakReport;
+  std::vector<std::pair<uint64_t, uint64_t>> Progress;
+  std::function<bool()> WhileOpening;
 
  private:
   std::mutex PostedLock;
@@ -302,6 +308,45 @@ TEST_F(SessionTest, ASearchOrAReplayAfterARewindKeepsTheRecording) {
     EXPECT_EQ(session.Debugger().Recorded.Calls().size(), 120u);
     EXPECT_FALSE(session.Debugger().Recorded.AtEnd());
   }
+}
+
+// A long replay tells how far it got as it opens, nothing else runs meanwhile, and a cancel
+// leaves the session as it was.
+TEST_F(SessionTest, ALongReplayOpensWithProgressAndCanBeCancelled) {
+  SessionOptions options = Options();
+  options.ProgressInterval = std::chrono::nanoseconds(0);
+  Session session(events, options);
+  Load(session);
+  session.Run();
+  for (int frame = 0; frame < 10000; ++frame) session.RunFrame();
+  const std::string path = (folder / "long.tandra-replay").string();
+  ASSERT_TRUE(session.SaveReplay(path).Ok());
+  for (int frame = 0; frame < 5; ++frame) session.RunFrame();
+  const Machine before = session.State();
+  const size_t calls = session.Debugger().Recorded.Calls().size();
+
+  events.WhileOpening = [&] {
+    EXPECT_EQ(session.Mode(), RunMode::OpeningReplay);
+    EXPECT_FALSE(session.RunFrame());
+    EXPECT_FALSE(events.Ticks);
+    return events.Progress.size() < 2;
+  };
+  const Result<void> cancelled = session.OpenReplay(path);
+  ASSERT_FALSE(cancelled.Ok());
+  EXPECT_TRUE(session.OpeningCancelled());
+  ASSERT_EQ(events.Progress.size(), 2u);
+  EXPECT_EQ(events.Progress[0], std::make_pair(uint64_t{4096}, uint64_t{10000}));
+  EXPECT_EQ(events.Progress[1].first, 8192u);
+  EXPECT_TRUE(session.State() == before);
+  EXPECT_EQ(session.Debugger().Recorded.Calls().size(), calls);
+  EXPECT_EQ(session.Mode(), RunMode::Running);
+  EXPECT_TRUE(events.Ticks);
+
+  events.WhileOpening = nullptr;
+  ASSERT_TRUE(session.OpenReplay(path).Ok());
+  EXPECT_FALSE(session.OpeningCancelled());
+  EXPECT_EQ(session.Debugger().Recorded.Calls().size(), 10000u);
+  EXPECT_EQ(session.Mode(), RunMode::Paused);
 }
 
 // The cartridge's folder cannot be written (an installed demo's): its stops go to the data
