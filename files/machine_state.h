@@ -6,11 +6,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "core/machine.h"
 #include "core/result.h"
+#include "files/file_sections.h"
 
 namespace tandra::files {
 
@@ -30,19 +33,28 @@ MachineState StateOf(const Machine& m);
 // Puts the state into the machine; the cartridge image is left as it is.
 void RestoreState(Machine& m, const MachineState& state);
 
-// The fields in the order the bytes hold them (each 4 bytes, little-endian, or 1 for a flag),
-// then Ram's 32768 bytes.
+// Format 1 holds the fields in this order (each 4 bytes, little-endian, or 1 for a flag), then
+// Ram's 32768 bytes. Format 2 holds the same bytes in the sections MachineSectionTags name, in
+// the same order: the registers and flags (A to L, PC, SP, FlagC, FlagZ, IME), the debugger's
+// fields (BreakAddress, Opcode), the banks (RomBankCount, RomBank), the joypad (JoyDirections,
+// JoyButtons), and Ram.
 constexpr size_t MachineStateBytes = 7 * 4 + 2 * 4 + 3 * 1 + 6 * 4 + RamSize;
+constexpr std::string_view MachineSectionTags[] = {"REGS", "DBUG", "BANK", "JOYP", "RAM "};
+constexpr size_t MachineSectionsBytes = MachineStateBytes + std::size(MachineSectionTags) * SectionHeaderBytes;
 
-// Appends the state's bytes. Fails, naming the field, when a field is outside what a file may
+// Appends the state's sections. Fails, naming the field, when a field is outside what a file may
 // hold (see ParseMachineState), so that nothing is written that could not be read back.
-Result<void> AppendMachineState(std::vector<uint8_t>& out, const MachineState& state);
+Result<void> AppendMachineSections(std::vector<uint8_t>& out, const MachineState& state);
 
-// Reads MachineStateBytes bytes. Each field must be in its range: A to L, Opcode and the Ram
-// bytes 0..255, PC and SP 0..0xFFFF, the flags 0 or 1, BreakAddress 0..0xFFFF or NoBreakAddress,
-// RomBankCount the loaded cartridge's, RomBank 1..255 (what a bank select can store: the written
-// byte, 0 taken as 1, whether or not the cartridge has that bank), the joypad 0..15. A failure's
-// message names the field and its value.
+// Reads format 1's MachineStateBytes bytes. Each field must be in its range: A to L, Opcode and
+// the Ram bytes 0..255, PC and SP 0..0xFFFF, the flags 0 or 1, BreakAddress 0..0xFFFF or
+// NoBreakAddress, RomBankCount the loaded cartridge's, RomBank 1..255 (what a bank select can
+// store: the written byte, 0 taken as 1, whether or not the cartridge has that bank), the joypad
+// 0..15. A failure's message names the field and its value.
 Result<MachineState> ParseMachineState(std::span<const uint8_t> bytes, int32_t romBankCount);
+
+// Reads the state from format 2's sections, each there once, of its length, and each field
+// checked as ParseMachineState checks it. Other sections are not looked at.
+Result<MachineState> MachineStateOfSections(const Sections& sections, int32_t romBankCount);
 
 }  // namespace tandra::files
