@@ -46,7 +46,7 @@ void Timeline::Start(const Machine& m) {
   TakeKeyframe(m, true, false);
   lastKeyframeTime_ = std::chrono::steady_clock::now();
   endFields_ = m;
-  TakeSnapshot(m, endState_);
+  files::CopyState(m, endState_);
   endStateValid_ = true;
 }
 
@@ -82,7 +82,7 @@ void Timeline::EndRecordedStep(const Machine& m, int32_t instructions) {
   endFields_ = m;
   ++steps_;
   ++stepsSinceKeyframe_;
-  TakeSnapshot(m, endState_);
+  files::CopyState(m, endState_);
   endStateValid_ = true;
 }
 
@@ -96,7 +96,7 @@ void Timeline::AppendChange(const Machine& m) {
   calls_.push_back({CallKind::Change, 1, InputsOf(m)});
   TakeKeyframe(m, true, false);
   endFields_ = m;
-  TakeSnapshot(m, endState_);
+  files::CopyState(m, endState_);
   endStateValid_ = true;
 }
 
@@ -112,10 +112,10 @@ void Timeline::RecordChange(Machine& m) {
 
 // --- The past ----------------------------------------------------------------------------------
 
-bool Timeline::StillPlaced(const Machine& m) const { return SameStateButInput(placed_, m); }
+bool Timeline::StillPlaced(const Machine& m) const { return files::SameStateButInput(placed_, m); }
 
 void Timeline::Placed(const Machine& m) {
-  TakeSnapshot(m, placed_);
+  files::CopyState(m, placed_);
   placedInputs_ = InputsOf(m);
 }
 
@@ -156,7 +156,7 @@ void Timeline::AdvanceOnePoint(Machine& m) {
   const TimelinePoint next = NextPoint(m, position_);
   if (next == End()) {
     // The end state: the present one, but for inputs, which the caller sets.
-    RestoreSnapshot(present_, m);
+    files::RestoreState(m, present_);
     atEnd_ = true;
     return;
   }
@@ -355,7 +355,7 @@ void Timeline::RestoreCallStart(Machine& target, uint64_t call) {
   }
   uint64_t from;
   if (cached) {
-    RestoreSnapshot(cached->State, target);
+    files::RestoreState(target, cached->State);
     cached->Used = ++cacheClock_;
     from = cached->Call;
   } else {
@@ -387,7 +387,7 @@ void Timeline::Cache(uint64_t call, const Machine& state) {
   }
   slot->Call = call;
   slot->Used = ++cacheClock_;
-  TakeSnapshot(state, slot->State);
+  files::CopyState(state, slot->State);
 }
 
 void Timeline::LearnCounts(Machine& m, uint64_t from, uint64_t to) {
@@ -439,9 +439,9 @@ bool Timeline::IsPosition(Machine& m, TimelinePoint point) {
 bool Timeline::GoTo(Machine& m, TimelinePoint point) {
   if (!started_ || !BelongsTo(m) || !IsPosition(m, point)) return false;
   if (point == Position()) return true;
-  if (atEnd_) TakeSnapshot(m, present_);
+  if (atEnd_) files::CopyState(m, present_);
   if (point == End()) {
-    RestoreSnapshot(present_, m);
+    files::RestoreState(m, present_);
     atEnd_ = true;
     return true;
   }
@@ -540,8 +540,6 @@ size_t Timeline::MemoryBytes() const {
   }
   bytes += (spareImages_.size() + (lastPacked_ ? 1 : 0) + (unpacked_ ? 1 : 0)) * sizeof(RamImage);
   bytes += cache_.capacity() * sizeof(CachedStart) + packing_.capacity();
-  for (const CachedStart& start : cache_) bytes += start.State.Ram.capacity();
-  for (const MachineSnapshot* snapshot : {&present_, &placed_, &endState_}) bytes += snapshot->Ram.capacity();
   if (scratch_) bytes += sizeof(Machine) + scratch_->RomBanks.capacity() * sizeof(MachineByte);
   return bytes;
 }
@@ -560,19 +558,17 @@ uint64_t ReplayFrom(const CallList& calls) {
 
 }  // namespace
 
-MachineSnapshot Timeline::ReplayStart() const {
-  MachineSnapshot start;
+files::MachineState Timeline::ReplayStart() const {
+  files::MachineState start;
   if (keyframes_.empty()) return start;
   const size_t index = KeyframeAtOrBefore(ReplayFrom(calls_));
   const Keyframe& keyframe = keyframes_[index];
   start.Fields = keyframe.Fields;
-  RamImage image;
   if (keyframe.Whole) {
-    image = *keyframe.Whole;
+    start.Ram = *keyframe.Whole;
   } else {
-    UnpackChain(index, image);
+    UnpackChain(index, start.Ram);
   }
-  start.Ram.assign(image.begin(), image.end());
   return start;
 }
 
@@ -600,13 +596,9 @@ Result<std::vector<ReplayCall>> Timeline::ReplayCalls() const {
   return replay;
 }
 
-Result<void> Timeline::StartFromReplay(Machine& m, const MachineSnapshot& start, std::span<const ReplayCall> calls,
+Result<void> Timeline::StartFromReplay(Machine& m, const files::MachineState& start, std::span<const ReplayCall> calls,
                                        bool breakpointOff) {
   const MachineFields& f = start.Fields;
-  if (start.Ram.size() != static_cast<size_t>(RamSize)) {
-    return Error{"the replay's start state holds " + std::to_string(start.Ram.size()) + " bytes of Ram, not " +
-                 std::to_string(RamSize)};
-  }
   if (f.PC < 0 || f.PC > 0xFFFF || f.SP < 0 || f.SP > 0xFFFF) return Error{"the replay's start state has PC or SP outside 0..FFFF"};
   if (f.RomBankCount != m.RomBankCount) {
     return Error{"the replay was recorded on a cartridge of " + std::to_string(f.RomBankCount) + " banks, not " +
@@ -620,10 +612,9 @@ Result<void> Timeline::StartFromReplay(Machine& m, const MachineSnapshot& start,
     }
   }
 
-  MachineSnapshot before;
-  TakeSnapshot(m, before);
+  const files::MachineState before = files::StateOf(m);
   Timeline fresh(limits_);
-  RestoreSnapshot(start, m);
+  files::RestoreState(m, start);
   fresh.Start(m);
   for (size_t i = 0; i < calls.size(); ++i) {
     const ReplayCall& call = calls[i];
@@ -637,7 +628,7 @@ Result<void> Timeline::StartFromReplay(Machine& m, const MachineSnapshot& start,
       int32_t seen = 0;
       const FrameResult result = fresh.Run(m, false, [&](const Machine&) { return seen++ == call.Instructions; });
       if (result.Stop != FrameStop::Debugger) {
-        RestoreSnapshot(before, m);
+        files::RestoreState(m, before);
         return Error{"call " + std::to_string(i) + " of the replay stops a frame after " +
                      std::to_string(call.Instructions) + " instructions, but the frame ends after " +
                      std::to_string(seen)};

@@ -53,9 +53,9 @@
 #include "core/frame_loop_observed.h"
 #include "core/result.h"
 #include "debug/call_list.h"
-#include "debug/machine_snapshot.h"
 #include "debug/ram_packing.h"
 #include "debug/replay_call.h"
+#include "files/machine_state.h"
 
 namespace tandra::debug {
 
@@ -201,14 +201,14 @@ class Timeline {
   // from the state the latest outside change left, to the end. ReplayStart is that state, and
   // ReplayCalls the calls after it; a call whose inputs a ReplayCall cannot hold (a breakpoint
   // address outside 0..0xFFFF, a joypad value above 255) fails the export with a message.
-  MachineSnapshot ReplayStart() const;
+  files::MachineState ReplayStart() const;
   Result<std::vector<ReplayCall>> ReplayCalls() const;
   // Starts the timeline over from a replay of the cartridge m holds: m takes the start state and
   // runs the calls, recording them, and stands at the end. A replay that does not fit (a bad
   // state, a partial frame that ends before its count) fails with a message and changes nothing.
   // With breakpointOff the calls run with no breakpoint, their BreakAddress not used (a replay
   // file's BreakpointOff).
-  Result<void> StartFromReplay(Machine& m, const MachineSnapshot& start, std::span<const ReplayCall> calls,
+  Result<void> StartFromReplay(Machine& m, const files::MachineState& start, std::span<const ReplayCall> calls,
                                bool breakpointOff = false);
 
  private:
@@ -226,7 +226,7 @@ class Timeline {
   struct CachedStart {
     uint64_t Call = 0;
     uint64_t Used = 0;
-    MachineSnapshot State;
+    files::MachineState State;
   };
   // The timeline's own machine borrows the cartridge of the machine recorded while it counts or
   // searches: swapping the tables costs nothing, and the lender is not used meanwhile.
@@ -333,11 +333,11 @@ class Timeline {
 
   bool atEnd_ = true;
   TimelinePoint position_;
-  MachineSnapshot present_;   // the state at the end, kept while the machine is in the past
-  MachineSnapshot placed_;    // the state a move or a playback left the machine in
+  files::MachineState present_;   // the state at the end, kept while the machine is in the past
+  files::MachineState placed_;    // the state a move or a playback left the machine in
   CallInputs placedInputs_;   // the inputs the timeline put into the machine there
   MachineFields endFields_;   // the fields the last call at the end left
-  MachineSnapshot endState_;  // after a single step at the end (or a start or change): the state it left
+  files::MachineState endState_;  // after a single step at the end (or a start or change): the state it left
   bool endStateValid_ = false;
 
   std::unique_ptr<Machine> scratch_;  // for counting and searching

@@ -24,12 +24,8 @@ uint64_t StretchStart(const CallList& calls) {
 
 Result<Replay> ReplayOfTimeline(const Timeline& timeline) {
   if (!timeline.Started() || timeline.KeyframesKept() == 0) return Error{"nothing has been recorded yet"};
-  const MachineSnapshot start = timeline.ReplayStart();
-  if (start.Ram.size() != static_cast<size_t>(RamSize)) return Error{"nothing has been recorded yet"};
-
   Replay replay;
-  replay.Start.Fields = start.Fields;
-  std::copy(start.Ram.begin(), start.Ram.end(), replay.Start.Ram.begin());
+  replay.Start = timeline.ReplayStart();
   if (BreakpointOff(replay.Start.Fields.BreakAddress)) replay.Start.Fields.BreakAddress = files::NoBreakAddress;
 
   const CallList& calls = timeline.Calls();
@@ -69,13 +65,10 @@ Result<void> StartFromReplay(Timeline& timeline, Machine& m, const Replay& repla
     return Error{"it holds " + std::to_string(count) + " calls, more than the " + std::to_string(MaxReplayCalls) +
                  " this program plays back"};
   }
-  MachineSnapshot start;
-  start.Fields = replay.Start.Fields;
-  start.Ram.assign(replay.Start.Ram.begin(), replay.Start.Ram.end());
   std::vector<ReplayCall> calls;
   calls.reserve(count);
   for (const ReplayRun& run : replay.Runs) calls.insert(calls.end(), run.Count, run.Call);
-  return timeline.StartFromReplay(m, start, calls, replay.BreakpointOff);
+  return timeline.StartFromReplay(m, replay.Start, calls, replay.BreakpointOff);
 }
 
 }  // namespace tandra::debug

@@ -83,14 +83,25 @@ std::string FieldProblem(const FieldRule& rule, int32_t value, int32_t romBankCo
 
 MachineState StateOf(const Machine& m) {
   MachineState state;
+  CopyState(m, state);
+  return state;
+}
+
+void CopyState(const Machine& m, MachineState& state) {
   state.Fields = m;
   std::copy(m.Ram.begin(), m.Ram.end(), state.Ram.begin());
-  return state;
 }
 
 void RestoreState(Machine& m, const MachineState& state) {
   static_cast<MachineFields&>(m) = state.Fields;
   std::copy(state.Ram.begin(), state.Ram.end(), m.Ram.begin());
+}
+
+bool SameStateButInput(const MachineState& state, const Machine& m) {
+  MachineFields fields = m;
+  static_cast<JoypadFields&>(fields) = state.Fields;
+  fields.BreakAddress = state.Fields.BreakAddress;
+  return fields == state.Fields && std::equal(m.Ram.begin(), m.Ram.end(), state.Ram.begin());
 }
 
 Result<void> AppendMachineSections(std::vector<uint8_t>& out, const MachineState& state) {

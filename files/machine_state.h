@@ -1,7 +1,9 @@
 #pragma once
-// The whole machine but its cartridge, as a value and as the bytes a state or replay file holds.
-// Every field is checked against the range the machine can hold before any of it is used, so that
-// a file cannot put into a machine what no run could.
+// The whole machine but its cartridge, as a value and as the bytes a state or replay file holds:
+// the one value a state file, a replay's start, the timeline's kept states and the debugger's
+// look before an edit all take. Every field read from a file is checked against the range the
+// machine can hold before any of it is used, so that a file cannot put into a machine what no run
+// could.
 
 #include <array>
 #include <cstddef>
@@ -21,17 +23,27 @@ namespace tandra::files {
 // read back as it is.
 constexpr int32_t NoBreakAddress = -1;
 
-// Every field of Machine but the cartridge image (RomBanks).
+// Every field of Machine but the cartridge image (RomBanks). Ram is held in place, so that a state
+// kept and taken again is copied over and never allocated.
 struct MachineState {
   MachineFields Fields;
   std::array<uint8_t, RamSize> Ram{};
   bool operator==(const MachineState&) const = default;
 };
 
+// Every field of Machine but RomBanks and Ram.
+inline const MachineFields& FieldsOf(const Machine& m) { return m; }
+
 MachineState StateOf(const Machine& m);
+
+// Fills the state from the machine, over what it held.
+void CopyState(const Machine& m, MachineState& state);
 
 // Puts the state into the machine; the cartridge image is left as it is.
 void RestoreState(Machine& m, const MachineState& state);
+
+// Whether the machine is in the state, the joypad and the breakpoint aside.
+bool SameStateButInput(const MachineState& state, const Machine& m);
 
 // Format 1 holds the fields in this order (each 4 bytes, little-endian, or 1 for a flag), then
 // Ram's 32768 bytes. Format 2 holds the same bytes in the sections MachineSectionTags name, in

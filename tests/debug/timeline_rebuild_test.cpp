@@ -202,7 +202,7 @@ TEST(TimelineReplay, ABuiltTimelineGivesBackTheSession) {
     Play(inRange, m, Recorder{timeline, m});
     const Machine end = m;
 
-    const MachineSnapshot start = timeline.ReplayStart();
+    const files::MachineState start = timeline.ReplayStart();
     const Result<std::vector<ReplayCall>> calls = timeline.ReplayCalls();
     ASSERT_TRUE(calls.Ok()) << calls.Failure().Message;
     Machine other = session.Start();
@@ -230,30 +230,28 @@ TEST(TimelineReplay, RefusesWhatDoesNotFit) {
   Timeline timeline;
   timeline.Start(m);
   for (int i = 0; i < 3; ++i) timeline.Run(m, false);
-  const MachineSnapshot start = timeline.ReplayStart();
+  const files::MachineState start = timeline.ReplayStart();
   std::vector<ReplayCall> calls = timeline.ReplayCalls().Value();
   ASSERT_EQ(calls.size(), 3u);
 
   const Machine before = m;
   struct Case {
     const char* what;
-    std::function<void(MachineSnapshot&, std::vector<ReplayCall>&)> spoil;
+    std::function<void(files::MachineState&, std::vector<ReplayCall>&)> spoil;
     const char* message;
   } cases[] = {
       {"a partial frame past the frame's end",
-       [](MachineSnapshot&, std::vector<ReplayCall>& c) { c[1] = {ReplayCall::PartialFrame, 9000, 0, 0, 0}; },
+       [](files::MachineState&, std::vector<ReplayCall>& c) { c[1] = {ReplayCall::PartialFrame, 9000, 0, 0, 0}; },
        "call 1 of the replay stops a frame after 9000 instructions, but the frame ends after 8680"},
-      {"a kind of no name", [](MachineSnapshot&, std::vector<ReplayCall>& c) { c[0].What = static_cast<ReplayCall::Kind>(7); },
+      {"a kind of no name", [](files::MachineState&, std::vector<ReplayCall>& c) { c[0].What = static_cast<ReplayCall::Kind>(7); },
        "call 0 of the replay is of no known kind"},
-      {"a short Ram", [](MachineSnapshot& s, std::vector<ReplayCall>&) { s.Ram.resize(100); },
-       "the replay's start state holds 100 bytes of Ram, not 32768"},
-      {"PC out of range", [](MachineSnapshot& s, std::vector<ReplayCall>&) { s.Fields.PC = 0x10000; },
+      {"PC out of range", [](files::MachineState& s, std::vector<ReplayCall>&) { s.Fields.PC = 0x10000; },
        "the replay's start state has PC or SP outside 0..FFFF"},
-      {"another cartridge", [](MachineSnapshot& s, std::vector<ReplayCall>&) { s.Fields.RomBankCount = 64; },
+      {"another cartridge", [](files::MachineState& s, std::vector<ReplayCall>&) { s.Fields.RomBankCount = 64; },
        "the replay was recorded on a cartridge of 64 banks, not 3"},
   };
   for (const Case& k : cases) {
-    MachineSnapshot spoiled = start;
+    files::MachineState spoiled = start;
     std::vector<ReplayCall> spoiledCalls = calls;
     k.spoil(spoiled, spoiledCalls);
     const Result<void> made = timeline.StartFromReplay(m, spoiled, spoiledCalls);
