@@ -546,22 +546,17 @@ size_t Timeline::MemoryBytes() const {
 
 // --- Replays -------------------------------------------------------------------------------------
 
-namespace {
-
-// Where the replayable stretch begins: after the latest outside change, or at the start.
-uint64_t ReplayFrom(const CallList& calls) {
-  for (uint64_t call = calls.size(); call-- > 0;) {
-    if (calls.Kind(call) == CallKind::Change) return call + 1;
+uint64_t Timeline::ReplayFirstCall() const {
+  for (uint64_t call = calls_.size(); call-- > 0;) {
+    if (calls_.Kind(call) == CallKind::Change) return call + 1;
   }
   return 0;
 }
 
-}  // namespace
-
 files::MachineState Timeline::ReplayStart() const {
   files::MachineState start;
   if (keyframes_.empty()) return start;
-  const size_t index = KeyframeAtOrBefore(ReplayFrom(calls_));
+  const size_t index = KeyframeAtOrBefore(ReplayFirstCall());
   const Keyframe& keyframe = keyframes_[index];
   start.Fields = keyframe.Fields;
   if (keyframe.Whole) {
@@ -570,30 +565,6 @@ files::MachineState Timeline::ReplayStart() const {
     UnpackChain(index, start.Ram);
   }
   return start;
-}
-
-Result<std::vector<ReplayCall>> Timeline::ReplayCalls() const {
-  std::vector<ReplayCall> replay;
-  for (uint64_t call = ReplayFrom(calls_); call < calls_.size(); ++call) {
-    const TimelineCall record = calls_[call];
-    const CallInputs& in = record.Inputs;
-    if (in.BreakAddress < 0 || in.BreakAddress > 0xFFFF || in.JoyDirections < 0 || in.JoyDirections > 0xFF ||
-        in.JoyButtons < 0 || in.JoyButtons > 0xFF) {
-      return Error{"call " + std::to_string(call) + " has inputs a replay cannot hold (breakpoint address " +
-                   std::to_string(in.BreakAddress) + ", joypad " + std::to_string(in.JoyDirections) + "/" +
-                   std::to_string(in.JoyButtons) + ")"};
-    }
-    ReplayCall out{};
-    out.What = record.What == CallKind::Step           ? ReplayCall::Step
-               : record.What == CallKind::PartialFrame ? ReplayCall::PartialFrame
-                                                       : ReplayCall::Frame;
-    out.Instructions = record.What == CallKind::PartialFrame ? record.Instructions : record.What == CallKind::Step ? 1 : 0;
-    out.JoyDirections = static_cast<uint8_t>(in.JoyDirections);
-    out.JoyButtons = static_cast<uint8_t>(in.JoyButtons);
-    out.BreakAddress = static_cast<uint16_t>(in.BreakAddress);
-    replay.push_back(out);
-  }
-  return replay;
 }
 
 Result<void> Timeline::StartFromReplay(Machine& m, const files::MachineState& start, std::span<const ReplayCall> calls,

@@ -198,11 +198,11 @@ class Timeline {
 
   // --- Replays -------------------------------------------------------------------------------
   // The stretch of the session that its calls alone give back: from the timeline's start, or
-  // from the state the latest outside change left, to the end. ReplayStart is that state, and
-  // ReplayCalls the calls after it; a call whose inputs a ReplayCall cannot hold (a breakpoint
-  // address outside 0..0xFFFF, a joypad value above 255) fails the export with a message.
+  // from the state the latest outside change left, to the end. ReplayFirstCall is the first call
+  // of it, and ReplayStart the state before that call (debug/timeline_replay.h makes a replay of
+  // them).
+  uint64_t ReplayFirstCall() const;
   files::MachineState ReplayStart() const;
-  Result<std::vector<ReplayCall>> ReplayCalls() const;
   // Starts the timeline over from a replay of the cartridge m holds: m takes the start state and
   // runs the calls, recording them, and stands at the end. A replay that does not fit (a bad
   // state, a partial frame that ends before its count) fails with a message and changes nothing.

@@ -12,14 +12,6 @@ namespace {
 
 bool BreakpointOff(int32_t address) { return address < 0 || address > 0xFFFF; }
 
-// The first call of the replayable stretch: after the latest outside change, or the first.
-uint64_t StretchStart(const CallList& calls) {
-  for (uint64_t call = calls.size(); call-- > 0;) {
-    if (calls.Kind(call) == CallKind::Change) return call + 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 Result<Replay> ReplayOfTimeline(const Timeline& timeline) {
@@ -29,7 +21,7 @@ Result<Replay> ReplayOfTimeline(const Timeline& timeline) {
   if (BreakpointOff(replay.Start.Fields.BreakAddress)) replay.Start.Fields.BreakAddress = files::NoBreakAddress;
 
   const CallList& calls = timeline.Calls();
-  const uint64_t first = StretchStart(calls);
+  const uint64_t first = timeline.ReplayFirstCall();
   uint64_t off = 0;
   for (uint64_t call = first; call < calls.size(); ++call) off += BreakpointOff(calls.Inputs(call).BreakAddress);
   if (off != 0 && off != calls.size() - first) {

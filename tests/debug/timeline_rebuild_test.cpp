@@ -10,6 +10,7 @@
 #include <random>
 
 #include "debug/timeline.h"
+#include "debug/timeline_replay.h"
 #include "files/cartridge_file.h"
 #include "tests/debug/debug_fixture.h"
 
@@ -202,15 +203,14 @@ TEST(TimelineReplay, ABuiltTimelineGivesBackTheSession) {
     Play(inRange, m, Recorder{timeline, m});
     const Machine end = m;
 
-    const files::MachineState start = timeline.ReplayStart();
-    const Result<std::vector<ReplayCall>> calls = timeline.ReplayCalls();
-    ASSERT_TRUE(calls.Ok()) << calls.Failure().Message;
+    const Result<Replay> replay = ReplayOfTimeline(timeline);
+    ASSERT_TRUE(replay.Ok()) << replay.Failure().Message;
     Machine other = session.Start();
     Timeline built;
-    const Result<void> made = built.StartFromReplay(other, start, calls.Value());
+    const Result<void> made = StartFromReplay(built, other, replay.Value());
     ASSERT_TRUE(made.Ok()) << made.Failure().Message;
     EXPECT_TRUE(other == end);
-    EXPECT_EQ(built.Calls().size(), calls.Value().size());
+    EXPECT_EQ(built.Calls().size(), CallCount(replay.Value()));
 
     const uint64_t skipped = timeline.InstructionsKept(m) - built.InstructionsKept(other);
     for (uint64_t point : Wanted(built, other, 23)) {
@@ -219,6 +219,13 @@ TEST(TimelineReplay, ABuiltTimelineGivesBackTheSession) {
       EXPECT_TRUE(other == m) << point;
     }
   }
+}
+
+// Every call of a replay, one by one.
+std::vector<ReplayCall> CallsOf(const Replay& replay) {
+  std::vector<ReplayCall> calls;
+  for (const ReplayRun& run : replay.Runs) calls.insert(calls.end(), run.Count, run.Call);
+  return calls;
 }
 
 // A replay that does not fit the cartridge, or whose partial frame runs past the frame's end,
@@ -230,8 +237,10 @@ TEST(TimelineReplay, RefusesWhatDoesNotFit) {
   Timeline timeline;
   timeline.Start(m);
   for (int i = 0; i < 3; ++i) timeline.Run(m, false);
-  const files::MachineState start = timeline.ReplayStart();
-  std::vector<ReplayCall> calls = timeline.ReplayCalls().Value();
+  const Result<Replay> replay = ReplayOfTimeline(timeline);
+  ASSERT_TRUE(replay.Ok()) << replay.Failure().Message;
+  const files::MachineState start = replay->Start;
+  const std::vector<ReplayCall> calls = CallsOf(replay.Value());
   ASSERT_EQ(calls.size(), 3u);
 
   const Machine before = m;
@@ -263,9 +272,11 @@ TEST(TimelineReplay, RefusesWhatDoesNotFit) {
 
   m.BreakAddress = -1;  // never stops, and has no 16-bit form
   timeline.Run(m, false);
-  const auto refused = timeline.ReplayCalls();
+  const auto refused = ReplayOfTimeline(timeline);
   ASSERT_FALSE(refused.Ok());
-  EXPECT_EQ(refused.Failure().Message, "call 3 has inputs a replay cannot hold (breakpoint address -1, joypad 0/0)");
+  EXPECT_EQ(refused.Failure().Message,
+            "the breakpoint (Shift+B) was off for 1 of its 4 calls and on for the others, and a replay holds it "
+            "either on for every call or off for all");
 }
 
 }  // namespace
