@@ -25,9 +25,11 @@ static_assert(std::size(files::MachineSectionTags) == 5);
 // A partial frame call ends within a frame: at most every instruction of a frame's lines.
 constexpr int32_t InstructionsPerFrame = LinesPerFrame * InstructionsPerLine;
 
-// Told with the limit: the calls of a frame each, at the machine's some 60 frames a second.
-const std::string CallLimitText =
-    std::to_string(MaxReplayCalls) + " calls (about " + std::to_string(MaxReplayCalls / 60 / 3600) + " hours of frames)";
+// The limit as a refusal tells it, in hours of frame calls at the machine's some 60 a second.
+std::string CallLimitText() {
+  return std::to_string(MaxReplayCalls) + " calls (about " + std::to_string(MaxReplayCalls / 60 / 3600) +
+         " hours of frames)";
+}
 
 constexpr uint8_t BreakpointOffFlag = 1;
 
@@ -131,13 +133,13 @@ void SetCallInputs(Machine& m, const ReplayCall& call, bool breakpointOff) {
 }
 
 Result<std::vector<uint8_t>> EncodeReplayFile(const Replay& replay, const files::Sha1Digest& cartridge) {
-  if (CallCount(replay) > MaxReplayCalls) {
-    return Error{"it holds " + std::to_string(CallCount(replay)) + " calls, more than the " + CallLimitText +
+  if (const uint64_t calls = CallCount(replay); calls > MaxReplayCalls) {
+    return Error{"it holds " + std::to_string(calls) + " calls, more than the " + CallLimitText() +
                  " a replay file may hold"};
   }
   std::vector<uint8_t> body;
   if (Result<void> appended = files::AppendMachineSections(body, replay.Start); !appended) return appended.Failure();
-  const size_t calls = files::BeginSection(body, CallsTag);
+  const size_t callsSection = files::BeginSection(body, CallsTag);
   body.push_back(replay.BreakpointOff ? BreakpointOffFlag : 0);
   const auto runs = static_cast<uint32_t>(replay.Runs.size());
   for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(runs >> (8 * i)));
@@ -156,7 +158,7 @@ Result<std::vector<uint8_t>> EncodeReplayFile(const Replay& replay, const files:
       return Error{"it would be larger than a replay file may be (" + std::to_string(MaxReplayFileBytes >> 20) + " MiB)"};
     }
   }
-  files::EndSection(body, calls);
+  files::EndSection(body, callsSection);
   return files::Seal(ReplayKind, cartridge, body);
 }
 
@@ -184,7 +186,7 @@ Result<void> ParseCalls(std::span<const uint8_t> bytes, Replay& replay) {
     if (run.Count == 0) return Error{"its " + RunName(r) + " holds no call"};
     calls += run.Count;
     if (calls > MaxReplayCalls) {
-      return Error{"its calls up to its " + RunName(r) + " are more than the " + CallLimitText + " a replay may hold"};
+      return Error{"its calls up to its " + RunName(r) + " are more than the " + CallLimitText() + " a replay may hold"};
     }
     if (!in.Byte(kind)) return Error{cut};
     if (kind == ReplayCall::PartialFrame) {
