@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/memory_bus.h"
-#include "debug/machine_snapshot.h"
+#include "files/machine_state.h"
 
 namespace tandra::debug {
 
@@ -17,10 +17,9 @@ void Recorded(Debugger& debugger, Machine& m, Change change) {
     change();
     return;
   }
-  MachineSnapshot before;
-  TakeSnapshot(m, before);
+  const files::MachineState before = files::StateOf(m);
   change();
-  if (!SameStateButInput(before, m)) debugger.Recorded.RecordChange(m);
+  if (!files::SameStateButInput(before, m)) debugger.Recorded.RecordChange(m);
 }
 
 std::string Range(int32_t maximum) {

@@ -5,16 +5,33 @@
 #include "core/frame_loop.h"
 #include "files/binary_file.h"
 #include "files/file_envelope.h"
+#include "files/file_sections.h"
 #include "files/replace_file.h"
 
 namespace tandra::debug {
 
 namespace {
 
-constexpr files::FileKind ReplayKind = {"TANDRARP", 1, "replay"};
+constexpr files::FileKind ReplayKind = {"TANDRARP", 2, "replay"};
 
-// A partial frame call ended before one of the instructions a frame call can run at most.
+// Format 2's section of the calls, after the first state's sections: the flags byte, the run
+// count and the runs, as format 1 holds them after its first state.
+constexpr std::string_view CallsTag = "CALL";
+constexpr std::string_view KnownTags[] = {files::MachineSectionTags[0], files::MachineSectionTags[1],
+                                          files::MachineSectionTags[2], files::MachineSectionTags[3],
+                                          files::MachineSectionTags[4], CallsTag};
+static_assert(std::size(files::MachineSectionTags) == 5);
+
+// A partial frame call ended before one of the instructions a frame call can run at most: a game
+// that writes LY keeps a frame call going past a frame's lines, up to MaxLinesPerCall of them.
+// Whether the frame really ran that far is seen as it is played (debug/replay_player.h).
 constexpr int32_t InstructionsPerCall = MaxLinesPerCall * InstructionsPerLine;
+
+// The limit as a refusal tells it, in hours of frame calls at the machine's some 60 a second.
+std::string CallLimitText() {
+  return std::to_string(MaxReplayCalls) + " calls (about " + std::to_string(MaxReplayCalls / 60 / 3600) +
+         " hours of frames)";
+}
 
 constexpr uint8_t BreakpointOffFlag = 1;
 
@@ -40,7 +57,7 @@ std::string CallProblem(const ReplayCall& call) {
   }
   if (call.Instructions < 0 || call.Instructions >= InstructionsPerCall) {
     return "ran " + std::to_string(call.Instructions) + " instructions, outside 0 to " +
-           std::to_string(InstructionsPerCall - 1);
+           std::to_string(InstructionsPerCall - 1) + " (what a frame call can run)";
   }
   if (call.JoyDirections > 15) return "holds JoyDirections " + std::to_string(call.JoyDirections) + ", outside 0 to 15";
   if (call.JoyButtons > 15) return "holds JoyButtons " + std::to_string(call.JoyButtons) + ", outside 0 to 15";
@@ -118,8 +135,13 @@ void SetCallInputs(Machine& m, const ReplayCall& call, bool breakpointOff) {
 }
 
 Result<std::vector<uint8_t>> EncodeReplayFile(const Replay& replay, const files::Sha1Digest& cartridge) {
+  if (const uint64_t calls = CallCount(replay); calls > MaxReplayCalls) {
+    return Error{"it holds " + std::to_string(calls) + " calls, more than the " + CallLimitText() +
+                 " a replay file may hold"};
+  }
   std::vector<uint8_t> body;
-  if (Result<void> appended = files::AppendMachineState(body, replay.Start); !appended) return appended.Failure();
+  if (Result<void> appended = files::AppendMachineSections(body, replay.Start); !appended) return appended.Failure();
+  const size_t callsSection = files::BeginSection(body, CallsTag);
   body.push_back(replay.BreakpointOff ? BreakpointOffFlag : 0);
   const auto runs = static_cast<uint32_t>(replay.Runs.size());
   for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(runs >> (8 * i)));
@@ -138,25 +160,15 @@ Result<std::vector<uint8_t>> EncodeReplayFile(const Replay& replay, const files:
       return Error{"it would be larger than a replay file may be (" + std::to_string(MaxReplayFileBytes >> 20) + " MiB)"};
     }
   }
-  if (replay.Runs.size() > UINT32_MAX) return Error{"it has more runs of calls than a replay file can hold"};
+  files::EndSection(body, callsSection);
   return files::Seal(ReplayKind, cartridge, body);
 }
 
-Result<Replay> DecodeReplayFile(std::span<const uint8_t> bytes, const files::Sha1Digest& cartridge,
-                                int32_t romBankCount) {
-  const Result<std::span<const uint8_t>> body = files::Unseal(ReplayKind, bytes, cartridge);
-  if (!body) return body.Failure();
-  const std::span<const uint8_t> contents = body.Value();
-  if (contents.size() < files::MachineStateBytes) {
-    return Error{"its first state is cut short: " + std::to_string(contents.size()) + " bytes of " +
-                 std::to_string(files::MachineStateBytes)};
-  }
-  Result<files::MachineState> start = files::ParseMachineState(contents.first(files::MachineStateBytes), romBankCount);
-  if (!start) return Error{start.Failure().Message + " in its first state"};
-  Replay replay;
-  replay.Start = start.Value();
+namespace {
 
-  Reader in(contents.subspan(files::MachineStateBytes));
+// Reads the flags, the run count and the runs, which must fill the bytes.
+Result<void> ParseCalls(std::span<const uint8_t> bytes, Replay& replay) {
+  Reader in(bytes);
   uint8_t flags = 0;
   uint32_t runs = 0;
   if (!in.Byte(flags) || !in.LittleEndian(runs, 4)) return Error{"it ends before its calls"};
@@ -164,6 +176,7 @@ Result<Replay> DecodeReplayFile(std::span<const uint8_t> bytes, const files::Sha
   replay.BreakpointOff = (flags & BreakpointOffFlag) != 0;
   // Reserved only as far as the bytes left could hold, whatever the count says.
   replay.Runs.reserve(std::min<size_t>(runs, in.Left() / (1 + FixedRunBytes)));
+  uint64_t calls = 0;
   for (size_t r = 0; r < runs; ++r) {
     const std::string cut = "it ends in the middle of its " + RunName(r) + " of " + std::to_string(runs);
     ReplayRun run;
@@ -173,6 +186,10 @@ Result<Replay> DecodeReplayFile(std::span<const uint8_t> bytes, const files::Sha
     if (!in.Varint(run.Count, tooLarge)) return Error{cut};
     if (tooLarge) return Error{"its " + RunName(r) + " gives a count larger than 4294967295"};
     if (run.Count == 0) return Error{"its " + RunName(r) + " holds no call"};
+    calls += run.Count;
+    if (calls > MaxReplayCalls) {
+      return Error{"its calls up to its " + RunName(r) + " are more than the " + CallLimitText() + " a replay may hold"};
+    }
     if (!in.Byte(kind)) return Error{cut};
     if (kind == ReplayCall::PartialFrame) {
       if (!in.Varint(instructions, tooLarge)) return Error{cut};
@@ -191,7 +208,45 @@ Result<Replay> DecodeReplayFile(std::span<const uint8_t> bytes, const files::Sha
     replay.Runs.push_back(run);
   }
   if (in.Left() != 0) return Error{"it has " + std::to_string(in.Left()) + " bytes after its last call"};
+  return {};
+}
+
+// Format 1: the first state's fixed bytes, then the calls.
+Result<Replay> ParseFormatOne(std::span<const uint8_t> contents, int32_t romBankCount) {
+  if (contents.size() < files::MachineStateBytes) {
+    return Error{"its first state is cut short: " + std::to_string(contents.size()) + " bytes of " +
+                 std::to_string(files::MachineStateBytes)};
+  }
+  Result<files::MachineState> start = files::ParseMachineState(contents.first(files::MachineStateBytes), romBankCount);
+  if (!start) return Error{start.Failure().Message + " in its first state"};
+  Replay replay;
+  replay.Start = start.Value();
+  if (Result<void> calls = ParseCalls(contents.subspan(files::MachineStateBytes), replay); !calls) return calls.Failure();
   return replay;
+}
+
+// Format 2: the first state's sections and the calls' section.
+Result<Replay> ParseSections(std::span<const uint8_t> contents, int32_t romBankCount) {
+  const Result<files::Sections> sections = files::Sections::Split(contents);
+  if (!sections) return sections.Failure();
+  if (Result<void> known = sections->RefuseUnknownNeeded(KnownTags); !known) return known.Failure();
+  Result<files::MachineState> start = files::MachineStateOfSections(sections.Value(), romBankCount);
+  if (!start) return Error{start.Failure().Message + " in its first state"};
+  const Result<std::span<const uint8_t>> calls = sections->Get(CallsTag);
+  if (!calls) return calls.Failure();
+  Replay replay;
+  replay.Start = start.Value();
+  if (Result<void> parsed = ParseCalls(calls.Value(), replay); !parsed) return parsed.Failure();
+  return replay;
+}
+
+}  // namespace
+
+Result<Replay> DecodeReplayFile(std::span<const uint8_t> bytes, const files::Sha1Digest& cartridge,
+                                int32_t romBankCount) {
+  const Result<files::SealedBody> body = files::Unseal(ReplayKind, bytes, cartridge);
+  if (!body) return body.Failure();
+  return body->Version == 1 ? ParseFormatOne(body->Bytes, romBankCount) : ParseSections(body->Bytes, romBankCount);
 }
 
 Result<void> WriteReplayFile(const std::string& path, const Replay& replay, const files::Sha1Digest& cartridge) {
@@ -222,7 +277,7 @@ Result<files::Sha1Digest> ReplayFileCartridge(const std::string& path) {
   if (bytes->size() >= CartridgeAt + cartridge.size()) {
     std::copy_n(bytes->begin() + CartridgeAt, cartridge.size(), cartridge.begin());
   }
-  const Result<std::span<const uint8_t>> body = files::Unseal(ReplayKind, bytes.Value(), cartridge);
+  const Result<files::SealedBody> body = files::Unseal(ReplayKind, bytes.Value(), cartridge);
   if (!body) return Refusal("Cannot load", path, body.Failure().Message);
   return cartridge;
 }

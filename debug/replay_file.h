@@ -1,9 +1,10 @@
 #pragma once
 // Replays: a machine state and the calls made from it, which run again from that state give the
 // same run exactly, the machine being deterministic. A replay file is the envelope of
-// files/file_envelope.h around the first state's bytes (as in a state file) and the calls, runs
-// of identical calls kept once with their number, so that hours of frames with the same input
-// take a few bytes. The README's "File formats" gives the layout.
+// files/file_envelope.h around the first state's sections (as in a state file) and a section of
+// the calls, runs of identical calls kept once with their number, so that hours of frames with
+// the same input take a few bytes; format 1, without sections, is still read. The README's "File
+// formats" gives the layout.
 //
 // Reading checks everything before anything is used; each refusal is one line naming the file
 // and the reason: Cannot load the replay "run.replay": it is cut short: 900 bytes of 32900.
@@ -23,6 +24,11 @@ namespace tandra::debug {
 
 // The largest replay file written or read: some ten million changes of input.
 constexpr std::uintmax_t MaxReplayFileBytes = 64u << 20;
+
+// The most calls a replay may hold, written or read: about 77 hours of frames at the machine's
+// some 60 frames a second. A file that claims more is refused as it is read, before any of its
+// calls runs, so that a few bytes cannot keep a player busy for years.
+constexpr uint64_t MaxReplayCalls = uint64_t{1} << 24;
 
 // Calls in a row that are all the same, kept once with how many there were.
 struct ReplayRun {
@@ -47,13 +53,14 @@ uint64_t CallCount(const Replay& replay);
 void SetCallInputs(Machine& m, const ReplayCall& call, bool breakpointOff);
 
 // The file's bytes, made for the cartridge of this SHA-1. Fails, naming the call, on a call
-// that a file may not hold (see DecodeReplayFile).
+// that a file may not hold (see DecodeReplayFile), and on more than MaxReplayCalls calls.
 Result<std::vector<uint8_t>> EncodeReplayFile(const Replay& replay, const files::Sha1Digest& cartridge);
 
 // The replay of a file's bytes, for the loaded cartridge: its SHA-1 and its bank count. Besides
 // the state's fields (files::ParseMachineState), each call is checked: its kind one of the three,
-// Instructions 0 but for a PartialFrame, whose count is less than a frame call can run, the joypad
-// bits 0..15, and each run at least one call. A failure's message is the reason alone.
+// Instructions 0 but for a PartialFrame, whose count is at most a frame's (LinesPerFrame lines of
+// InstructionsPerLine), the joypad bits 0..15, each run at least one call, and the calls at most
+// MaxReplayCalls in all. A failure's message is the reason alone.
 Result<Replay> DecodeReplayFile(std::span<const uint8_t> bytes, const files::Sha1Digest& cartridge,
                                 int32_t romBankCount);
 

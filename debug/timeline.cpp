@@ -46,7 +46,7 @@ void Timeline::Start(const Machine& m) {
   TakeKeyframe(m, true, false);
   lastKeyframeTime_ = std::chrono::steady_clock::now();
   endFields_ = m;
-  TakeSnapshot(m, endState_);
+  files::CopyState(m, endState_);
   endStateValid_ = true;
 }
 
@@ -82,7 +82,7 @@ void Timeline::EndRecordedStep(const Machine& m, int32_t instructions) {
   endFields_ = m;
   ++steps_;
   ++stepsSinceKeyframe_;
-  TakeSnapshot(m, endState_);
+  files::CopyState(m, endState_);
   endStateValid_ = true;
 }
 
@@ -96,7 +96,7 @@ void Timeline::AppendChange(const Machine& m) {
   calls_.push_back({CallKind::Change, 1, InputsOf(m)});
   TakeKeyframe(m, true, false);
   endFields_ = m;
-  TakeSnapshot(m, endState_);
+  files::CopyState(m, endState_);
   endStateValid_ = true;
 }
 
@@ -112,10 +112,10 @@ void Timeline::RecordChange(Machine& m) {
 
 // --- The past ----------------------------------------------------------------------------------
 
-bool Timeline::StillPlaced(const Machine& m) const { return SameStateButInput(placed_, m); }
+bool Timeline::StillPlaced(const Machine& m) const { return files::SameStateButInput(placed_, m); }
 
 void Timeline::Placed(const Machine& m) {
-  TakeSnapshot(m, placed_);
+  files::CopyState(m, placed_);
   placedInputs_ = InputsOf(m);
 }
 
@@ -156,7 +156,7 @@ void Timeline::AdvanceOnePoint(Machine& m) {
   const TimelinePoint next = NextPoint(m, position_);
   if (next == End()) {
     // The end state: the present one, but for inputs, which the caller sets.
-    RestoreSnapshot(present_, m);
+    files::RestoreState(m, present_);
     atEnd_ = true;
     return;
   }
@@ -355,7 +355,7 @@ void Timeline::RestoreCallStart(Machine& target, uint64_t call) {
   }
   uint64_t from;
   if (cached) {
-    RestoreSnapshot(cached->State, target);
+    files::RestoreState(target, cached->State);
     cached->Used = ++cacheClock_;
     from = cached->Call;
   } else {
@@ -387,7 +387,7 @@ void Timeline::Cache(uint64_t call, const Machine& state) {
   }
   slot->Call = call;
   slot->Used = ++cacheClock_;
-  TakeSnapshot(state, slot->State);
+  files::CopyState(state, slot->State);
 }
 
 void Timeline::LearnCounts(Machine& m, uint64_t from, uint64_t to) {
@@ -439,9 +439,9 @@ bool Timeline::IsPosition(Machine& m, TimelinePoint point) {
 bool Timeline::GoTo(Machine& m, TimelinePoint point) {
   if (!started_ || !BelongsTo(m) || !IsPosition(m, point)) return false;
   if (point == Position()) return true;
-  if (atEnd_) TakeSnapshot(m, present_);
+  if (atEnd_) files::CopyState(m, present_);
   if (point == End()) {
-    RestoreSnapshot(present_, m);
+    files::RestoreState(m, present_);
     atEnd_ = true;
     return true;
   }
@@ -540,64 +540,31 @@ size_t Timeline::MemoryBytes() const {
   }
   bytes += (spareImages_.size() + (lastPacked_ ? 1 : 0) + (unpacked_ ? 1 : 0)) * sizeof(RamImage);
   bytes += cache_.capacity() * sizeof(CachedStart) + packing_.capacity();
-  for (const CachedStart& start : cache_) bytes += start.State.Ram.capacity();
-  for (const MachineSnapshot* snapshot : {&present_, &placed_, &endState_}) bytes += snapshot->Ram.capacity();
   if (scratch_) bytes += sizeof(Machine) + scratch_->RomBanks.capacity() * sizeof(MachineByte);
   return bytes;
 }
 
 // --- Replays -------------------------------------------------------------------------------------
 
-namespace {
-
-// Where the replayable stretch begins: after the latest outside change, or at the start.
-uint64_t ReplayFrom(const CallList& calls) {
-  for (uint64_t call = calls.size(); call-- > 0;) {
-    if (calls.Kind(call) == CallKind::Change) return call + 1;
+uint64_t Timeline::ReplayFirstCall() const {
+  for (uint64_t call = calls_.size(); call-- > 0;) {
+    if (calls_.Kind(call) == CallKind::Change) return call + 1;
   }
   return 0;
 }
 
-}  // namespace
-
-MachineSnapshot Timeline::ReplayStart() const {
-  MachineSnapshot start;
+files::MachineState Timeline::ReplayStart() const {
+  files::MachineState start;
   if (keyframes_.empty()) return start;
-  const size_t index = KeyframeAtOrBefore(ReplayFrom(calls_));
+  const size_t index = KeyframeAtOrBefore(ReplayFirstCall());
   const Keyframe& keyframe = keyframes_[index];
   start.Fields = keyframe.Fields;
-  RamImage image;
   if (keyframe.Whole) {
-    image = *keyframe.Whole;
+    start.Ram = *keyframe.Whole;
   } else {
-    UnpackChain(index, image);
+    UnpackChain(index, start.Ram);
   }
-  start.Ram.assign(image.begin(), image.end());
   return start;
-}
-
-Result<std::vector<ReplayCall>> Timeline::ReplayCalls() const {
-  std::vector<ReplayCall> replay;
-  for (uint64_t call = ReplayFrom(calls_); call < calls_.size(); ++call) {
-    const TimelineCall record = calls_[call];
-    const CallInputs& in = record.Inputs;
-    if (in.BreakAddress < 0 || in.BreakAddress > 0xFFFF || in.JoyDirections < 0 || in.JoyDirections > 0xFF ||
-        in.JoyButtons < 0 || in.JoyButtons > 0xFF) {
-      return Error{"call " + std::to_string(call) + " has inputs a replay cannot hold (breakpoint address " +
-                   std::to_string(in.BreakAddress) + ", joypad " + std::to_string(in.JoyDirections) + "/" +
-                   std::to_string(in.JoyButtons) + ")"};
-    }
-    ReplayCall out{};
-    out.What = record.What == CallKind::Step           ? ReplayCall::Step
-               : record.What == CallKind::PartialFrame ? ReplayCall::PartialFrame
-                                                       : ReplayCall::Frame;
-    out.Instructions = record.What == CallKind::PartialFrame ? record.Instructions : record.What == CallKind::Step ? 1 : 0;
-    out.JoyDirections = static_cast<uint8_t>(in.JoyDirections);
-    out.JoyButtons = static_cast<uint8_t>(in.JoyButtons);
-    out.BreakAddress = static_cast<uint16_t>(in.BreakAddress);
-    replay.push_back(out);
-  }
-  return replay;
 }
 
 void Timeline::Adopt(Timeline&& built) {

@@ -53,9 +53,9 @@
 #include "core/frame_loop_observed.h"
 #include "core/result.h"
 #include "debug/call_list.h"
-#include "debug/machine_snapshot.h"
 #include "debug/ram_packing.h"
 #include "debug/replay_call.h"
+#include "files/machine_state.h"
 
 namespace tandra::debug {
 
@@ -199,11 +199,11 @@ class Timeline {
 
   // --- Replays -------------------------------------------------------------------------------
   // The stretch of the session that its calls alone give back: from the timeline's start, or
-  // from the state the latest outside change left, to the end. ReplayStart is that state, and
-  // ReplayCalls the calls after it; a call whose inputs a ReplayCall cannot hold (a breakpoint
-  // address outside 0..0xFFFF, a joypad value above 255) fails the export with a message.
-  MachineSnapshot ReplayStart() const;
-  Result<std::vector<ReplayCall>> ReplayCalls() const;
+  // from the state the latest outside change left, to the end. ReplayFirstCall is the first call
+  // of it, and ReplayStart the state before that call (debug/timeline_replay.h makes a replay of
+  // them).
+  uint64_t ReplayFirstCall() const;
+  files::MachineState ReplayStart() const;
   // Takes the place of this timeline with one built afresh (a replay played into it): a start
   // over, as readers that keep something per call start see it.
   void Adopt(Timeline&& built);
@@ -223,7 +223,7 @@ class Timeline {
   struct CachedStart {
     uint64_t Call = 0;
     uint64_t Used = 0;
-    MachineSnapshot State;
+    files::MachineState State;
   };
   // The timeline's own machine borrows the cartridge of the machine recorded while it counts or
   // searches: swapping the tables costs nothing, and the lender is not used meanwhile.
@@ -330,11 +330,11 @@ class Timeline {
 
   bool atEnd_ = true;
   TimelinePoint position_;
-  MachineSnapshot present_;   // the state at the end, kept while the machine is in the past
-  MachineSnapshot placed_;    // the state a move or a playback left the machine in
+  files::MachineState present_;   // the state at the end, kept while the machine is in the past
+  files::MachineState placed_;    // the state a move or a playback left the machine in
   CallInputs placedInputs_;   // the inputs the timeline put into the machine there
   MachineFields endFields_;   // the fields the last call at the end left
-  MachineSnapshot endState_;  // after a single step at the end (or a start or change): the state it left
+  files::MachineState endState_;  // after a single step at the end (or a start or change): the state it left
   bool endStateValid_ = false;
 
   std::unique_ptr<Machine> scratch_;  // for counting and searching

@@ -13,28 +13,16 @@ namespace {
 
 bool BreakpointOff(int32_t address) { return address < 0 || address > 0xFFFF; }
 
-// The first call of the replayable stretch: after the latest outside change, or the first.
-uint64_t StretchStart(const CallList& calls) {
-  for (uint64_t call = calls.size(); call-- > 0;) {
-    if (calls.Kind(call) == CallKind::Change) return call + 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 Result<Replay> ReplayOfTimeline(const Timeline& timeline) {
   if (!timeline.Started() || timeline.KeyframesKept() == 0) return Error{"nothing has been recorded yet"};
-  const MachineSnapshot start = timeline.ReplayStart();
-  if (start.Ram.size() != static_cast<size_t>(RamSize)) return Error{"nothing has been recorded yet"};
-
   Replay replay;
-  replay.Start.Fields = start.Fields;
-  std::copy(start.Ram.begin(), start.Ram.end(), replay.Start.Ram.begin());
+  replay.Start = timeline.ReplayStart();
   if (BreakpointOff(replay.Start.Fields.BreakAddress)) replay.Start.Fields.BreakAddress = files::NoBreakAddress;
 
   const CallList& calls = timeline.Calls();
-  const uint64_t first = StretchStart(calls);
+  const uint64_t first = timeline.ReplayFirstCall();
   uint64_t off = 0;
   for (uint64_t call = first; call < calls.size(); ++call) off += BreakpointOff(calls.Inputs(call).BreakAddress);
   if (off != 0 && off != calls.size() - first) {
@@ -89,8 +77,7 @@ Result<void> StartFromReplay(Timeline& timeline, Machine& m, const Replay& repla
     }
     index += run.Count;
   }
-  MachineSnapshot before;
-  TakeSnapshot(m, before);
+  const files::MachineState before = files::StateOf(m);
   files::RestoreState(m, replay.Start);
   Timeline built(timeline.Limits());
   built.Start(m);
@@ -105,7 +92,7 @@ Result<void> StartFromReplay(Timeline& timeline, Machine& m, const Replay& repla
   });
   if (played && cancelled) played = Error{"the opening was cancelled"};
   if (!played) {
-    RestoreSnapshot(before, m);
+    files::RestoreState(m, before);
     return played.Failure();
   }
   timeline.Adopt(std::move(built));

@@ -12,10 +12,6 @@
 
 namespace tandra::debug {
 
-// The most calls a replay may hold to be played into a timeline: some 150 hours of frames. Each
-// call is held in memory while the timeline is built, so a file that claims more is refused.
-constexpr uint64_t MaxReplayCalls = uint64_t{1} << 24;
-
 // The timeline's replayable stretch (Timeline::ReplayStart and its calls) as a replay file holds
 // it. A breakpoint outside 0..0xFFFF (none) is the file's BreakpointOff when every call had one,
 // and in the start state NoBreakAddress. Fails with the reason when nothing is recorded, when the
@@ -23,8 +19,9 @@ constexpr uint64_t MaxReplayCalls = uint64_t{1} << 24;
 Result<Replay> ReplayOfTimeline(const Timeline& timeline);
 
 // Starts the timeline over from the replay, for the cartridge m holds (Timeline::StartFromReplay):
-// m runs its calls and stands at the end. A replay of more than MaxReplayCalls calls, or one that
-// does not fit, fails with the reason and changes nothing.
+// m runs its calls and stands at the end. A replay of more than MaxReplayCalls calls (each is held
+// in memory while the timeline is built), or one that does not fit, fails with the reason and
+// changes nothing.
 Result<void> StartFromReplay(Timeline& timeline, Machine& m, const Replay& replay);
 // The same, showing progress the calls made so far every few thousand calls: false from it ends
 // the play, as a refusal that changes nothing ("the opening was cancelled").

@@ -161,7 +161,7 @@ inline size_t Timeline::PrepareStretch(size_t keyframe, TimelinePoint stopAt) {
     if (framesInBlock >= blockFrames && IsFrameCall(call)) {
       if (blocks == searchBlocks_.size()) searchBlocks_.emplace_back();
       searchBlocks_[blocks].Call = call;
-      TakeSnapshot(s, searchBlocks_[blocks].State);
+      files::CopyState(s, searchBlocks_[blocks].State);
       ++blocks;
       framesInBlock = 0;
     }
@@ -172,7 +172,7 @@ inline size_t Timeline::PrepareStretch(size_t keyframe, TimelinePoint stopAt) {
   // The calls before the first block start, a step or a change, belong to the first block.
   searchBlocks_[0].Call = first;
   RestoreKeyframe(s, keyframe);
-  TakeSnapshot(s, searchBlocks_[0].State);
+  files::CopyState(s, searchBlocks_[0].State);
   // A stretch of more frames than a block always makes two blocks at least, so 1 stays "whole".
   return blocks;
 }
@@ -180,7 +180,7 @@ inline size_t Timeline::PrepareStretch(size_t keyframe, TimelinePoint stopAt) {
 template <class Predicate>
 std::optional<TimelinePoint> Timeline::SearchBlock(size_t block, size_t blocks, TimelinePoint stopAt,
                                                    TimelinePoint limit, Predicate& predicate) {
-  RestoreSnapshot(searchBlocks_[block].State, *scratch_);
+  files::RestoreState(*scratch_, searchBlocks_[block].State);
   const TimelinePoint blockStop = block + 1 < blocks ? TimelinePoint{searchBlocks_[block + 1].Call, 0} : stopAt;
   return ScanFrom(searchBlocks_[block].Call, blockStop, limit, predicate);
 }

@@ -43,7 +43,7 @@ std::vector<uint8_t> Seal(const FileKind& kind, const Sha1Digest& cartridge, std
   return file;
 }
 
-Result<std::span<const uint8_t>> Unseal(const FileKind& kind, std::span<const uint8_t> bytes,
+Result<SealedBody> Unseal(const FileKind& kind, std::span<const uint8_t> bytes,
                                         const Sha1Digest& cartridge) {
   const std::string kindName = kind.Name;
   if (bytes.empty()) return Error{"the file is empty"};
@@ -54,9 +54,9 @@ Result<std::span<const uint8_t>> Unseal(const FileKind& kind, std::span<const ui
   const uint32_t version = LittleEndian(bytes.subspan(MagicBytes, 2));
   if (version > kind.Version) {
     return Error{"it was made by a newer Tandra (" + kindName + " format " + std::to_string(version) +
-                 "; this one reads format " + std::to_string(kind.Version) + ")"};
+                 "; this one reads format " + std::to_string(kind.Version) + " and older)"};
   }
-  if (version != kind.Version) {
+  if (version == 0) {
     return Error{"its " + kindName + " format " + std::to_string(version) + " is not one Tandra has written"};
   }
   if (bytes.size() < EnvelopeHeaderBytes) return Error{HeaderCutShort(bytes.size())};
@@ -75,7 +75,7 @@ Result<std::span<const uint8_t>> Unseal(const FileKind& kind, std::span<const ui
   if (!std::equal(cartridge.begin(), cartridge.end(), bytes.begin() + MagicBytes + 2 + 4)) {
     return Error{"it was made for another cartridge"};
   }
-  return bytes.subspan(EnvelopeHeaderBytes, static_cast<size_t>(bodyBytes));
+  return SealedBody{static_cast<uint16_t>(version), bytes.subspan(EnvelopeHeaderBytes, static_cast<size_t>(bodyBytes))};
 }
 
 }  // namespace tandra::files

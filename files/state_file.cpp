@@ -8,7 +8,7 @@ namespace tandra::files {
 
 namespace {
 
-constexpr FileKind StateKind = {"TANDRAST", 1, "state"};
+constexpr FileKind StateKind = {"TANDRAST", 2, "state"};
 
 Error Refusal(const char* verb, const std::string& path, const std::string& reason) {
   return {std::string(verb) + " the state \"" + path + "\": " + reason + "."};
@@ -18,16 +18,20 @@ Error Refusal(const char* verb, const std::string& path, const std::string& reas
 
 Result<std::vector<uint8_t>> EncodeStateFile(const Machine& m, const Sha1Digest& cartridge) {
   std::vector<uint8_t> body;
-  body.reserve(MachineStateBytes);
-  if (Result<void> appended = AppendMachineState(body, StateOf(m)); !appended) return appended.Failure();
+  body.reserve(MachineSectionsBytes);
+  if (Result<void> appended = AppendMachineSections(body, StateOf(m)); !appended) return appended.Failure();
   return Seal(StateKind, cartridge, body);
 }
 
 Result<MachineState> DecodeStateFile(std::span<const uint8_t> bytes, const Sha1Digest& cartridge,
                                      int32_t romBankCount) {
-  const Result<std::span<const uint8_t>> body = Unseal(StateKind, bytes, cartridge);
+  const Result<SealedBody> body = Unseal(StateKind, bytes, cartridge);
   if (!body) return body.Failure();
-  return ParseMachineState(body.Value(), romBankCount);
+  if (body->Version == 1) return ParseMachineState(body->Bytes, romBankCount);
+  const Result<Sections> sections = Sections::Split(body->Bytes);
+  if (!sections) return sections.Failure();
+  if (Result<void> known = sections->RefuseUnknownNeeded(MachineSectionTags); !known) return known.Failure();
+  return MachineStateOfSections(sections.Value(), romBankCount);
 }
 
 Result<void> WriteStateFile(const std::string& path, const Machine& m, const Sha1Digest& cartridge) {

@@ -1,7 +1,8 @@
 #pragma once
 // State files: the whole machine but its cartridge, saved to be taken up again later with the same
-// cartridge. The bytes are the envelope of file_envelope.h around MachineState's bytes; the
-// README's "File formats" gives the layout.
+// cartridge. The bytes are the envelope of file_envelope.h around MachineState's sections
+// (format 2), or its fields in a fixed layout (format 1, still read); the README's "File formats"
+// gives the layout.
 //
 // Reading checks everything before the machine is touched, so a refused file leaves the machine
 // exactly as it was. Each refusal is one line naming the file and the reason:
@@ -19,7 +20,8 @@
 
 namespace tandra::files {
 
-// The largest state file read; a state file is always EnvelopeBytes + MachineStateBytes long.
+// The largest state file read, leaving room for sections a later Tandra may add; this one writes
+// EnvelopeBytes + MachineSectionsBytes.
 constexpr std::uintmax_t MaxStateFileBytes = 1 << 20;
 
 // The file's bytes for the machine's state, made for the cartridge of this SHA-1 (that of the

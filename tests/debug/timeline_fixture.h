@@ -22,7 +22,7 @@ struct Recording {
   Timeline timeline;
   Machine m;
   Machine reference;         // runs each call on the observed loop, from the state m begins it with
-  MachineSnapshot lastEnd;   // the state the last call left
+  files::MachineState lastEnd;  // the state the last call left
   std::vector<std::optional<StateKey>> before;  // by point, from the start of the timeline
   // Hashing all of Ram before every instruction of hundreds of frames would take minutes; a long
   // run hashes the first instruction of each call and every Stride-th, and leaves none elsewhere.
@@ -31,7 +31,7 @@ struct Recording {
   explicit Recording(Machine start, TimelineLimits limits = {})
       : timeline(limits), m(start), reference(std::move(start)) {
     timeline.Start(m);
-    TakeSnapshot(m, lastEnd);
+    files::CopyState(m, lastEnd);
   }
 
   // One call at the end of the timeline.
@@ -50,11 +50,11 @@ struct Recording {
     const auto& calls = timeline.Calls();
     if (calls.size() == callsBefore + 2 && calls[callsBefore].What == CallKind::Change) {
       Machine previous = reference;
-      RestoreSnapshot(lastEnd, previous);
+      files::RestoreState(previous, lastEnd);
       SetInputs(previous, calls[callsBefore].Inputs);
       before.insert(before.begin() + static_cast<ptrdiff_t>(callStart), StateHash(previous));
     }
-    TakeSnapshot(m, lastEnd);
+    files::CopyState(m, lastEnd);
   }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) Run(false);
@@ -67,7 +67,7 @@ struct Recording {
     before.push_back(StateHash(m));
     edit(m);
     timeline.RecordChange(m);
-    TakeSnapshot(m, lastEnd);
+    files::CopyState(m, lastEnd);
   }
 
   // Goes to the point with that number and tells whether the state is the one recorded.

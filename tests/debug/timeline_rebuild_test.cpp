@@ -265,9 +265,11 @@ TEST(TimelineReplay, RefusesWhatDoesNotFit) {
 
   m.BreakAddress = -1;  // never stops, and has no 16-bit form
   timeline.Run(m, false);
-  const auto refused = timeline.ReplayCalls();
+  const auto refused = ReplayOfTimeline(timeline);
   ASSERT_FALSE(refused.Ok());
-  EXPECT_EQ(refused.Failure().Message, "call 3 has inputs a replay cannot hold (breakpoint address -1, joypad 0/0)");
+  EXPECT_EQ(refused.Failure().Message,
+            "the breakpoint (Shift+B) was off for 1 of its 4 calls and on for the others, and a replay holds it "
+            "either on for every call or off for all");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // What the state and replay file tests share: a hand-built cartridge whose state depends on the
-// joypad, a machine run on it with input, a folder of its own for the files, and the rewriting of
-// a file's bytes that a damaged or hand-made file needs.
+// joypad, a machine run on it with input, a folder of its own for the files, the rewriting of a
+// file's bytes that a damaged or hand-made file needs, and the files of earlier formats kept in
+// fixtures/.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,7 +15,9 @@
 
 #include "core/cartridge.h"
 #include "core/frame_loop.h"
+#include "files/cartridge_file.h"
 #include "files/file_envelope.h"
+#include "files/file_sections.h"
 #include "files/sha1.h"
 
 namespace tandra::testing {
@@ -98,9 +101,75 @@ class SavedMachineTest : public ::testing::Test {
     for (int i = 0; i < 4; ++i) bytes[10 + i] = static_cast<uint8_t>(body >> (8 * i));
   }
 
+  // The offset in the file of the contents of the section of this tag, which the file holds.
+  static size_t SectionAt(const std::vector<uint8_t>& bytes, std::string_view tag) {
+    for (size_t at = files::EnvelopeHeaderBytes; at + files::SectionHeaderBytes <= bytes.size() - 20;) {
+      const size_t length = Little(bytes, at + 4, 4);
+      if (std::string_view(reinterpret_cast<const char*>(&bytes[at]), 4) == tag) return at + files::SectionHeaderBytes;
+      at += files::SectionHeaderBytes + length;
+    }
+    ADD_FAILURE() << "no section " << tag;
+    return 0;
+  }
+
+  // The length of the section whose contents start at `contents`, set to what follows them up to
+  // `end` (an offset in the file).
+  static void SetSectionLength(std::vector<uint8_t>& bytes, size_t contents, size_t end) {
+    const auto length = static_cast<uint32_t>(end - contents);
+    for (int i = 0; i < 4; ++i) bytes.at(contents - 4 + i) = static_cast<uint8_t>(length >> (8 * i));
+  }
+
+  // A file of format 2 as format 1 held it: the same contents without the section headers, in the
+  // order the sections come, which is format 1's order of the fields.
+  static std::vector<uint8_t> FormatOne(const std::vector<uint8_t>& formatTwo) {
+    std::vector<uint8_t> bytes(formatTwo.begin(), formatTwo.begin() + files::EnvelopeHeaderBytes);
+    bytes[8] = 1;
+    bytes[9] = 0;
+    for (size_t at = files::EnvelopeHeaderBytes; at < formatTwo.size() - 20;) {
+      const size_t length = Little(formatTwo, at + 4, 4);
+      const auto contents = formatTwo.begin() + static_cast<std::ptrdiff_t>(at + files::SectionHeaderBytes);
+      bytes.insert(bytes.end(), contents, contents + static_cast<std::ptrdiff_t>(length));
+      at += files::SectionHeaderBytes + length;
+    }
+    bytes.insert(bytes.end(), 20, 0);
+    FixBodyLength(bytes);
+    Reseal(bytes);
+    return bytes;
+  }
+
+  // The file with bytes put in at an offset (the header's length and the checksum made again), as
+  // a later Tandra may add sections.
+  static std::vector<uint8_t> Inserted(const std::vector<uint8_t>& bytes, size_t at, const std::vector<uint8_t>& more) {
+    std::vector<uint8_t> changed = bytes;
+    changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(at), more.begin(), more.end());
+    FixBodyLength(changed);
+    Reseal(changed);
+    return changed;
+  }
+
+  // A section's header and contents.
+  static std::vector<uint8_t> Section(std::string_view tag, const std::vector<uint8_t>& contents) {
+    std::vector<uint8_t> bytes(tag.begin(), tag.end());
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(contents.size() >> (8 * i)));
+    bytes.insert(bytes.end(), contents.begin(), contents.end());
+    return bytes;
+  }
+
+  static size_t Little(const std::vector<uint8_t>& bytes, size_t at, int width) {
+    size_t value = 0;
+    for (int i = 0; i < width; ++i) value |= size_t{bytes.at(at + i)} << (8 * i);
+    return value;
+  }
+
   std::filesystem::path dir_;
   std::vector<uint8_t> image_ = JoypadCartridge();
   files::Sha1Digest cartridge_{};
 };
+
+// The checked-in files of earlier formats and the demo cartridge image they were made for.
+inline std::string FixturePath(const std::string& name) { return std::string(TANDRA_FILE_FIXTURES) + "/" + name; }
+
+// The Ram of a machine as its SHA-1 in hex.
+inline std::string RamHash(const std::array<uint8_t, RamSize>& ram) { return files::HexOf(files::Sha1Of(ram)); }
 
 }  // namespace tandra::testing

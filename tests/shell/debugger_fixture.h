@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "debug/machine_snapshot.h"
+#include "files/machine_state.h"
 #include "shell/debugger_window.h"
 #include "shell/emulator_host.h"
 #include "shell_test_support.h"
@@ -25,7 +25,7 @@ inline QByteArray CountingProgram() {
 constexpr const char* Labels = "; written by hand\n00:0102 Loop\n00:0110 Bump\n00:C000 counter\n";
 
 inline bool SameMachine(const Machine& a, const Machine& b) {
-  return debug::FieldsOf(a) == debug::FieldsOf(b) && a.Ram == b.Ram;
+  return files::FieldsOf(a) == files::FieldsOf(b) && a.Ram == b.Ram;
 }
 
 // A started counting cartridge with its labels, the timer stopped so that only the test runs it.

@@ -15,7 +15,6 @@
 #include <functional>
 
 #include "core/machine.h"
-#include "debug/machine_snapshot.h"
 #include "shell/debugger_window.h"
 #include "shell/disassembly_view.h"
 #include "shell/emulator_host.h"

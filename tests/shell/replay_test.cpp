@@ -171,15 +171,15 @@ class ReplayTest : public QObject {
       other.fill(7);
       const QByteArray body = good.mid(files::EnvelopeHeaderBytes, good.size() - files::EnvelopeBytes);
       const std::vector<uint8_t> sealed =
-          files::Seal({"TANDRARP", 1, "replay"}, other,
+          files::Seal({"TANDRARP", 2, "replay"}, other,
                       {reinterpret_cast<const uint8_t*>(body.constData()), size_t(body.size())});
       return QByteArray(reinterpret_cast<const char*>(sealed.data()), qsizetype(sealed.size()));
     }) << "it was made for another cartridge";
     QTest::newRow("a newer format") << SpoilReplay([](const QByteArray& good) {
       QByteArray newer = good;
-      newer[8] = 2;
+      newer[8] = 3;
       return newer;
-    }) << "it was made by a newer Tandra (replay format 2; this one reads format 1)";
+    }) << "it was made by a newer Tandra (replay format 3; this one reads format 2 and older)";
     QTest::newRow("cut short") << SpoilReplay([](const QByteArray& good) { return good.left(good.size() - 100); })
                                << "it is cut short";
     QTest::newRow("altered") << SpoilReplay([](const QByteArray& good) {

@@ -169,9 +169,9 @@ class StateSlotsTest : public QObject {
     }) << "it was made for another cartridge";
     QTest::newRow("a newer format") << Spoil([](const QByteArray& file, const Machine&) {
       QByteArray newer = file;
-      newer[8] = 2;
+      newer[8] = 3;
       return newer;
-    }) << "it was made by a newer Tandra (state format 2; this one reads format 1)";
+    }) << "it was made by a newer Tandra (state format 3; this one reads format 2 and older)";
     QTest::newRow("cut short") << Spoil([](const QByteArray& file, const Machine&) {
       return file.left(file.size() - 100);
     }) << "it is cut short";

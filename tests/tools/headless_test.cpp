@@ -895,15 +895,15 @@ TEST_F(HeadlessSavedRuns, RefusesAFileOfAnotherCartridgeOrDamagedAndWritesNothin
   std::ofstream(Path("other.gb"), std::ios::binary).write(other.data(), static_cast<std::streamsize>(other.size()));
   const std::string state = Read(Path("s.state"));
   std::ofstream(Path("cut.state"), std::ios::binary) << state.substr(0, 100);
-  std::ofstream(Path("newer.state"), std::ios::binary) << state.substr(0, 8) << '\x02' << state.substr(9);
+  std::ofstream(Path("newer.state"), std::ios::binary) << state.substr(0, 8) << '\x03' << state.substr(9);
   struct Case {
     std::string Args, Message;
   } cases[] = {
       {"other.gb --load-state s.state --save-state out.state", "Cannot load the state \"s.state\": it was made for another cartridge.\n"},
       {"other.gb --replay r.replay --save-replay out.replay", "Cannot load the replay \"r.replay\": it was made for another cartridge.\n"},
-      {"cart.gb --load-state cut.state", "Cannot load the state \"cut.state\": it is cut short: 100 bytes of 32885.\n"},
+      {"cart.gb --load-state cut.state", "Cannot load the state \"cut.state\": it is cut short: 100 bytes of 32925.\n"},
       {"cart.gb --load-state newer.state",
-       "Cannot load the state \"newer.state\": it was made by a newer Tandra (state format 2; this one reads format 1).\n"},
+       "Cannot load the state \"newer.state\": it was made by a newer Tandra (state format 3; this one reads format 2 and older).\n"},
       {"cart.gb --load-state r.replay", "Cannot load the state \"r.replay\": it is not a Tandra state file.\n"},
       {"cart.gb --replay s.state", "Cannot load the replay \"s.state\": it is not a Tandra replay file.\n"},
       {"cart.gb --load-state s.state --save-state s.state", "the saved state 's.state' is the state to load 's.state'\n"},
