@@ -198,7 +198,9 @@ std::string TemporaryPattern(const fs::path& target) {
 
 int RemoveStaleTemporaries(const std::string& folder, std::span<const std::string> names) {
   std::vector<std::string> patterns;
-  for (const std::string& name : names) patterns.push_back(fs::path(TemporaryPattern(fs::path(folder) / name)).filename());
+  for (const std::string& name : names) {
+    patterns.push_back(fs::path(TemporaryPattern(fs::path(folder) / name)).filename());
+  }
   DIR* listing = ::opendir(folder.c_str());
   if (!listing) return 0;
   // Taken once: a file changed after the listing began is newer than the limit anyway.
