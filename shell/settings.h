@@ -87,9 +87,10 @@ QString UserSettingsPath();
 constexpr std::uintmax_t MostSettingsFileBytes = 1 << 20;
 // The most zero bytes and numeric escapes (\x.., \0..) a settings file read may hold. A stored
 // variant holds binary bytes, and each level of a value nested in it costs at least three zero
-// bytes, which the file gives as such or escaped; Qt's reader goes down those levels by recursion,
-// so that this keeps it far from the end of the stack (about 1365 levels, where 20000 overflow
-// it). The program's own files hold such bytes only in paths that are not text.
+// bytes (its type's number), which the file gives as such or escaped; Qt's reader goes down those
+// levels by recursion, so that this keeps it far from the end of the stack: at most 1365 levels,
+// where some 25000 overflow a stack of 8 MiB. The program's own files hold such bytes only in
+// paths that are not text.
 constexpr int MostSettingsBinaryBytes = 4096;
 
 // Why the settings file at path must not be given to Qt's reader: it is not an ordinary file
