@@ -131,8 +131,8 @@ std::string SettingsFileProblem(const std::string& path) {
       files::ReadBinaryFile(path, MostSettingsFileBytes, "a settings file", "a settings file may be (1 MiB)");
   if (!text) return text.Failure().Message;
   if (const int binary = BinaryBytes(text.Value()); binary > MostSettingsBinaryBytes) {
-    return "it holds " + std::to_string(binary) + " zero bytes and numeric escapes, more than a settings file may (" +
-           std::to_string(MostSettingsBinaryBytes) + "), as nested values need";
+    return "it holds " + std::to_string(binary) + " zero bytes and numeric escapes, more than the " +
+           std::to_string(MostSettingsBinaryBytes) + " a settings file may hold, as deeply nested values do";
   }
   return {};
 }
