@@ -1,10 +1,12 @@
 #include "shell/screenshot.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <span>
 
+#include "files/replace_file.h"
 #include "shell/cartridge_list.h"
 
 namespace tandra {
@@ -30,17 +32,19 @@ Result<QString> SaveScreenshot(const QImage& picture, const QDir& folder, const 
   for (int number = 2; QFileInfo::exists(path); ++number) {
     path = folder.filePath(fileName.chopped(4) + QStringLiteral(" (%1).png").arg(number));
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return Error{QStringLiteral("Cannot save \"%1\": %2.").arg(path, file.errorString()).toStdString()};
-  }
-  QImageWriter writer(&file, "png");
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
   if (!writer.write(picture)) {
-    file.cancelWriting();
     return Error{QStringLiteral("Cannot save \"%1\": %2.").arg(path, writer.errorString()).toStdString()};
   }
-  if (!file.commit()) {
-    return Error{QStringLiteral("Cannot save \"%1\": %2.").arg(path, file.errorString()).toStdString()};
+  const auto* first = reinterpret_cast<const uint8_t*>(png.constData());
+  const Result<void> written = files::ReplaceFile(QFile::encodeName(path).toStdString(),
+                                                  std::span<const uint8_t>(first, static_cast<size_t>(png.size())));
+  if (!written) {
+    const QString reason = QString::fromStdString(written.Failure().Message);
+    return Error{QStringLiteral("Cannot save \"%1\": %2.").arg(path, reason).toStdString()};
   }
   return path;
 }

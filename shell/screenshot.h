@@ -19,8 +19,9 @@ QString PicturesFolder();
 QString ScreenshotFileName(const QString& cartridgeFileName, const QDateTime& time);
 
 // Writes picture into folder under ScreenshotFileName, with " (2)", " (3)", ... added before the
-// ending when that name is taken. The file is written under a temporary name and renamed, so a
-// failure leaves no half file. The result is the full path written, or why nothing was.
+// ending when that name is taken. The file is written as every whole file is
+// (files/replace_file.h), so a failure leaves no half file. The result is the full path written,
+// or why nothing was.
 Result<QString> SaveScreenshot(const QImage& picture, const QDir& folder, const QString& cartridgeFileName,
                                const QDateTime& time);
 

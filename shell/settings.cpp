@@ -1,13 +1,23 @@
 #include "shell/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "files/binary_file.h"
+#include "files/replace_file.h"
 #include "shell/cartridge_list.h"
 
 namespace tandra {
@@ -64,14 +74,105 @@ std::optional<QByteArray> PathOf(const QVariant& value) {
   return std::nullopt;
 }
 
+// The zero bytes and the escapes that give a character by its number (\x41, \0, \101), as Qt's
+// reader takes them: a backslash and the character after it are one escape.
+int BinaryBytes(const std::vector<uint8_t>& text) {
+  int count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == 0) {
+      ++count;
+    } else if (text[i] == '\\' && i + 1 < text.size()) {
+      const uint8_t escaped = text[++i];
+      if (escaped == 'x' || (escaped >= '0' && escaped <= '7')) ++count;
+    }
+  }
+  return count;
+}
+
+// Moves the file at path to the first of path.bad, path.bad-2, ... that is free, replacing
+// nothing; the name it took, or the reason it could not be moved.
+Result<std::string> MoveAside(const std::string& path) {
+  constexpr int MostTries = 100;
+  for (int number = 1; number <= MostTries; ++number) {
+    const std::string aside = path + (number == 1 ? ".bad" : ".bad-" + std::to_string(number));
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return Error{std::strerror(errno)};
+    // A file system that cannot refuse to replace: the name is looked at first.
+    struct stat status;
+    if (::lstat(aside.c_str(), &status) == 0) continue;
+    if (std::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    return Error{std::strerror(errno)};
+  }
+  return Error{"every name up to .bad-" + std::to_string(MostTries) + " is taken"};
+}
+
+// A path in a one-line message: control characters shown by their number.
+QString OneLine(const std::string& path) {
+  QString shown;
+  for (const QChar c : QFile::decodeName(QByteArray::fromStdString(path))) {
+    shown += c.unicode() < 0x20 || c.unicode() == 0x7F ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                                                         : QString(c);
+  }
+  return shown;
+}
+
 }  // namespace
 
-std::unique_ptr<Settings> Settings::ForUser() {
-  return std::make_unique<Settings>(
-      std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("tandra"), QStringLiteral("tandra")));
+QString UserSettingsPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tandra/tandra.conf");
+}
+
+std::string SettingsFileProblem(const std::string& path) {
+  struct stat status;
+  // A path that leads nowhere gives Qt's reader nothing to read either.
+  if (::stat(path.c_str(), &status) != 0) return {};
+  const Result<std::vector<uint8_t>> text =
+      files::ReadBinaryFile(path, MostSettingsFileBytes, "a settings file", "a settings file may be (1 MiB)");
+  if (!text) return text.Failure().Message;
+  if (const int binary = BinaryBytes(text.Value()); binary > MostSettingsBinaryBytes) {
+    return "it holds " + std::to_string(binary) + " zero bytes and numeric escapes, more than the " +
+           std::to_string(MostSettingsBinaryBytes) + " a settings file may hold, as deeply nested values do";
+  }
+  return {};
+}
+
+OpenedSettings OpenSettings(const QString& path, bool reset) {
+  const std::string file = QFile::encodeName(path).toStdString();
+  const QString named = QStringLiteral("tandra: the settings file '%1'").arg(OneLine(file));
+  OpenedSettings opened;
+  if (const std::string problem = SettingsFileProblem(file); !problem.empty()) {
+    const Result<std::string> aside = MoveAside(file);
+    if (!aside) {
+      opened.Note = QStringLiteral("%1 is not read (%2) and cannot be moved aside (%3): the defaults are used and not saved")
+                        .arg(named, QString::fromStdString(problem), QString::fromStdString(aside.Failure().Message));
+      opened.Values = Settings::Unsaved();
+      return opened;
+    }
+    opened.Note = QStringLiteral("%1 is not read (%2): it is moved to '%3' and the defaults are used")
+                      .arg(named, QString::fromStdString(problem), OneLine(aside.Value()));
+  } else if (struct stat status; reset && ::stat(file.c_str(), &status) == 0) {
+    if (const Result<void> emptied = files::ReplaceFile(file, {}); !emptied) {
+      opened.Note = QStringLiteral("%1 cannot be reset (%2): the defaults are used and not saved")
+                        .arg(named, QString::fromStdString(emptied.Failure().Message));
+      opened.Values = Settings::Unsaved();
+      return opened;
+    }
+  }
+  opened.Values = std::make_unique<Settings>(path);
+  return opened;
 }
 
 Settings::Settings(const QString& path) : Store(std::make_unique<QSettings>(path, QSettings::IniFormat)) {}
+
+std::unique_ptr<Settings> Settings::Unsaved() {
+  // Qt's store always has a file, written beside it through a lock file and a temporary: a new
+  // folder of its own, which goes when the settings do, takes them.
+  auto scratch = std::make_unique<QTemporaryDir>();
+  auto unsaved = std::make_unique<Settings>(scratch->filePath(QStringLiteral("tandra.conf")));
+  unsaved->Scratch = std::move(scratch);
+  return unsaved;
+}
 
 Settings::Settings(std::unique_ptr<QSettings> store) : Store(std::move(store)) {}
 

@@ -3,6 +3,8 @@
 // window's position, the zoom, the joypad's key map, the gamepad's A/B choice and the recent
 // cartridges. Each value is read on its own and checked; one that is missing, of another type or
 // out of range reads as its default, so that a damaged or foreign file never stops the start.
+// The file itself is looked at before Qt's reader is given it (OpenSettings), since that reader
+// waits on a pipe and takes nested values by recursion, however deep.
 
 #include <QByteArray>
 #include <QList>
@@ -11,12 +13,15 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "shell/joypad_keys.h"
 
 class QSettings;
+class QTemporaryDir;
 
 namespace tandra {
 
@@ -26,10 +31,10 @@ class Settings final {
   static constexpr int LargestZoom = 4;
   static constexpr int RecentCount = 8;
 
-  // The user's settings, in the platform's normal place for them.
-  static std::unique_ptr<Settings> ForUser();
-  // The settings of an INI file at path, which tests use instead of the user's.
+  // The settings of an INI file at path, read as it is (OpenSettings looks at it first).
   explicit Settings(const QString& path);
+  // Settings that start from the defaults and are kept only while the program runs.
+  static std::unique_ptr<Settings> Unsaved();
   explicit Settings(std::unique_ptr<QSettings> store);
   ~Settings();
   Settings(const Settings&) = delete;
@@ -69,8 +74,42 @@ class Settings final {
   bool Sync();
 
  private:
+  // The folder of an unsaved store's file, removed after the store.
+  std::unique_ptr<QTemporaryDir> Scratch;
   std::unique_ptr<QSettings> Store;
 };
+
+// The user's settings file, tandra/tandra.conf in the platform's folder of settings
+// (~/.config/tandra/tandra.conf on Linux), where Qt keeps the settings of a program of that name.
+QString UserSettingsPath();
+
+// The largest settings file read; the program writes a few KiB.
+constexpr std::uintmax_t MostSettingsFileBytes = 1 << 20;
+// The most zero bytes and numeric escapes (\x.., \0..) a settings file read may hold. A stored
+// variant holds binary bytes, and each level of a value nested in it costs at least three zero
+// bytes (its type's number), which the file gives as such or escaped; Qt's reader goes down those
+// levels by recursion, so that this keeps it far from the end of the stack: at most 1365 levels,
+// where some 25000 overflow a stack of 8 MiB. The program's own files hold such bytes only in
+// paths that are not text.
+constexpr int MostSettingsBinaryBytes = 4096;
+
+// Why the settings file at path must not be given to Qt's reader: it is not an ordinary file
+// (a pipe would never end), it is larger than MostSettingsFileBytes or holds more binary bytes
+// than MostSettingsBinaryBytes, or it cannot be read. Empty when it may be, or when there is no
+// file to read. The file is not opened unless it is an ordinary file.
+std::string SettingsFileProblem(const std::string& path);
+
+struct OpenedSettings {
+  std::unique_ptr<Settings> Values;
+  QString Note;  // a line for standard error, without its newline; empty when all went as usual
+};
+
+// The settings of the INI file at path, for the program's start. A file with a problem
+// (SettingsFileProblem) is moved aside unread, to path.bad (or .bad-2, .bad-3, ... when that is
+// taken), and the settings start from the defaults; the note says so. With reset the file is
+// emptied unread. Where the file can be neither read nor moved aside, or not emptied, the
+// settings start from the defaults and are not saved, and the note says why.
+OpenedSettings OpenSettings(const QString& path, bool reset);
 
 // The recent cartridges after path was started: path first, in its clean form, each path once,
 // Settings::RecentCount at most; recent as it was when path is relative or names no cartridge.

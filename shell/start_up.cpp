@@ -23,6 +23,7 @@
 #include "shell/settings.h"
 #include "shell/splash_box.h"
 #include "shell/start_folder.h"
+#include "shell/state_slots.h"
 
 namespace tandra {
 
@@ -151,11 +152,9 @@ int Main(int& argc, char* argv[]) {
   }
   // Wayland compositors find the window's icon and name through the installed desktop entry.
   QGuiApplication::setDesktopFileName(QStringLiteral(TANDRA_APP_ID));
-  const std::unique_ptr<Settings> settings = Settings::ForUser();
-  if (line.ResetSettings) {
-    settings->Clear();
-    settings->Sync();
-  }
+  const OpenedSettings userSettings = OpenSettings(UserSettingsPath(), line.ResetSettings);
+  if (!userSettings.Note.isEmpty()) Print(stderr, userSettings.Note + QLatin1Char('\n'));
+  const std::unique_ptr<Settings>& settings = userSettings.Values;
   // Qt has taken its own options out of argv too, so the path's bytes stand at the same place.
   // With no path named, the program lists the folder it was started in when that holds
   // cartridges; else the last folder whose list was shown; else an installed copy lists its demo.
@@ -194,6 +193,7 @@ int Main(int& argc, char* argv[]) {
     art.reset();
     SetProgramIcon();
     gamepads.Begin(*window);
+    RemoveStaleSlotTemporaries(DefaultStatesFolder());
   });
   return QApplication::exec();
 }

@@ -6,8 +6,11 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "files/machine_state.h"
+#include "files/replace_file.h"
 #include "files/state_file.h"
 #include "video/renderer.h"
 
@@ -23,6 +26,17 @@ QString SlotFolder(const QString& statesFolder, const files::Sha1Digest& cartrid
 
 QString SlotPath(const QString& slotFolder, int slot) {
   return QDir(slotFolder).filePath(QStringLiteral("slot-%1.state").arg(slot));
+}
+
+void RemoveStaleSlotTemporaries(const QString& statesFolder) {
+  std::vector<std::string> names;
+  for (int slot = 1; slot <= SlotCount; ++slot) {
+    names.push_back(QFile::encodeName(QFileInfo(SlotPath(QString(), slot)).fileName()).toStdString());
+  }
+  const QDir states(statesFolder);
+  for (const QString& folder : states.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    files::RemoveStaleTemporaries(QFile::encodeName(states.filePath(folder)).toStdString(), names);
+  }
 }
 
 SlotSummary DescribeSlot(const QString& slotFolder, int number, const files::Sha1Digest& cartridge,

@@ -28,6 +28,11 @@ QString SlotFolder(const QString& statesFolder, const files::Sha1Digest& cartrid
 // slotFolder/slot-N.state
 QString SlotPath(const QString& slotFolder, int slot);
 
+// Removes the temporaries that saves left in the cartridges' folders of slots when the program
+// was ended during one (files::RemoveStaleTemporaries: only those of slot files, and only stale
+// ones, so that another copy of the program saving meanwhile keeps its own). Done at each start.
+void RemoveStaleSlotTemporaries(const QString& statesFolder);
+
 struct SlotSummary {
   int Number = 0;
   bool Filled = false;  // a state file is there

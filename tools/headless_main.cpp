@@ -17,6 +17,7 @@
 #include "debug/symbols.h"
 #include "debug/unmodelled.h"
 #include "files/cartridge_file.h"
+#include "files/standard_streams.h"
 #include "files/state_file.h"
 #include "session/session.h"
 #include "tools/escaped.h"
@@ -84,13 +85,15 @@ void NoteUnnamedLabels(const std::string& path, const debug::SymbolTable& symbol
                EscapedName(path).c_str(), list.c_str());
 }
 
-// The listing of --disassemble, with a line "Label:" before each labelled instruction.
+// The listing of --disassemble, with a line "Label:" before each labelled instruction. The labels,
+// there and as operands, are shown escaped as in messages, so that a label file cannot drive the
+// terminal.
 void PrintListing(const Machine& m, int32_t address, int count, const debug::SymbolTable& symbols) {
   for (const debug::Disassembly& instruction : debug::DisassembleFrom(m, address, count, symbols)) {
     if (const std::string_view label = debug::LabelAt(symbols, instruction.Address, m.RomBank); !label.empty()) {
-      std::printf("%.*s:\n", static_cast<int>(label.size()), label.data());
+      std::printf("%s:\n", EscapedName(label).c_str());
     }
-    std::printf("%s\n", debug::ListingLine(instruction).c_str());
+    std::printf("%s\n", EscapedName(debug::ListingLine(instruction)).c_str());
   }
 }
 
@@ -308,6 +311,11 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace tandra::headless
 
 int main(int argc, char** argv) {
+  // Before any file is opened, so that none takes the place of a closed standard stream.
+  if (!tandra::files::OpenNullOnClosedStandardStreams()) {
+    return tandra::headless::Fail(std::string("cannot open /dev/null in place of a closed standard stream (") +
+                                  std::strerror(errno) + ")");
+  }
   // A reader that goes away (head, a closed pipe) makes a write fail with EPIPE, an error
   // reported as any other, instead of ending the program silently with its outputs half made.
   std::signal(SIGPIPE, SIG_IGN);

@@ -1,5 +1,6 @@
 #include "tools/output_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "files/replace_file.h"
 #include "tools/escaped.h"
@@ -17,11 +19,10 @@ namespace tandra::headless {
 
 namespace fs = std::filesystem;
 using files::FollowLinks;
-using files::TemporaryPattern;
 
 namespace {
 
-// The files a signal removes, where its handler can read them without allocating. A slot is
+// The temporaries a signal removes, where its handler can read them without allocating. A slot is
 // written only while the signals are held back, so the handler never sees half a name.
 struct Removal {
   char Path[PATH_MAX];
@@ -78,36 +79,34 @@ int ClaimRemoval(const std::string& path) {
 // the file it would create.
 struct Identity {
   bool Exists = false;
+  bool CharacterDevice = false;
   dev_t Device = 0;
   ino_t Inode = 0;
   std::string Name;
 
-  bool operator==(const Identity&) const = default;
+  bool operator==(const Identity& other) const {
+    return Exists == other.Exists && Device == other.Device && Inode == other.Inode && Name == other.Name;
+  }
 };
 
 Identity IdentityOf(std::string path) {
   struct stat status;
-  if (::stat(path.c_str(), &status) == 0) return {true, status.st_dev, status.st_ino, {}};
+  if (::stat(path.c_str(), &status) == 0) return {true, S_ISCHR(status.st_mode), status.st_dev, status.st_ino, {}};
   // A dangling link names the file it would create.
   FollowLinks(path);
   std::error_code ec;
   fs::path full = fs::absolute(path, ec);
   fs::path canonical = fs::weakly_canonical(full, ec);
-  return {false, 0, 0, (ec ? full.lexically_normal() : canonical).string()};
+  return {false, false, 0, 0, (ec ? full.lexically_normal() : canonical).string()};
 }
 
 std::string Describe(const NamedFile& file) { return file.What + " '" + EscapedName(file.Path) + "'"; }
 
-Error CannotWrite(const NamedFile& file, int error) {
-  return {"cannot write " + Describe(file) + " (" + std::strerror(error) + ")"};
+Error CannotWrite(const NamedFile& file, const std::string& reason) {
+  return {files::WriteFailure(Describe(file), reason)};
 }
 
-// What fopen would give a new file: everything the umask allows but execution.
-mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
+Error CannotWrite(const NamedFile& file, int error) { return CannotWrite(file, std::strerror(error)); }
 
 }  // namespace
 
@@ -133,6 +132,7 @@ Result<void> CheckNoSharedFile(const std::vector<NamedFile>& inputs, const std::
         return Error{Describe(outputs[i]) + " is " + Describe(input)};
       }
     }
+    if (outputIds[i].CharacterDevice) continue;
     for (size_t j = 0; j < i; ++j) {
       if (outputIds[j] == outputIds[i]) {
         return Error{Describe(outputs[j]) + " and " + Describe(outputs[i]) + " are the same file"};
@@ -146,81 +146,52 @@ void OutputFile::NoteError(int error) {
   if (error_ == 0) error_ = error != 0 ? error : EIO;
 }
 
+void OutputFile::Drop() {
+  replacement_.reset();
+  // Given up only once the temporary is gone, so that a signal meanwhile still removes it.
+  if (removal_ >= 0) Removals[removal_].InUse.store(false);
+  removal_ = -1;
+}
+
 OutputFile::~OutputFile() {
   if (file_) std::fclose(file_);
-  if (!temporary_.empty() && !placed_) ::unlink(temporary_.c_str());
-  // Given up only once the file is gone, so that a signal meanwhile still removes it.
-  if (removal_ >= 0) Removals[removal_].InUse.store(false);
+  Drop();
 }
 
 Result<OutputFile*> OutputFiles::Create(const NamedFile& named, size_t bufferBytes) {
   auto created = std::make_unique<OutputFile>();
   OutputFile& file = *created;
   file.named_ = named;
-  file.target_ = named.Path;
 
   struct stat status;
   const bool exists = ::stat(named.Path.c_str(), &status) == 0;
-  // A symbolic link is written through, as opening it would, rather than replaced: the file it
-  // names is the target, whether it exists yet or not.
-  if (!exists) {
-    if (int linkError = FollowLinks(file.target_)) {
-      return CannotWrite(named, linkError);
-    }
-  }
-  if (exists && S_ISDIR(status.st_mode)) {
-    return Error{"cannot write " + Describe(named) + ": it is a folder"};
-  }
+  if (exists && S_ISDIR(status.st_mode)) return CannotWrite(named, "it is a folder");
   if (exists && !S_ISREG(status.st_mode)) {
     // A device or a pipe cannot be replaced by a rename, and what was sent to it cannot be taken
     // back: it is written directly, so that /dev/null or /dev/stdout serve as targets and the
     // errors of /dev/full are still seen.
     file.file_ = std::fopen(named.Path.c_str(), "wb");
-    if (!file.file_) {
-      return CannotWrite(named, errno);
-    }
+    if (!file.file_) return CannotWrite(named, errno);
   } else {
-    mode_t mode = NewFileMode();
-    if (exists) {
-      // Replacing a file the user may not write would get round its permissions.
-      if (::access(named.Path.c_str(), W_OK) != 0) return CannotWrite(named, errno);
-      mode = status.st_mode & 07777;
-      std::error_code ec;
-      fs::path resolved = fs::canonical(named.Path, ec);
-      if (!ec) file.target_ = resolved.string();
-    }
-    fs::path target(file.target_);
-    if (!target.has_filename()) {
-      return Error{"cannot write " + Describe(named) + ": it names a folder, not a file"};
-    }
-    // Beside the target, so that the rename stays within one file system; hidden, since it is
-    // only there while the run lasts. A folder the user cannot write therefore refuses even a
-    // writable file in it: replacing the file needs the folder.
-    std::string temporary = TemporaryPattern(target);
-    // The slot that lets a signal remove the temporary holds the target's name during a commit.
-    if (temporary.size() >= PATH_MAX || file.target_.size() >= PATH_MAX) {
-      return CannotWrite(named, ENAMETOOLONG);
-    }
-    int fd = -1;
     {
-      // Created and recorded for removal at once, so that no signal comes between the two.
+      // Made and recorded for removal at once, so that no signal comes between the two.
       SignalsHeld held;
-      fd = ::mkstemp(temporary.data());
-      if (fd >= 0) {
-        file.temporary_ = temporary;
-        file.removal_ = ClaimRemoval(temporary);
+      Result<files::FileReplacement> begun = files::FileReplacement::Begin(named.Path);
+      if (!begun) return CannotWrite(named, begun.Failure().Message);
+      // The slot that lets a signal remove the temporary holds its whole name.
+      if (begun->Temporary().size() >= PATH_MAX) return CannotWrite(named, ENAMETOOLONG);
+      file.removal_ = ClaimRemoval(begun->Temporary());
+      if (file.removal_ < 0) {
+        return CannotWrite(named, "it is more than the " + std::to_string(MostOutputs) + " outputs a run can write");
       }
+      file.replacement_.emplace(std::move(begun).Value());
     }
-    if (fd < 0) {
-      return CannotWrite(named, errno);
-    }
-    if (file.removal_ < 0) {
-      ::close(fd);
-      return Error{"cannot write " + Describe(named) + ": there are more than " + std::to_string(MostOutputs) + " outputs"};
-    }
-    if (::fchmod(fd, mode) != 0 || !(file.file_ = ::fdopen(fd, "wb"))) {
+    // The stream writes through a descriptor of its own, so that closing it leaves the
+    // replacement's open until the output is on the disk and in place.
+    const int fd = ::fcntl(file.replacement_->Descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0 || !(file.file_ = ::fdopen(fd, "wb"))) {
       const Error failed = CannotWrite(named, errno);
-      ::close(fd);
+      if (fd >= 0) ::close(fd);
       return failed;
     }
   }
@@ -239,35 +210,36 @@ Result<void> OutputFiles::Commit() {
   for (auto& file : files_) {
     if (std::fflush(file->file_) != 0) file->NoteError(errno);
     if (std::ferror(file->file_)) file->NoteError(EIO);
-    int closed = std::fclose(file->file_);
+    const int closed = std::fclose(file->file_);
     file->file_ = nullptr;
     if (closed != 0) file->NoteError(errno);
   }
   for (auto& file : files_) {
     if (file->Failed()) return CannotWrite(file->named_, file->error_);
   }
-  {
-    // A signal during the moves waits until they are done, and then removes the outputs already
-    // moved as well as the temporaries: a run it ends leaves nothing.
-    SignalsHeld held;
-    for (auto& file : files_) {
-      if (file->temporary_.empty()) continue;
-      if (std::rename(file->temporary_.c_str(), file->target_.c_str()) != 0) {
-        const Error failed = CannotWrite(file->named_, errno);
-        // The outputs already moved are taken away again: they belong to a run that failed.
-        for (auto& placed : files_) {
-          if (placed->placed_) ::unlink(placed->target_.c_str());
-        }
-        return failed;
-      }
-      file->placed_ = true;
-      std::memcpy(Removals[file->removal_].Path, file->target_.c_str(), file->target_.size() + 1);
+  // Every output is on the disk before the first is moved, so that no failure or signal can
+  // come between two moves but the moves' own.
+  for (auto& file : files_) {
+    if (!file->replacement_) continue;
+    if (Result<void> finished = file->replacement_->Finish(); !finished) {
+      return CannotWrite(file->named_, finished.Failure().Message);
     }
   }
+  // Once begun, the moves go on to the end: a signal now waits for them, and then finds no
+  // temporary left to remove. A moved output has replaced the file that was there, so that
+  // taking it away again would lose both; a refused move leaves the others as they were.
+  SignalsHeld held;
+  std::optional<Error> refused;
   for (auto& file : files_) {
-    if (file->removal_ >= 0) Removals[file->removal_].InUse.store(false);
-    file->removal_ = -1;
+    if (!file->replacement_) continue;
+    if (!refused) {
+      if (Result<void> placed = file->replacement_->Place(); !placed) {
+        refused = CannotWrite(file->named_, placed.Failure().Message);
+      }
+    }
+    file->Drop();
   }
+  if (refused) return *refused;
   return {};
 }
 

@@ -1,13 +1,20 @@
 // The desktop program's command line: what each line asks for, and what the program itself does
 // with the lines it answers without a window.
 
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "shell/command_line.h"
+#include "shell_test_support.h"
 
 using namespace tandra;
+using namespace tandra::testing;
 
 Q_DECLARE_METATYPE(tandra::CommandLine::Action)
 
@@ -172,6 +179,108 @@ class CommandLineTest : public QObject {
     const QString complaint = QString::fromLocal8Bit(program.readAllStandardError());
     QVERIFY2(output.isEmpty() ? shown.isEmpty() : shown.startsWith(output), qPrintable(shown));
     QVERIFY2(error.isEmpty() ? complaint.isEmpty() : complaint.endsWith(error), qPrintable(complaint));
+  }
+
+  // A program started with standard output closed answers --version into /dev/null, as with it
+  // sent there: nothing it opens takes the stream's place.
+  void ClosedStandardStreams_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<int>>("closed");
+    QTest::newRow("--version, output closed") << QStringList{"--version"} << QList<int>{1};
+    QTest::newRow("--help, every stream closed") << QStringList{"--help"} << QList<int>{0, 1, 2};
+  }
+
+  void ClosedStandardStreams() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<int>, closed);
+    QProcess program;
+    program.setChildProcessModifier([closed] {
+      for (int fd : closed) ::close(fd);
+    });
+    program.start(TANDRA_PROGRAM, arguments);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+  }
+
+  // The real program started with a settings file that Qt's reader would wait on for ever or go
+  // down too deep into: it moves the file aside unread, says so in one line and opens its window
+  // with the defaults. Once the window is painted it removes the stale temporaries that saves of
+  // slots ended part way left, which tells the test that the start is over.
+  void StartsPastABadSettingsFile_data() {
+    QTest::addColumn<QString>("kind");  // MakeBadSettingsFile's, or "good"
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("a good file") << "good" << false;
+    QTest::newRow("a good file, reset") << "good" << true;
+    QTest::newRow("a pipe") << "pipe" << false;
+    QTest::newRow("a pipe, reset") << "pipe" << true;
+    QTest::newRow("nested values, 2.6 MB") << "nested" << false;
+    QTest::newRow("nested values, 240 KB") << "nested small" << false;
+    QTest::newRow("nested values, 240 KB, reset") << "nested small" << true;
+    QTest::newRow("unreadable") << "unreadable" << false;
+  }
+
+  void StartsPastABadSettingsFile() {
+    QFETCH(QString, kind);
+    QFETCH(bool, reset);
+    QTemporaryDir home;
+    const QDir folder(home.path());
+    for (const char* made : {"config/tandra", "runtime", "data/tandra/states/0123456789abcdef0123456789abcdef01234567"}) {
+      QVERIFY(folder.mkpath(made));
+    }
+    QVERIFY(QFile::setPermissions(folder.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                 QFileDevice::ExeOwner));
+    const QString settings = folder.filePath("config/tandra/tandra.conf");
+    const QByteArray good = "[window]\nzoom=2\n";
+    if (kind == "good") {
+      Overwrite(settings, good);
+    } else {
+      QVERIFY(MakeBadSettingsFile(settings, kind));
+    }
+    const QString slotFolder = folder.filePath("data/tandra/states/0123456789abcdef0123456789abcdef01234567");
+    const QString stale = slotFolder + "/.slot-1.state.Ab12Cd";
+    const QString fresh = slotFolder + "/.slot-2.state.Ab12Cd";
+    Overwrite(stale, "state");
+    Overwrite(fresh, "state");
+    QFile staleFile(stale);
+    QVERIFY(staleFile.open(QIODevice::ReadWrite));
+    QVERIFY(staleFile.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    staleFile.close();
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
+    environment.insert("XDG_DATA_HOME", folder.filePath("data"));
+    environment.insert("XDG_CACHE_HOME", folder.filePath("cache"));
+    environment.insert("XDG_RUNTIME_DIR", folder.filePath("runtime"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(home.path());
+    program.start(TANDRA_PROGRAM, reset ? QStringList{"--reset-settings"} : QStringList{});
+    QVERIFY(program.waitForStarted(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stale) || program.state() != QProcess::Running, 60000);
+    QCOMPARE(program.state(), QProcess::Running);
+    QVERIFY(QFileInfo::exists(fresh));
+    program.kill();
+    QVERIFY(program.waitForFinished(20000));
+
+    QStringList said;
+    for (const QString& line : QString::fromLocal8Bit(program.readAllStandardError()).split('\n')) {
+      if (line.startsWith("tandra")) said << line;
+    }
+    if (kind == "good") {
+      QCOMPARE(said, QStringList());
+      QCOMPARE(Contents(settings), reset ? QByteArray() : good);
+      return;
+    }
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said[0].startsWith(QStringLiteral("tandra: the settings file '%1' is not read (").arg(settings)),
+             qPrintable(said[0]));
+    QVERIFY2(said[0].endsWith(QStringLiteral("): it is moved to '%1.bad' and the defaults are used").arg(settings)),
+             qPrintable(said[0]));
+    QVERIFY(QFileInfo(settings + ".bad").isSymLink() || QFileInfo::exists(settings + ".bad"));
   }
 };
 

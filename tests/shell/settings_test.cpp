@@ -2,7 +2,10 @@
 // the window placed, keyed and recording through them; and their reset. Every test works on an
 // INI file of its own scratch folder, never on the user's settings.
 
+#include <unistd.h>
+
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 #include <QFile>
 #include <QGuiApplication>
@@ -337,6 +340,122 @@ class SettingsTest : public QObject {
     };
     QCOMPARE(w.x(), expected(saved.x(), size.width(), available.left(), available.right() + 1));
     QCOMPARE(w.y(), expected(saved.y(), size.height(), available.top(), available.bottom() + 1));
+  }
+
+  // The user's file is the one Qt keeps for a program of this name.
+  void UserFileIsQtsOwn() {
+    QCOMPARE(UserSettingsPath(),
+             QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("tandra"), QStringLiteral("tandra"))
+                 .fileName());
+  }
+
+  void BadFilesAreSetAside_data() {
+    QTest::addColumn<QString>("kind");      // MakeBadSettingsFile's
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<bool>("badTaken");     // a file path.bad is there already
+    QTest::addColumn<QString>("reason");    // in the note
+    QTest::newRow("a pipe") << "pipe" << false << false << "it is not an ordinary file";
+    QTest::newRow("a folder") << "folder" << false << false << "it is a folder";
+    QTest::newRow("larger than 1 MiB") << "huge" << false << false << "it is 1048577 bytes long, larger than a settings";
+    QTest::newRow("nested values, 2.6 MB") << "nested" << false << false << "bytes long, larger than a settings file";
+    QTest::newRow("nested values, 240 KB") << "nested small" << false << false << "180007 zero bytes and numeric esc";
+    QTest::newRow("one escape too many") << "escapes" << false << false << "4097 zero bytes and numeric escapes";
+    QTest::newRow("unreadable") << "unreadable" << false << false << "reading it failed (Input/output error)";
+    QTest::newRow("a pipe, reset") << "pipe" << true << false << "it is not an ordinary file";
+    QTest::newRow("nested values, reset") << "nested small" << true << false << "zero bytes and numeric escapes";
+    QTest::newRow("path.bad taken") << "nested small" << false << true << "zero bytes and numeric escapes";
+  }
+
+  // A file that Qt's reader would wait on for ever or go down too deep into is never given to it,
+  // reset or not: it is moved aside whole, a line says so, and the settings start from the
+  // defaults and are saved as usual.
+  void BadFilesAreSetAside() {
+    QFETCH(QString, kind);
+    QFETCH(bool, reset);
+    QFETCH(bool, badTaken);
+    QFETCH(QString, reason);
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("tandra.conf");
+    QVERIFY(MakeBadSettingsFile(path, kind));
+    const QFileInfo made(path);
+    const QByteArray bytes = made.isFile() && !made.isSymLink() ? Contents(path) : QByteArray();
+    if (badTaken) Overwrite(path + ".bad", "an earlier one");
+    const QString aside = path + (badTaken ? ".bad-2" : ".bad");
+
+    const OpenedSettings opened = OpenSettings(path, reset);
+    QVERIFY2(opened.Note.startsWith(QStringLiteral("tandra: the settings file '%1' is not read (").arg(path)),
+             qPrintable(opened.Note));
+    QVERIFY2(opened.Note.contains(reason), qPrintable(opened.Note));
+    QVERIFY2(opened.Note.endsWith(QStringLiteral("): it is moved to '%1' and the defaults are used").arg(aside)),
+             qPrintable(opened.Note));
+    QVERIFY(!opened.Note.contains('\n'));
+    QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
+    const QFileInfo moved(aside);
+    QCOMPARE(moved.isDir(), made.isDir());
+    QCOMPARE(moved.isSymLink(), made.isSymLink());
+    if (!bytes.isEmpty()) QCOMPARE(Contents(aside), bytes);
+    if (badTaken) QCOMPARE(Contents(path + ".bad"), QByteArray("an earlier one"));
+
+    Settings& settings = *opened.Values;
+    QCOMPARE(settings.Zoom(), 1);
+    QCOMPARE(KeyNames(settings.Keys()), DefaultKeys);
+    settings.SetZoom(3);
+    QVERIFY(settings.Sync());
+    QCOMPARE(Settings(path).Zoom(), 3);
+  }
+
+  // The file unreadable by its permissions, where they hold (not for root).
+  void UnreadableFileIsSetAside() {
+    if (::geteuid() == 0) QSKIP("root reads a file whatever its permissions");
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("tandra.conf");
+    Overwrite(path, "[window]\nzoom=3\n");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    const OpenedSettings opened = OpenSettings(path, false);
+    QVERIFY2(opened.Note.contains("it cannot be opened (Permission denied)"), qPrintable(opened.Note));
+    QVERIFY(QFileInfo::exists(path + ".bad"));
+    QCOMPARE(opened.Values->Zoom(), 1);
+  }
+
+  // A file within every limit is read, or with a reset emptied; neither says anything. A file that
+  // can be neither read nor moved aside leaves the settings at their defaults, kept while the
+  // program runs but not saved.
+  void GoodFilesAreReadOrReset() {
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("tandra.conf");
+    const QByteArray good = "[window]\nzoom=3\n[General]\nlastFolder=" + QByteArray("\\x41").repeated(4096) + "\n";
+    Overwrite(path, good + QByteArray((1 << 20) - good.size(), ';'));
+    {
+      const OpenedSettings opened = OpenSettings(path, false);
+      QCOMPARE(opened.Note, QString());
+      QCOMPARE(opened.Values->Zoom(), 3);
+    }
+    {
+      const OpenedSettings opened = OpenSettings(path, true);
+      QCOMPARE(opened.Note, QString());
+      QCOMPARE(opened.Values->Zoom(), 1);
+      QCOMPARE(Contents(path), QByteArray());
+    }
+    {
+      const OpenedSettings opened = OpenSettings(scratch.filePath("none/tandra.conf"), true);
+      QCOMPARE(opened.Note, QString());
+      QVERIFY(!QFileInfo::exists(scratch.filePath("none")));
+    }
+    // Every name it could be moved to is taken.
+    const QString pipe = scratch.filePath("tandra.conf");
+    QVERIFY(QFile::remove(pipe));
+    QVERIFY(MakeBadSettingsFile(pipe, "pipe"));
+    Overwrite(pipe + ".bad", "taken");
+    for (int number = 2; number <= 100; ++number) Overwrite(pipe + ".bad-" + QString::number(number), "taken");
+    const OpenedSettings opened = OpenSettings(pipe, false);
+    QVERIFY2(opened.Note.endsWith("cannot be moved aside (every name up to .bad-100 is taken): the defaults are used "
+                                  "and not saved"),
+             qPrintable(opened.Note));
+    QCOMPARE(opened.Values->Zoom(), 1);
+    opened.Values->SetZoom(2);
+    QCOMPARE(opened.Values->Zoom(), 2);
+    QVERIFY(opened.Values->Sync());
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
   }
 
   // The menu's Reset Settings forgets the file's values and gives the default keys back.

@@ -1,5 +1,8 @@
 #include "shell_test_support.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -68,6 +71,35 @@ std::optional<QByteArray> ScriptedDialogs::ChooseReplay(bool saving, const QStri
 QByteArray LoopProgram() { return QByteArray::fromHex("000018FE"); }
 QByteArray LcdOnProgram() { return QByteArray::fromHex("3E91E04018FE"); }
 QByteArray FrameCounterProgram() { return QByteArray::fromHex("3E91E0403CEA00C018FA"); }
+
+QByteArray NestedSettings(int levels, bool escaped) {
+  // Each level a list (type 9) of one element, the innermost an empty list.
+  const QByteArray level = escaped ? QByteArray("\\0\\0\\0\\t\\0\\0\\0\\x1") : QByteArray("\0\0\0\t\0\0\0\x01", 8);
+  const QByteArray innermost = escaped ? QByteArray("\\0\\0\\0\\t\\0\\0\\0\\0") : QByteArray("\0\0\0\t\0\0\0\0", 8);
+  return "[General]\nrecentCartridges=@Variant(" + level.repeated(levels) + innermost + ")\n";
+}
+
+bool MakeBadSettingsFile(const QString& path, const QString& kind) {
+  const QByteArray name = QFile::encodeName(path);
+  QByteArray bytes;
+  if (kind == "pipe") return ::mkfifo(name.constData(), 0600) == 0;
+  if (kind == "folder") return QDir().mkdir(path);
+  if (kind == "unreadable") return ::symlink("/proc/self/mem", name.constData()) == 0;
+  if (kind == "huge") {
+    bytes = "[window]\nzoom=2\n" + QByteArray(1 << 20, ';');
+    bytes.resize((1 << 20) + 1);
+  } else if (kind == "nested") {
+    bytes = NestedSettings(150000, true);
+  } else if (kind == "nested small") {
+    bytes = NestedSettings(30000, false);
+  } else if (kind == "escapes") {
+    bytes = "[window]\nzoom=2\n[General]\nlastFolder=" + QByteArray("\\x41").repeated(4097) + "\n";
+  } else {
+    return false;
+  }
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 QByteArray Contents(const QString& path) {
   QFile file(path);

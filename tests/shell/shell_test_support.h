@@ -114,6 +114,17 @@ QByteArray LcdOnProgram();
 // JR back at 0x0108: every frame leaves another machine.
 QByteArray FrameCounterProgram();
 
+// A settings file whose value is a list nested levels deep in a stored variant, as Qt's own
+// writer gives it (the bytes escaped) or with the bytes raw, which Qt's reader takes too.
+QByteArray NestedSettings(int levels, bool escaped);
+
+// Makes at path a settings file that must not be given to Qt's reader, of one of these kinds:
+// "pipe", "folder", "huge" (1 MiB and a byte of plain text), "nested" (2.6 MB of nested values, as
+// an attack would make them), "nested small" (the same in 240 KB), "escapes" (4097 numeric
+// escapes), "unreadable" (a link to a file whose reading fails, even for root). False when it
+// cannot be made.
+bool MakeBadSettingsFile(const QString& path, const QString& kind);
+
 // A file's bytes; none when it cannot be read.
 QByteArray Contents(const QString& path);
 // Replaces a file's bytes, failing the test when it cannot.

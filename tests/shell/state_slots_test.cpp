@@ -92,6 +92,27 @@ class StateSlotsTest : public QObject {
     QCOMPARE(t.Window->StatesFolder(), DefaultStatesFolder());
   }
 
+  // A save the program was ended in leaves its temporary; the next start removes it from every
+  // cartridge's folder once it is stale, and nothing else.
+  void StaleTemporariesOfSlotsAreRemoved() {
+    QTemporaryDir states;
+    const QDir folder(states.path());
+    for (const char* cartridge : {"ab00", "cd11"}) QVERIFY(folder.mkpath(cartridge));
+    const QStringList stale = {"ab00/.slot-3.state.Xy12Ab", "cd11/.slot-9.state.000000"};
+    const QStringList kept = {"ab00/slot-3.state", "ab00/.slot-4.state.Fresh1", "cd11/.slot-10.state.Xy12Ab",
+                              "cd11/.notes.txt.Xy12Ab"};
+    const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-120);
+    for (const QString& name : stale + kept) {
+      Overwrite(folder.filePath(name), "state");
+      QFile file(folder.filePath(name));
+      QVERIFY(file.open(QIODevice::ReadWrite));
+      if (!name.contains("Fresh")) QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    RemoveStaleSlotTemporaries(states.path());
+    for (const QString& name : stale) QVERIFY2(!QFileInfo::exists(folder.filePath(name)), qPrintable(name));
+    for (const QString& name : kept) QVERIFY2(QFileInfo::exists(folder.filePath(name)), qPrintable(name));
+  }
+
   // Shift+Fn saves slot n, and nothing else; Fn puts the whole machine back as it was then. The
   // keys never reach the joypad.
   void ShiftFnSavesAndFnLoadsEachSlot() {

@@ -177,8 +177,10 @@ class HeadlessProgram : public ::testing::Test {
   }
 
   // Starts the program in the test's folder with these arguments, passed as they are (newlines
-  // and control bytes included), standard output and error going to out.txt and err.txt.
-  pid_t Start(const std::vector<std::string>& args) {
+  // and control bytes included), standard output and error going to out.txt and err.txt, with
+  // these variables added to its environment ("NAME=VALUE") and these descriptors closed.
+  pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
+              const std::vector<int>& closed = {}) {
     std::vector<char*> argv = {const_cast<char*>(TANDRA_HEADLESS)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -191,6 +193,8 @@ class HeadlessProgram : public ::testing::Test {
       if (::chdir(dir_.c_str()) != 0) ::_exit(127);
       ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
       ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+      for (const std::string& variable : environment) ::putenv(const_cast<char*>(variable.c_str()));
+      for (int fd : closed) ::close(fd);
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
@@ -428,8 +432,12 @@ TEST_F(HeadlessProgram, ASuccessfulRunReplacesItsOutputsAndLeavesNothingElse) {
     EXPECT_EQ(Files(), expected) << l.link;
   }
 
-  // Devices are written directly, so discarding an output keeps working.
+  // Devices are written directly, so discarding an output keeps working, and one device takes
+  // any number of them.
   ASSERT_EQ(Run("cart.gb --frames 1 --break none --trace /dev/null --frame-log log.txt", out, err), 0) << err;
+  EXPECT_EQ(Files(), expected);
+  ASSERT_EQ(Run("cart.gb --frames 1 --break none --trace /dev/null --frame-log /dev/null --state /dev/null", out, err), 0)
+      << err;
   EXPECT_EQ(Files(), expected);
 }
 
@@ -448,7 +456,7 @@ TEST_F(HeadlessProgram, RefusesOneFileInTwoRoles) {
       {"--frame-log sub/../x --screenshot " + Path("x"), "the frame log 'sub/../x' and the screenshot '" + Path("x")},
       {"--trace hard.txt --screenshot old.txt", "the trace file 'hard.txt' and the screenshot 'old.txt' are the same"},
       {"--trace soft.txt --frame-log old.txt", "the trace file 'soft.txt' and the frame log 'old.txt' are the same"},
-      {"--trace /dev/null --frame-log /dev/null", "the trace file '/dev/null' and the frame log '/dev/null' are the"},
+      {"--input /dev/null --trace /dev/null", "the trace file '/dev/null' is the input file '/dev/null'"},
       {"--screenshot ./cart.gb", "the screenshot './cart.gb' is the cartridge 'cart.gb'"},
       {"--input in.txt --frame-log sub/../in.txt", "the frame log 'sub/../in.txt' is the input file 'in.txt'"},
       // A link to a file not there yet names the file it would create.
@@ -533,6 +541,26 @@ TEST_F(HeadlessProgram, LabelsNameTheBreakpointAndTheListing) {
             "0105  27        NOP  ; DAA: does nothing here\n");
 }
 
+// The listing shows labels escaped, as messages do, both before their instruction and as its
+// operand: a label file cannot drive the terminal or break a line.
+TEST_F(HeadlessProgram, ListingShowsLabelsEscaped) {
+  Cartridge({0xC3, 0x50, 0x01});  // JP 0x0150
+  struct Case { std::string label, shown; } cases[] = {
+      {"title\x1b]0\x07", "title\\x1B]0\\x07"},
+      {"clear\x1b[2J", "clear\\x1B[2J"},
+      {"back\\slash", "back\\\\slash"},
+      {"\xC3\x89" "cran", "\\xC3\\x89cran"},
+      {"csi\xC2\x9B" "2J", "csi\\xC2\\x9B2J"},
+  };
+  for (const Case& k : cases) {
+    std::ofstream(Path("cart.sym")) << "00:0100 Entry" << k.label << "\n00:0150 " << k.label << "\n";
+    std::string out, err;
+    ASSERT_EQ(RunArgs({"cart.gb", "--frames", "0", "--sym", "cart.sym", "--disassemble", "0x100:1"}, out, err), 0)
+        << k.shown << ": " << err;
+    EXPECT_EQ(out, "Entry" + k.shown + ":\n0100  C3 50 01  JP " + k.shown + "\n") << k.shown;
+  }
+}
+
 TEST_F(HeadlessProgram, DebuggerOptionsNameWhatIsWrong) {
   Cartridge({0x18, 0xFE});
   std::ofstream(Path("cart.sym")) << "00:0100 Entry\n";
@@ -572,6 +600,111 @@ TEST_F(HeadlessProgram, ASignalEndsTheRunAndLeavesNothing) {
     ASSERT_EQ(::kill(pid, signal), 0);
     EXPECT_EQ(Wait(pid), 128 + signal) << strsignal(signal);
     EXPECT_EQ(Files(), before) << strsignal(signal);
+  }
+}
+
+// A signal while the outputs are moved into place, or a move refused, never leaves an output
+// missing: each is there as the run made it or as it was before. The moves are reached the same
+// way every time through a library put before the C library's rename().
+TEST_F(HeadlessProgram, AnEndDuringTheMovesLeavesEachOutputOldOrNew) {
+  Cartridge({0x00, 0x00, 0xC3, 0x50, 0x01});  // NOP; NOP; JP 0x0150
+  const std::vector<std::string> run = {"cart.gb", "--frames", "3", "--break", "none"};
+  // The outputs in the order they are moved: the frame log, the state line, the saved state.
+  const std::vector<std::pair<std::string, std::string>> outputs = {
+      {"--frame-log", "f.txt"}, {"--state", "st.txt"}, {"--save-state", "s.state"}};
+  std::vector<std::string> args = run;
+  std::map<std::string, std::string> made;
+  for (const auto& [option, name] : outputs) args.insert(args.end(), {option, "new-" + name});
+  std::string out, err;
+  ASSERT_EQ(RunArgs(args, out, err), 0) << err;
+  args = run;
+  for (const auto& [option, name] : outputs) {
+    made[name] = Read(Path("new-" + name));
+    fs::remove(Path("new-" + name));
+    args.insert(args.end(), {option, name});
+  }
+
+  struct Case {
+    std::string at;        // TANDRA_TEST_AT_RENAME
+    int status;
+    std::string outputs;  // each output afterwards, in the order above: "new" or "old"
+    std::string message;  // on standard error, when the run fails
+  } cases[] = {
+      {"1 signal 15", 128 + SIGTERM, "new new new", ""},
+      {"2 signal 15", 128 + SIGTERM, "new new new", ""},
+      {"3 signal 15", 128 + SIGTERM, "new new new", ""},
+      {"2 signal 2", 128 + SIGINT, "new new new", ""},
+      {"3 signal 1", 128 + SIGHUP, "new new new", ""},
+      {"1 fail", 2, "old old old", "cannot write the frame log 'f.txt' (Input/output error)"},
+      {"2 fail", 2, "new old old", "cannot write the state file 'st.txt' (Input/output error)"},
+      {"3 fail", 2, "new new old", "cannot write the saved state 's.state' (Input/output error)"},
+  };
+  for (const Case& k : cases) {
+    for (const auto& [option, name] : outputs) std::ofstream(Path(name)) << "before the run\n";
+    const int status = Wait(Start(args, {"LD_PRELOAD=" TANDRA_RENAME_SHIM, "TANDRA_TEST_AT_RENAME=" + k.at}));
+    EXPECT_EQ(status, k.status) << k.at;
+    std::map<std::string, std::string> expected;
+    std::istringstream which(k.outputs);
+    for (const auto& [option, name] : outputs) {
+      std::string word;
+      which >> word;
+      expected[name] = word == "new" ? made[name] : "before the run\n";
+    }
+    auto files = Files();
+    files.erase("cart.gb");
+    EXPECT_EQ(files, expected) << k.at;
+    const std::string error = Read(Path("err.txt"));
+    if (k.message.empty()) {
+      EXPECT_EQ(error, "") << k.at;
+    } else {
+      ExpectOneLine(error, k.message);
+    }
+  }
+}
+
+// Every output moved into place is on the disk first: each is synced, and all of them before the
+// first is moved, so that a crash of the system during the moves cannot leave a file half written.
+TEST_F(HeadlessProgram, OutputsAreOnTheDiskBeforeAnyIsMoved) {
+  Cartridge({0x18, 0xFE});
+  const std::string log = Path("calls.log");
+  const pid_t pid = Start({"cart.gb", "--frames", "2", "--break", "none", "--trace", "t.txt", "--frame-log", "f.txt",
+                           "--screenshot", "s.png", "--state", "st.txt", "--save-state", "s.state", "--save-replay",
+                           "r.replay"},
+                          {"LD_PRELOAD=" TANDRA_RENAME_SHIM, "TANDRA_TEST_CALL_LOG=" + log});
+  ASSERT_EQ(Wait(pid), 0) << Read(Path("err.txt"));
+  std::istringstream calls(Read(log));
+  std::vector<std::string> synced;
+  int moved = 0;
+  for (std::string call, from, to; calls >> call;) {
+    if (call == "fsync") {
+      calls >> from;
+      EXPECT_EQ(moved, 0) << "synced after a move: " << from;
+      synced.push_back(fs::path(from).filename().string());
+    } else {
+      calls >> from >> to;
+      const std::string name = fs::path(from).filename().string();
+      EXPECT_NE(std::find(synced.begin(), synced.end(), name), synced.end()) << "moved unsynced: " << from;
+      ++moved;
+    }
+  }
+  EXPECT_EQ(moved, 6);
+}
+
+// A run started with standard output or error closed writes each output as it would otherwise:
+// the text meant for a closed stream goes nowhere, not into the first file the run opens.
+TEST_F(HeadlessProgram, ClosedStandardStreamsTakeNoOutput) {
+  Cartridge({0x27, 0x00, 0xC3, 0x50, 0x01});  // DAA, which --warn names on standard error; JP 0x0150
+  const std::vector<std::string> args = {"cart.gb", "--frames", "100", "--break", "0x150", "--warn",
+                                         "--save-state", "s.state", "--state", "st.txt"};
+  std::string out, err;
+  ASSERT_EQ(RunArgs(args, out, err), 0) << err;
+  ASSERT_EQ(out, "Break at: 150\n");
+  ASSERT_NE(err, "");
+  auto expected = Files();
+  for (const std::vector<int>& closed : std::vector<std::vector<int>>{{1}, {2}, {1, 2}, {0, 1, 2}, {0}}) {
+    for (const char* name : {"s.state", "st.txt"}) fs::remove(Path(name));
+    EXPECT_EQ(Wait(Start(args, {}, closed)), 0) << ::testing::PrintToString(closed);
+    EXPECT_EQ(Files(), expected) << ::testing::PrintToString(closed);
   }
 }
 
@@ -663,7 +796,7 @@ TEST_F(HeadlessProgram, NamesEveryLabelButThoseSpelledLikeAnAddress) {
                     out, err),
             0)
       << err;
-  EXPECT_EQ(out, "Break at: 150\n12z:\n0102  C3 50 01  JP \xC3\x89" "cran\n");
+  EXPECT_EQ(out, "Break at: 150\n12z:\n0102  C3 50 01  JP \\xC3\\x89cran\n");
   const std::string note =
       "tandra-headless: note: the symbol file 'cart.sym' has labels that --break and --disassemble cannot name, since "
       "an address (or none, for --break) comes first: '1234', '$300', '0x200' and 1 more\n";
