@@ -47,8 +47,8 @@ FrameResult RunCounted(Machine& m, bool singleStep, Observer& observe, int32_t& 
 // comparisons and a byte.
 inline void Timeline::NoticeChangesAtEnd(Machine& m) {
   // Every field but the inputs (the joypad and BreakAddress), group by group.
-  const bool fieldsChanged = !(static_cast<const Registers&>(m) == endFields_) || m.Opcode != endFields_.Opcode ||
-                             !(static_cast<const BankFields&>(m) == endFields_);
+  const bool fieldsChanged = !(static_cast<const tandra::Registers&>(m) == endFields_) || m.Opcode != endFields_.Opcode ||
+                             !(static_cast<const tandra::BankFields&>(m) == endFields_);
   if (fieldsChanged || endStateValid_) NoticeChangesAtEnd(m, fieldsChanged);
 }
 
