@@ -81,6 +81,7 @@ void EmulatorHost::CartridgeIn(const std::string& path, const files::Sha1Digest&
   CartridgePath = path;
   SessionMemory.clear();
   SessionReadable = false;
+  SessionFile = {};
   Unreported.clear();
   emit CartridgeStarted();
   Debugger_.Recorded.Start(Machine_);
@@ -127,8 +128,9 @@ QString EmulatorHost::LoadSession() {
   Result<debug::Session> read = debug::LoadSessionBeside(CartridgePath, Debugger_.Symbols);
   if (!read) return QString::fromStdString(read.Failure().Message);
   SessionReadable = true;
-  debug::Session& session = read.Value();
-  for (debug::Stop& stop : session.Stops) debug::AddStop(Debugger_.Stops, std::move(stop));
+  SessionFile = std::move(read).Value();
+  debug::Session& session = SessionFile;
+  debug::AddSessionStops(Debugger_.Stops, session);
   SessionMemory = QString::fromStdString(session.MemoryAddress);
   emit SessionLoaded(SessionMemory);
   if (session.Problems.empty()) return {};
@@ -142,7 +144,7 @@ QString EmulatorHost::LoadSession() {
 void EmulatorHost::SaveSession() {
   if (CartridgePath.empty() || !SessionReadable) return;
   const Result<void> saved =
-      debug::SaveSessionBeside(CartridgePath, Debugger_.Stops, SessionMemory.toStdString());
+      debug::SaveSessionBeside(CartridgePath, SessionFile, Debugger_.Stops, SessionMemory.toStdString());
   if (!saved) Report(QString::fromStdString(saved.Failure().Message));
 }
 

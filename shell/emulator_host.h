@@ -27,6 +27,7 @@
 #include "debug/debugger.h"
 #include "debug/edits.h"
 #include "debug/last_write.h"
+#include "debug/session_file.h"
 #include "files/sha1.h"
 #include "shell/joypad_keys.h"
 #include "video/frame_buffer.h"
@@ -294,6 +295,7 @@ class EmulatorHost final : public QObject {
   std::string CartridgePath;  // the loaded cartridge's; empty before the first load
   QString SessionMemory;
   bool SessionReadable = false;  // its session file was read, or there was none
+  debug::Session SessionFile;    // where the file's stops and address stand, for the save
   QString Unreported;            // words for the debugger window when it opens
   // The status line names the place a stop, a move or a load left the machine at: the first frame
   // that runs on says that the game runs instead.
