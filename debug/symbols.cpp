@@ -1,6 +1,7 @@
 #include "debug/symbols.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -14,10 +15,11 @@ namespace {
 
 using Entry = SymbolTable::Entry;
 
+// Lines read, and labels indexed, between two looks at whether the reading was abandoned.
+constexpr uint32_t CancelCheckLines = 4096;
+
 // Only the switchable area tells banks apart; elsewhere the CPU sees one thing at an address.
 bool Banked(int32_t address) { return address >= 0x4000 && address < 0x8000; }
-
-int64_t PlaceKey(int32_t bank, int32_t address) { return (static_cast<int64_t>(bank) << 16) | address; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -49,8 +51,6 @@ std::string_view NameOf(const SymbolTable& table, const Entry& entry) {
   return std::string_view(table.Text).substr(entry.NameStart, entry.NameSize);
 }
 
-uint64_t PlaceHash(int64_t key) { return static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15u; }
-
 // Room for count labels at most three quarters full, so that a probe ends soon.
 size_t SlotsFor(size_t count) {
   size_t slots = 16;
@@ -67,10 +67,11 @@ uint32_t Fingerprint(uint64_t hash) { return static_cast<uint32_t>(hash >> 54) <
 // Probes slots from hash on for the first slot that is empty or holds a label matching; returns
 // that slot.
 template <class Matches>
-uint32_t& Probe(std::vector<uint32_t>& slots, uint64_t hash, Matches matches) {
+uint32_t& Probe(std::vector<uint32_t>& slots, uint64_t hash, uint64_t& steps, Matches matches) {
   const size_t mask = slots.size() - 1;
   const uint32_t fingerprint = Fingerprint(hash);
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    ++steps;
     const uint32_t slot = slots[i];
     if (slot == 0 || ((slot & ~NumberMask) == fingerprint && matches((slot & NumberMask) - 1))) return slots[i];
   }
@@ -89,37 +90,73 @@ int64_t Find(const std::vector<uint32_t>& slots, uint64_t hash, Matches matches)
   }
 }
 
-// Both lookups built anew over every label, the first of each name and place kept.
-void Index(SymbolTable& table) {
+bool SamePlace(const Entry& a, const Entry& b) { return a.Bank == b.Bank && a.Address == b.Address; }
+
+// Puts the label numbers, given in the order of the file, in order of bank and then address, the
+// order of the file kept within a place: stable counting passes over the address and the two
+// halves of the bank, so that the work grows with the number of labels whatever the banks are.
+void SortByPlace(SymbolTable& table, std::vector<uint32_t>& numbers) {
+  if (numbers.empty()) return;
+  std::vector<uint32_t> sorted(numbers.size());
+  std::vector<uint32_t> starts(0x10000 + 1);
+  const auto pass = [&](auto digit) {
+    std::fill(starts.begin(), starts.end(), 0);
+    for (uint32_t number : numbers) ++starts[digit(table.Entries[number]) + 1];
+    table.IndexSteps += numbers.size();
+    // All of one value, as the high half of the bank mostly is: the order stands.
+    if (starts[digit(table.Entries[numbers.front()]) + 1] == numbers.size()) return;
+    for (size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    for (uint32_t number : numbers) sorted[starts[digit(table.Entries[number])]++] = number;
+    numbers.swap(sorted);
+    table.IndexSteps += numbers.size();
+  };
+  pass([](const Entry& entry) { return static_cast<uint32_t>(entry.Address) & 0xFFFF; });
+  pass([](const Entry& entry) { return static_cast<uint32_t>(entry.Bank) & 0xFFFF; });
+  pass([](const Entry& entry) { return static_cast<uint32_t>(entry.Bank) >> 16; });
+}
+
+// Both lookups built anew over every label, the first of each name and place kept. False, with
+// the lookups left empty, when cancel was set meanwhile.
+bool Index(SymbolTable& table, const std::atomic<bool>* cancel) {
+  table.ByName.clear();
+  table.ByAddress.clear();
+  table.ByBankedPlace.clear();
+  table.IndexSteps = 0;
+  const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
   size_t banked = 0;
   for (const Entry& entry : table.Entries) banked += Banked(entry.Address);
   table.ByName.assign(SlotsFor(table.Entries.size()), 0);
-  table.ByBankedPlace.assign(SlotsFor(banked), 0);
+  table.ByBankedPlace.reserve(banked);
   table.ByAddress.assign(table.Entries.empty() ? 0 : 0x10000, 0);
   const std::hash<std::string_view> hashName;
   for (uint32_t index = 0; index < table.Entries.size(); ++index) {
+    if (index % CancelCheckLines == 0 && cancelled()) return false;
     const Entry& entry = table.Entries[index];
     const std::string_view name = NameOf(table, entry);
     const uint64_t nameHash = hashName(name);
-    uint32_t& named =
-        Probe(table.ByName, nameHash, [&](uint32_t other) { return NameOf(table, table.Entries[other]) == name; });
+    uint32_t& named = Probe(table.ByName, nameHash, table.IndexSteps,
+                            [&](uint32_t other) { return NameOf(table, table.Entries[other]) == name; });
     if (named == 0) named = Fingerprint(nameHash) | (index + 1);
     if (Banked(entry.Address)) {
-      const int64_t key = PlaceKey(entry.Bank, entry.Address);
-      uint32_t& placed = Probe(table.ByBankedPlace, PlaceHash(key), [&](uint32_t other) {
-        return PlaceKey(table.Entries[other].Bank, table.Entries[other].Address) == key;
-      });
-      if (placed == 0) placed = Fingerprint(PlaceHash(key)) | (index + 1);
+      table.ByBankedPlace.push_back(index);
     } else if (entry.Address >= 0x8000 || entry.Bank == 0) {
       // Bank 0 is the only one the CPU sees at 0x0000-0x3FFF.
       uint32_t& placed = table.ByAddress[static_cast<size_t>(entry.Address)];
       if (placed == 0) placed = index + 1;
     }
   }
+  if (cancelled()) return false;
+  // The first label of a place leads the others there, which go.
+  SortByPlace(table, table.ByBankedPlace);
+  const auto samePlace = [&](uint32_t a, uint32_t b) { return SamePlace(table.Entries[a], table.Entries[b]); };
+  table.ByBankedPlace.erase(std::unique(table.ByBankedPlace.begin(), table.ByBankedPlace.end(), samePlace),
+                            table.ByBankedPlace.end());
+  return true;
 }
 
-// Reads the labels of the table's text from offset start on.
-void ParseFrom(SymbolTable& table, size_t start) {
+// Reads the labels of the table's text from offset start on. False when cancel was set
+// meanwhile, the table then being of no use.
+bool ParseFrom(SymbolTable& table, size_t start, const std::atomic<bool>* cancel) {
   const char* const base = table.Text.data();
   const char* at = base + start;
   const char* const end = base + table.Text.size();
@@ -132,7 +169,8 @@ void ParseFrom(SymbolTable& table, size_t start) {
   }
   const size_t before = table.Entries.size();
   table.Entries.reserve(before + std::min(lines, static_cast<size_t>(end - at) / 6 + 1));
-  while (at < end) {
+  for (size_t read = 1; at < end; ++read) {
+    if (cancel && read % CancelCheckLines == 0 && cancel->load(std::memory_order_relaxed)) return false;
     const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
     if (!lineEnd) lineEnd = end;
     std::string_view line(at, static_cast<size_t>(lineEnd - at));
@@ -149,7 +187,7 @@ void ParseFrom(SymbolTable& table, size_t start) {
   if (table.Entries.capacity() - table.Entries.size() > (table.Entries.size() - before) / 4) {
     table.Entries.shrink_to_fit();
   }
-  Index(table);
+  return Index(table, cancel);
 }
 
 bool Fits(const SymbolTable& table, size_t more) {
@@ -175,17 +213,17 @@ void ParseSymbols(std::string_view text, SymbolTable& table) {
   if (!Fits(table, text.size())) return;
   const size_t start = table.Text.size();
   table.Text.append(text);
-  ParseFrom(table, start);
+  ParseFrom(table, start, nullptr);
 }
 
-Result<SymbolTable> LoadSymbols(const std::string& path) {
+Result<SymbolTable> LoadSymbols(const std::string& path, const std::atomic<bool>* cancel) {
   Result<std::string> text =
       files::ReadSmallTextFile(path, "the symbol file '" + path + "'", "a symbol file", MaxSymbolFileBytes);
   if (!text) return text.Failure();
   // The text read becomes the table's own, uncopied; the size limit keeps it within a table's.
   SymbolTable table;
   table.Text = std::move(text).Value();
-  ParseFrom(table, 0);
+  if (!ParseFrom(table, 0, cancel)) return Error{"reading the labels was abandoned"};
   return table;
 }
 
@@ -202,10 +240,12 @@ std::string_view LabelAt(const SymbolTable& table, int32_t address, int32_t romB
   if (!Banked(address)) {
     if (!table.ByAddress.empty()) found = static_cast<int64_t>(table.ByAddress[static_cast<size_t>(address)]) - 1;
   } else {
-    const int64_t key = PlaceKey(romBank, address);
-    found = Find(table.ByBankedPlace, PlaceHash(key), [&](uint32_t index) {
-      return PlaceKey(table.Entries[index].Bank, table.Entries[index].Address) == key;
+    const auto& places = table.ByBankedPlace;
+    const auto at = std::partition_point(places.begin(), places.end(), [&](uint32_t index) {
+      const Entry& entry = table.Entries[index];
+      return entry.Bank != romBank ? entry.Bank < romBank : entry.Address < address;
     });
+    if (at != places.end() && table.Entries[*at].Bank == romBank && table.Entries[*at].Address == address) found = *at;
   }
   return found < 0 ? std::string_view() : NameOf(table, table.Entries[static_cast<size_t>(found)]);
 }
