@@ -278,10 +278,14 @@ MergedSession MergeSession(std::string_view fileText, const Session& session, co
   }
 
   bool newMemoryLine = false;
-  if (const std::optional<size_t> at = session.MemoryLine ? locate(*session.MemoryLine) : std::nullopt) {
-    if (memoryAddress.empty()) {
-      lines[*at].Gone = true;
-    } else {
+  if (memoryAddress.empty() && !session.MemoryAddress.empty()) {
+    // No address: every memory line goes, lest one the last had overruled be read next time.
+    for (Line& line : lines) {
+      std::string_view rest = line.Text;
+      if (NextWord(rest) == "memory") line.Gone = true;
+    }
+  } else if (const std::optional<size_t> at = session.MemoryLine ? locate(*session.MemoryLine) : std::nullopt) {
+    if (!memoryAddress.empty()) {
       if (memoryAddress != session.MemoryAddress) {
         lines[*at].Text = "memory " + OneLine(memoryAddress) + std::string(end);
       }

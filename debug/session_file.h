@@ -68,12 +68,13 @@ std::string FormatSession(const StopSet& stops, std::string_view memoryAddress);
 
 // The file's text, fileText, with what the debugger changed since the session was read or last
 // saved: the line of a stop that is gone is taken out, that of a stop edited is written anew in
-// its place, new stops go after the last stop line, and the memory line is changed, taken out or
-// added. Every other line (comments, blank lines, lines that could not be read, words of a later
-// version) stays as it is, where it is; so does the line of a stop the debugger did not change,
-// whatever its spacing or its way of writing the place. A line that is no longer in the file
-// (someone edited the file meanwhile) gets its stop written after the others. An empty file
-// gets the header comment first. The lines come with where the stops and the address now stand.
+// its place, new stops go after the last stop line, and the memory line is changed or added
+// (with the address cleared, every memory line is taken out). Every other line (comments, blank
+// lines, lines that could not be read, words of a later version) stays as it is, where it is; so
+// does the line of a stop the debugger did not change, whatever its spacing or its way of writing
+// the place. A line that is no longer in the file (someone edited the file meanwhile) gets its
+// stop written after the others. An empty file gets the header comment first. The lines come
+// with where the stops and the address now stand.
 struct MergedSession {
   std::string Text;
   std::vector<SessionLine> StopLines;

@@ -295,6 +295,8 @@ TEST(SessionFile, SavingChangesOnlyWhatTheDebuggerChanged) {
       {"the memory address changed", "memory $C000\n# x\n", [](Loaded& l) { l.Memory = "wCount"; },
        "memory wCount\n# x\n"},
       {"the memory address cleared", "memory $C000\n# x\n", [](Loaded& l) { l.Memory.clear(); }, "# x\n"},
+      {"the memory address cleared where an earlier line gave another", "memory $C000\n# x\nmemory $D000\nmemory Gone\n",
+       [](Loaded& l) { l.Memory.clear(); }, "# x\n"},
       {"a memory address set", "break on $0150\n", [](Loaded& l) { l.Memory = "$D000"; },
        "break on $0150\nmemory $D000\n"},
       {"a memory address set beside one that could not be read", "memory Gone\n",
