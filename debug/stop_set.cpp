@@ -23,8 +23,13 @@ Result<std::pair<int32_t, std::string>> ReadEnd(std::string_view text, const Sym
   return std::pair{*address, std::string(hex)};
 }
 
-// Addresses first..last set in one of the tables, a word at a time.
+// Addresses first..last set in one of the tables: a short range address by address, a long one
+// a word at a time through a mask of the range.
 void MarkRange(std::bitset<0x10000>& table, int32_t first, int32_t last) {
+  if (last - first < 0x400) {
+    for (int32_t a = first; a <= last; ++a) table[static_cast<size_t>(a)] = true;
+    return;
+  }
   std::bitset<0x10000> range;
   range.set();
   range >>= static_cast<size_t>(0xFFFF - (last - first));

@@ -72,7 +72,8 @@ TEST(StopList, WatchesMarkTheirWholeRange) {
     const char* Place;
     int32_t First, Last;
   } rows[] = {{"$0000", 0, 0}, {"$FFFF", 0xFFFF, 0xFFFF}, {"$0000..$FFFF", 0, 0xFFFF},
-              {"$C000..$C0FF", 0xC000, 0xC0FF}, {"$003F..$0040", 0x3F, 0x40}, {"$1234..$5678", 0x1234, 0x5678}};
+              {"$C000..$C0FF", 0xC000, 0xC0FF}, {"$003F..$0040", 0x3F, 0x40}, {"$1234..$5678", 0x1234, 0x5678},
+              {"$8000..$83FE", 0x8000, 0x83FE}, {"$8000..$83FF", 0x8000, 0x83FF}, {"$8001..$8400", 0x8001, 0x8400}};
   for (const Row& row : rows) {
     StopSet stops;
     AddStop(stops, Made(StopKind::ReadWatch, row.Place));
