@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
+#include <chrono>
 #include <cstring>
-#include <functional>
+#include <exception>
 #include <limits>
+#include <random>
 
 #include "files/text_file.h"
 
@@ -49,6 +52,67 @@ bool ParseLine(std::string_view line, int32_t& bank, int32_t& address, std::stri
 
 std::string_view NameOf(const SymbolTable& table, const Entry& entry) {
   return std::string_view(table.Text).substr(entry.NameStart, entry.NameSize);
+}
+
+// SipHash-1-3 of the name under a key drawn once a run: a file cannot be made to put many names
+// in one slot without the key, as it can with a hash whose collisions hold for any seed.
+struct NameKey {
+  uint64_t K0 = 0, K1 = 0;
+};
+
+NameKey DrawNameKey() {
+  NameKey key;
+  try {
+    std::random_device device;
+    key.K0 = static_cast<uint64_t>(device()) << 32 | device();
+    key.K1 = static_cast<uint64_t>(device()) << 32 | device();
+  } catch (const std::exception&) {
+    // No source of randomness: the time still differs from run to run.
+    key.K0 = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    key.K1 = key.K0 * 0x9E3779B97F4A7C15u;
+  }
+  return key;
+}
+
+uint64_t NameHash(std::string_view name) {
+  static const NameKey key = DrawNameKey();
+  uint64_t v0 = key.K0 ^ 0x736f6d6570736575u, v1 = key.K1 ^ 0x646f72616e646f6du;
+  uint64_t v2 = key.K0 ^ 0x6c7967656e657261u, v3 = key.K1 ^ 0x7465646279746573u;
+  const auto round = [&] {
+    v0 += v1;
+    v1 = std::rotl(v1, 13);
+    v1 ^= v0;
+    v0 = std::rotl(v0, 32);
+    v2 += v3;
+    v3 = std::rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = std::rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = std::rotl(v1, 17);
+    v1 ^= v2;
+    v2 = std::rotl(v2, 32);
+  };
+  const auto take = [&](uint64_t word) {
+    v3 ^= word;
+    round();
+    v0 ^= word;
+  };
+  size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) word |= uint64_t{static_cast<unsigned char>(name[at + i])} << (8 * i);
+    take(word);
+  }
+  uint64_t last = static_cast<uint64_t>(name.size()) << 56;
+  for (size_t i = 0; at + i < name.size(); ++i) last |= uint64_t{static_cast<unsigned char>(name[at + i])} << (8 * i);
+  take(last);
+  v2 ^= 0xFF;
+  round();
+  round();
+  round();
+  return v0 ^ v1 ^ v2 ^ v3;
 }
 
 // Room for count labels at most three quarters full, so that a probe ends soon.
@@ -128,12 +192,11 @@ bool Index(SymbolTable& table, const std::atomic<bool>* cancel) {
   table.ByName.assign(SlotsFor(table.Entries.size()), 0);
   table.ByBankedPlace.reserve(banked);
   table.ByAddress.assign(table.Entries.empty() ? 0 : 0x10000, 0);
-  const std::hash<std::string_view> hashName;
   for (uint32_t index = 0; index < table.Entries.size(); ++index) {
     if (index % CancelCheckLines == 0 && cancelled()) return false;
     const Entry& entry = table.Entries[index];
     const std::string_view name = NameOf(table, entry);
-    const uint64_t nameHash = hashName(name);
+    const uint64_t nameHash = NameHash(name);
     uint32_t& named = Probe(table.ByName, nameHash, table.IndexSteps,
                             [&](uint32_t other) { return NameOf(table, table.Entries[other]) == name; });
     if (named == 0) named = Fingerprint(nameHash) | (index + 1);
@@ -251,7 +314,7 @@ std::string_view LabelAt(const SymbolTable& table, int32_t address, int32_t romB
 }
 
 std::optional<Symbol> FindSymbol(const SymbolTable& table, std::string_view name) {
-  const int64_t found = Find(table.ByName, std::hash<std::string_view>()(name),
+  const int64_t found = Find(table.ByName, NameHash(name),
                              [&](uint32_t index) { return NameOf(table, table.Entries[index]) == name; });
   if (found < 0) return std::nullopt;
   return table[static_cast<size_t>(found)];

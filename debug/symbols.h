@@ -24,7 +24,9 @@ struct Symbol {
 // Lookups are case-sensitive. Where one name or one place has several labels, the first line
 // read wins. A label file may hold a million labels, so the table is kept compact: the names stay
 // in the text they were read from, each label is sixteen bytes, and the lookups hold label
-// numbers, in an open-addressed hash table, by address, or in order of bank and address.
+// numbers, in an open-addressed hash table, by address, or in order of bank and address. No file
+// can make building them slow: the names' hash is keyed afresh for each run, and the banks are
+// put in order by counting.
 struct SymbolTable {
   struct Entry {
     uint32_t NameStart = 0;  // in Text

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -141,6 +142,68 @@ TEST(Symbols, AnyBanksAreIndexedInWorkThatGrowsWithTheirNumber) {
   }
   EXPECT_EQ(LabelAt(table, 0x7FFF, 2), "");
   EXPECT_EQ(LabelAt(table, 0x7FFF, 0x7FFFFFFE), "");
+}
+
+// Names made to share one value of the standard library's string hash (its blocks chosen in
+// pairs whose differences cancel, whatever the seed) are indexed in work that grows with their
+// number: the names' slots are chosen by a hash keyed afresh for each run.
+TEST(Symbols, NamesMadeToCollideAreIndexedInWorkThatGrowsWithTheirNumber) {
+  // The standard hash as libstdc++ computes it: each 8-byte block b goes in as
+  // Mix(b * Multiplier) * Multiplier, the state then xored with it and multiplied.
+  constexpr uint64_t Multiplier = 0xc6a4a7935bd1e995u;
+  uint64_t inverse = Multiplier;  // Newton's iteration for the inverse modulo 2^64
+  for (int i = 0; i < 6; ++i) inverse *= 2 - Multiplier * inverse;
+  const auto mix = [](uint64_t v) { return v ^ (v >> 47); };  // its own inverse
+  const auto block = [&](uint64_t b) { return mix(b * Multiplier) * Multiplier; };
+  const auto unblock = [&](uint64_t d) { return mix(d * inverse) * inverse; };
+  const auto goodBytes = [](uint64_t b) {
+    for (int i = 0; i < 8; ++i) {
+      const char c = static_cast<char>(b >> (8 * i));
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';' || c == 0) return false;
+    }
+    return true;
+  };
+  // Pairs of 16-byte parts: one part or the other leaves the hash the same, the top bit of the
+  // state flipped by the first block and flipped back by the second.
+  constexpr int Pairs = 12;
+  std::string parts[Pairs][2];
+  uint64_t candidate = 0x4141414141414141u;
+  const auto nextBlockPair = [&](uint64_t& a, uint64_t& b) {
+    do {
+      a = ++candidate;
+      b = unblock(block(a) ^ (uint64_t(1) << 63));
+    } while (!goodBytes(a) || !goodBytes(b));
+  };
+  for (auto& pair : parts) {
+    uint64_t first[2], second[2];
+    nextBlockPair(first[0], first[1]);
+    nextBlockPair(second[0], second[1]);
+    for (int side = 0; side < 2; ++side) {
+      char bytes[16];
+      std::memcpy(bytes, &first[side], 8);
+      std::memcpy(bytes + 8, &second[side], 8);
+      pair[side].assign(bytes, 16);
+    }
+  }
+  std::string text;
+  std::vector<std::string> names;
+  for (uint32_t choice = 0; choice < (1u << Pairs); ++choice) {
+    std::string name;
+    for (int i = 0; i < Pairs; ++i) name += parts[i][choice >> i & 1];
+    text += "00:0150 " + name + "\n";
+    names.push_back(std::move(name));
+  }
+  const std::hash<std::string_view> standard;
+  if (standard(names.front()) != standard(names.back())) GTEST_SKIP() << "another standard library's hash";
+
+  const SymbolTable table = Parsed(text);
+  ASSERT_EQ(table.Size(), names.size());
+  EXPECT_LE(table.IndexSteps, 16u * table.Size());
+  for (size_t i = 0; i < names.size(); i += 97) {
+    const std::optional<Symbol> found = FindSymbol(table, names[i]);
+    ASSERT_TRUE(found) << i;
+    EXPECT_EQ(found->Name.data(), table[i].Name.data()) << i;
+  }
 }
 
 // Another thread may abandon a reading: with the flag set, the reading ends with a failure that
