@@ -1,11 +1,14 @@
 // Feeds arbitrary text to the debugger's session file reader, then saves it back as the window
 // does: unchanged, the merged text must be the file's own to the byte; after a few edits of the
 // stops and the memory address (steered by the first byte), the merged text must read back as
-// the stops and the address the debugger holds, and a second save must change nothing.
+// the stops (in any order) and the address the debugger holds, and a second save must change
+// nothing.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "debug/session_file.h"
 
@@ -24,16 +27,12 @@ const SymbolTable& Labels() {
   return symbols;
 }
 
-// The set's stops as lines, in order.
-std::string Lines(const StopSet& stops) {
-  std::string lines;
-  for (const Stop& stop : stops.List) lines += FormatStopLine(stop) + "\n";
-  return lines;
-}
-
-std::string Lines(const Session& session) {
-  std::string lines;
-  for (const Stop& stop : session.Stops) lines += FormatStopLine(stop) + "\n";
+// The stops as lines, sorted: a stop deleted and set again keeps its line in the file, and so its
+// place there, while the set has it last.
+std::vector<std::string> Lines(const std::vector<Stop>& list) {
+  std::vector<std::string> lines;
+  for (const Stop& stop : list) lines.push_back(FormatStopLine(stop));
+  std::sort(lines.begin(), lines.end());
   return lines;
 }
 
@@ -65,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   MergedSession merged = MergeSession(text, session, stops, memory);
   const Session again = ParseSession(merged.Text, Labels());
-  if (Lines(again) != Lines(stops)) __builtin_trap();
+  if (Lines(again.Stops) != Lines(stops.List)) __builtin_trap();
   if (again.MemoryAddress != memory) __builtin_trap();
 
   // Saved, the session's lines say where the stops stand: saving again changes nothing.
