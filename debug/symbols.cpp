@@ -157,26 +157,27 @@ int64_t Find(const std::vector<uint32_t>& slots, uint64_t hash, Matches matches)
 bool SamePlace(const Entry& a, const Entry& b) { return a.Bank == b.Bank && a.Address == b.Address; }
 
 // Puts the label numbers, given in the order of the file, in order of bank and then address, the
-// order of the file kept within a place: stable counting passes over the address and the two
-// halves of the bank, so that the work grows with the number of labels whatever the banks are.
+// order of the file kept within a place: a stable counting pass for each byte of the address and
+// of the bank, lowest first, so that the work grows with the number of labels whatever the banks
+// are. A byte that is the same in every label (as the bank's high ones mostly are) leaves the
+// order as it is.
 void SortByPlace(SymbolTable& table, std::vector<uint32_t>& numbers) {
-  if (numbers.empty()) return;
+  if (numbers.size() < 2) return;
   std::vector<uint32_t> sorted(numbers.size());
-  std::vector<uint32_t> starts(0x10000 + 1);
-  const auto pass = [&](auto digit) {
-    std::fill(starts.begin(), starts.end(), 0);
-    for (uint32_t number : numbers) ++starts[digit(table.Entries[number]) + 1];
+  const auto key = [&table](uint32_t number) {
+    const Entry& entry = table.Entries[number];
+    return static_cast<uint64_t>(static_cast<uint32_t>(entry.Bank)) << 16 | static_cast<uint32_t>(entry.Address);
+  };
+  for (int shift = 0; shift < 48; shift += 8) {
+    uint32_t starts[257] = {};
+    for (uint32_t number : numbers) ++starts[(key(number) >> shift & 0xFF) + 1];
     table.IndexSteps += numbers.size();
-    // All of one value, as the high half of the bank mostly is: the order stands.
-    if (starts[digit(table.Entries[numbers.front()]) + 1] == numbers.size()) return;
-    for (size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
-    for (uint32_t number : numbers) sorted[starts[digit(table.Entries[number])]++] = number;
+    if (starts[(key(numbers.front()) >> shift & 0xFF) + 1] == numbers.size()) continue;
+    for (size_t i = 1; i < std::size(starts); ++i) starts[i] += starts[i - 1];
+    for (uint32_t number : numbers) sorted[starts[key(number) >> shift & 0xFF]++] = number;
     numbers.swap(sorted);
     table.IndexSteps += numbers.size();
-  };
-  pass([](const Entry& entry) { return static_cast<uint32_t>(entry.Address) & 0xFFFF; });
-  pass([](const Entry& entry) { return static_cast<uint32_t>(entry.Bank) & 0xFFFF; });
-  pass([](const Entry& entry) { return static_cast<uint32_t>(entry.Bank) >> 16; });
+  }
 }
 
 // Both lookups built anew over every label, the first of each name and place kept. False, with

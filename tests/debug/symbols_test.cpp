@@ -125,7 +125,7 @@ TEST(Symbols, AnyBanksAreIndexedInWorkThatGrowsWithTheirNumber) {
   }
   const SymbolTable table = Parsed(text);
   ASSERT_EQ(table.Size(), size_t(Count) + 3 * std::size(edges));
-  EXPECT_LE(table.IndexSteps, 16u * table.Size());
+  EXPECT_LE(table.IndexSteps, 32u * table.Size());
   for (int i = 0; i < Count; i += 7) {
     ASSERT_EQ(LabelAt(table, 0x4000, i << 5), "L" + std::to_string(i)) << i;
     ASSERT_EQ(LabelAt(table, 0x4000, (i << 5) + 1), "") << i;
