@@ -180,8 +180,8 @@ void SortByPlace(SymbolTable& table, std::vector<uint32_t>& numbers) {
   }
 }
 
-// Both lookups built anew over every label, the first of each name and place kept. False, with
-// the lookups left empty, when cancel was set meanwhile.
+// Both lookups built anew over every label, the first of each name and place kept. False, the
+// lookups then of no use, when cancel was set meanwhile.
 bool Index(SymbolTable& table, const std::atomic<bool>* cancel) {
   table.ByName.clear();
   table.ByAddress.clear();
