@@ -153,18 +153,32 @@ class Parser {
     }
   }
 
+  // Each level inside another is read by a call inside another's.
+  bool Nested(bool (Parser::*read)()) {
+    if (nesting_ == Condition::MostNesting) {
+      return Fail("too deeply nested (at most " + std::to_string(Condition::MostNesting) +
+                  " parentheses, brackets, '!' and '-' inside one another)");
+    }
+    ++nesting_;
+    const bool good = (this->*read)();
+    --nesting_;
+    return good;
+  }
+
   bool Unary() {
     SkipBlanks();
     if (At("!") && !At("!=")) {
       ++pos_;
-      return Unary() && Emit(Op::Not, 0, 0);
+      return Nested(&Parser::Unary) && Emit(Op::Not, 0, 0);
     }
     if (At("-")) {
       ++pos_;
-      return Unary() && Emit(Op::Negate, 0, 0);
+      return Nested(&Parser::Unary) && Emit(Op::Negate, 0, 0);
     }
     return Primary();
   }
+
+  bool Whole() { return Level(0); }
 
   bool Primary() {
     SkipBlanks();
@@ -173,7 +187,7 @@ class Parser {
     if (c == '(' || c == '[') {
       const char close = c == '(' ? ')' : ']';
       ++pos_;
-      if (!Level(0)) return false;
+      if (!Nested(&Parser::Whole)) return false;
       SkipBlanks();
       if (pos_ == text_.size() || text_[pos_] != close) return Fail(std::string("expected '") + close + "' " + After());
       ++pos_;
@@ -226,6 +240,7 @@ class Parser {
   const SymbolTable& symbols_;
   size_t pos_ = 0;
   int depth_ = 0;
+  int nesting_ = 0;
   Condition out_;
   std::string error_;
 };

@@ -33,6 +33,9 @@ struct Condition {
     int64_t Value = 0;  // Number: the number; Register: 0-7 as the operand field (6 unused)
   };
   static constexpr int MostDepth = 16;  // values held at once while evaluating
+  // Parentheses, brackets, '!' and '-' inside one another: far more than a condition typed by
+  // hand has, and few enough that reading one takes little of the stack.
+  static constexpr int MostNesting = 64;
   std::vector<Step> Code;               // postfix; empty: no condition, which always holds
 };
 

@@ -309,11 +309,11 @@ Result<void> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePat
   return {};
 }
 
-Result<SymbolTable> LabelsBeside(const std::string& cartridgePath) {
+Result<SymbolTable> LabelsBeside(const std::string& cartridgePath, const std::atomic<bool>* cancel) {
   const std::string path = SymbolPathFor(cartridgePath);
   struct stat status;
   if (::stat(path.c_str(), &status) != 0) return SymbolTable{};  // a cartridge without labels
-  return LoadSymbols(path);
+  return LoadSymbols(path, cancel);
 }
 
 }  // namespace tandra::debug

@@ -168,7 +168,8 @@ std::string TakeUnmodelledNews(Debugger& debugger);
 Result<void> CartridgeLoaded(Debugger& debugger, const std::string& cartridgePath);
 
 // The labels of the .sym file beside a cartridge: none when there is no such file, a failure
-// when one is there but cannot be read. Touches nothing else, so it may run on any thread.
-Result<SymbolTable> LabelsBeside(const std::string& cartridgePath);
+// when one is there but cannot be read. Touches nothing else, so it may run on any thread;
+// another thread may abandon it by setting cancel (LoadSymbols).
+Result<SymbolTable> LabelsBeside(const std::string& cartridgePath, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace tandra::debug

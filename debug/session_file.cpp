@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "debug/address_text.h"
 #include "files/path_problem.h"
@@ -25,6 +28,53 @@ constexpr KindWord KindWords[] = {
     {"break", StopKind::Breakpoint},    {"read", StopKind::ReadWatch},     {"write", StopKind::WriteWatch},
     {"access", StopKind::AccessWatch},  {"change", StopKind::ChangeWatch},
 };
+
+constexpr std::string_view Header =
+    "# Tandra debugger session: KIND on|off PLACE [hits N] [if CONDITION], or memory ADDRESS";
+
+const KindWord* FindKind(std::string_view word) {
+  for (const KindWord& known : KindWords) {
+    if (known.Word == word) return &known;
+  }
+  return nullptr;
+}
+
+const KindWord* FindKind(StopKind kind) {
+  for (const KindWord& known : KindWords) {
+    if (known.Kind == kind) return &known;
+  }
+  return &KindWords[0];
+}
+
+// A text's lines without their '\n' (a '\r' before it stays part of the line).
+struct Lines {
+  std::vector<std::string_view> Each;
+  bool LastEnded = true;  // the last line ends with '\n', or there is none
+};
+
+Lines SplitLines(std::string_view text) {
+  Lines lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      lines.Each.push_back(text);
+      lines.LastEnded = false;
+      break;
+    }
+    lines.Each.push_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// A text given in a box, which may hold line ends, as part of one line.
+std::string OneLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return line;
+}
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -95,18 +145,20 @@ std::string SessionPathFor(const std::string& cartridgePath) {
 
 Session ParseSession(std::string_view text, const SymbolTable& symbols) {
   Session session;
-  int number = 0;
-  while (!text.empty() || number == 0) {
-    ++number;
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  const Lines lines = SplitLines(text);
+  std::unordered_map<std::string_view, size_t> seen;  // lines of each text so far
+  // An empty text is one empty line, so that the loop runs once.
+  const size_t count = std::max<size_t>(lines.Each.size(), 1);
+  for (size_t index = 0; index < count; ++index) {
+    const std::string_view raw = lines.Each.empty() ? std::string_view() : lines.Each[index];
+    const size_t sameBefore = seen[raw]++;
+    std::string_view line = raw;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string_view rest = line;
     const std::string_view first = NextWord(rest);
     if (first.empty() || first.front() == '#') continue;
     auto problem = [&](const std::string& message) {
-      session.Problems.push_back("line " + std::to_string(number) + ": " + message);
+      session.Problems.push_back("line " + std::to_string(index + 1) + ": " + message);
     };
     if (first == "memory") {
       const std::string_view address = NextWord(rest);
@@ -120,13 +172,11 @@ Session ParseSession(std::string_view text, const SymbolTable& symbols) {
                                         : "Address: " + Quoted(address) + " is not an address (0 to $FFFF) or label");
       } else {
         session.MemoryAddress = std::string(address);
+        session.MemoryLine = SessionLine{std::string(raw), sameBefore, {}, 0};
       }
       continue;
     }
-    const KindWord* kind = nullptr;
-    for (const KindWord& known : KindWords) {
-      if (known.Word == first) kind = &known;
-    }
+    const KindWord* kind = FindKind(first);
     if (!kind) {
       problem("unknown word " + Quoted(first) + " (break, read, write, access, change or memory)");
       continue;
@@ -136,31 +186,155 @@ Session ParseSession(std::string_view text, const SymbolTable& symbols) {
       problem(stop.Failure().Message);
       continue;
     }
+    session.StopLines.push_back({std::string(raw), sameBefore, FormatStopLine(stop.Value()), 0});
     session.Stops.push_back(std::move(stop).Value());
   }
   return session;
 }
 
-std::string FormatSession(const StopSet& stops, std::string_view memoryAddress) {
-  std::string text = "# Tandra debugger session: KIND on|off PLACE [hits N] [if CONDITION], or memory ADDRESS\n";
-  for (const Stop& stop : stops.List) {
-    for (const KindWord& known : KindWords) {
-      if (known.Kind == stop.Settings.Kind) text += known.Word;
-    }
-    text += stop.Settings.Enabled ? " on " : " off ";
-    text += stop.Settings.Place;
-    if (stop.Settings.HitTarget > 0) text += " hits " + std::to_string(stop.Settings.HitTarget);
-    if (!stop.Settings.ConditionText.empty()) {
-      std::string condition = stop.Settings.ConditionText;
-      for (char& c : condition) {
-        if (c == '\n' || c == '\r') c = ' ';
-      }
-      text += " if " + condition;
-    }
-    text += '\n';
+void AddSessionStops(StopSet& stops, Session& session) {
+  stops.List.reserve(stops.List.size() + session.Stops.size());
+  for (size_t i = 0; i < session.Stops.size() && i < session.StopLines.size(); ++i) {
+    session.StopLines[i].Id = AddStop(stops, std::move(session.Stops[i]));
   }
-  if (!memoryAddress.empty()) text += "memory " + std::string(memoryAddress) + "\n";
+  session.Stops.clear();
+}
+
+std::string FormatStopLine(const Stop& stop) {
+  std::string text(FindKind(stop.Settings.Kind)->Word);
+  text += stop.Settings.Enabled ? " on " : " off ";
+  text += stop.Settings.Place;
+  if (stop.Settings.HitTarget > 0) text += " hits " + std::to_string(stop.Settings.HitTarget);
+  if (!stop.Settings.ConditionText.empty()) text += " if " + OneLine(stop.Settings.ConditionText);
   return text;
+}
+
+std::string FormatSession(const StopSet& stops, std::string_view memoryAddress) {
+  return MergeSession({}, Session{}, stops, memoryAddress).Text;
+}
+
+MergedSession MergeSession(std::string_view fileText, const Session& session, const StopSet& stops,
+                           std::string_view memoryAddress) {
+  const Lines base = SplitLines(fileText);
+  // Lines written anew end as the file's first line does.
+  const std::string_view end = !base.Each.empty() && base.Each.front().ends_with('\r') ? "\r" : "";
+  struct Line {
+    std::string Text;
+    uint32_t Id = 0;      // the stop it holds
+    bool Memory = false;  // it holds the memory address
+    bool Gone = false;
+    bool Unended = false;  // the file's last line, without a line end
+  };
+  std::vector<Line> lines;
+  lines.reserve(base.Each.size());
+  std::unordered_map<std::string_view, std::vector<size_t>> where;  // each text's lines, in order
+  for (size_t i = 0; i < base.Each.size(); ++i) {
+    lines.push_back({std::string(base.Each[i])});
+    where[base.Each[i]].push_back(i);
+  }
+  auto locate = [&](const SessionLine& line) -> std::optional<size_t> {
+    const auto found = where.find(line.Text);
+    if (found == where.end() || line.SameBefore >= found->second.size()) return std::nullopt;
+    return found->second[line.SameBefore];
+  };
+
+  std::unordered_map<uint32_t, const Stop*> current;
+  for (const Stop& stop : stops.List) current.emplace(stop.Id, &stop);
+  // The stops without a line in the file: new ones, and those whose line someone took out.
+  std::unordered_set<uint32_t> unplaced;
+  for (const Stop& stop : stops.List) unplaced.insert(stop.Id);
+  for (const SessionLine& line : session.StopLines) unplaced.erase(line.Id);
+  // A stop deleted and then set again as it was keeps its line.
+  std::unordered_map<std::string, std::vector<uint32_t>> newByLine;
+  for (auto it = stops.List.rbegin(); it != stops.List.rend(); ++it) {
+    if (unplaced.contains(it->Id)) newByLine[FormatStopLine(*it)].push_back(it->Id);
+  }
+
+  for (const SessionLine& line : session.StopLines) {
+    if (line.Id == 0) continue;  // never added to the set: the line is the file's
+    const std::optional<size_t> at = locate(line);
+    const auto found = current.find(line.Id);
+    if (found == current.end()) {
+      if (!at) continue;
+      const auto again = newByLine.find(line.Written);
+      if (again != newByLine.end() && !again->second.empty()) {
+        lines[*at].Id = again->second.back();
+        unplaced.erase(again->second.back());
+        again->second.pop_back();
+      } else {
+        lines[*at].Gone = true;
+      }
+      continue;
+    }
+    const Stop& stop = *found->second;
+    if (!at) {
+      unplaced.insert(stop.Id);
+      continue;
+    }
+    if (const std::string written = FormatStopLine(stop); written != line.Written) {
+      lines[*at].Text = written + std::string(end);
+    }
+    lines[*at].Id = stop.Id;
+  }
+
+  bool newMemoryLine = false;
+  if (memoryAddress.empty() && !session.MemoryAddress.empty()) {
+    // No address: every memory line goes, lest one the last had overruled be read next time.
+    for (Line& line : lines) {
+      std::string_view rest = line.Text;
+      if (NextWord(rest) == "memory") line.Gone = true;
+    }
+  } else if (const std::optional<size_t> at = session.MemoryLine ? locate(*session.MemoryLine) : std::nullopt) {
+    if (!memoryAddress.empty()) {
+      if (memoryAddress != session.MemoryAddress) {
+        lines[*at].Text = "memory " + OneLine(memoryAddress) + std::string(end);
+      }
+      lines[*at].Memory = true;
+    }
+  } else {
+    newMemoryLine = !memoryAddress.empty();
+  }
+
+  // New stops go after the last line of a stop, read or not; in a file without one, at its end.
+  size_t after = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view rest = lines[i].Text;
+    if (!lines[i].Gone && FindKind(NextWord(rest))) after = i + 1;
+  }
+  std::vector<Line> added;
+  for (const Stop& stop : stops.List) {
+    if (unplaced.contains(stop.Id)) added.push_back({FormatStopLine(stop) + std::string(end), stop.Id});
+  }
+  if (newMemoryLine) lines.push_back({"memory " + OneLine(memoryAddress) + std::string(end), 0, true});
+  const bool header = base.Each.empty() && (!added.empty() || newMemoryLine);
+  // The file's last line keeps its missing line end only while it stays last.
+  if (!base.LastEnded) lines[base.Each.size() - 1].Unended = true;
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after), std::make_move_iterator(added.begin()),
+               std::make_move_iterator(added.end()));
+
+  MergedSession merged;
+  const std::string headerLine = std::string(Header) + std::string(end);
+  std::unordered_map<std::string_view, size_t> seen;  // lines of each text so far
+  if (header) {
+    merged.Text = headerLine + "\n";
+    seen[headerLine] = 1;
+  }
+  size_t lastKept = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].Gone) lastKept = i;
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    if (line.Gone) continue;
+    const size_t sameBefore = seen[line.Text]++;
+    if (line.Id != 0) {
+      merged.StopLines.push_back({line.Text, sameBefore, FormatStopLine(*current.at(line.Id)), line.Id});
+    }
+    if (line.Memory) merged.MemoryLine = SessionLine{line.Text, sameBefore, {}, 0};
+    merged.Text += line.Text;
+    if (!line.Unended || i != lastKept) merged.Text += '\n';
+  }
+  return merged;
 }
 
 Result<Session> LoadSessionBeside(const std::string& cartridgePath, const SymbolTable& symbols) {
@@ -181,14 +355,33 @@ Result<Session> LoadSessionFile(const std::string& path, const SymbolTable& symb
   return session;
 }
 
-Result<void> SaveSessionBeside(const std::string& cartridgePath, const StopSet& stops, std::string_view memoryAddress) {
-  return SaveSessionFile(SessionPathFor(cartridgePath), stops, memoryAddress);
+Result<void> SaveSessionBeside(const std::string& cartridgePath, Session& session, const StopSet& stops,
+                               std::string_view memoryAddress) {
+  return SaveSessionFile(SessionPathFor(cartridgePath), session, stops, memoryAddress);
 }
 
-Result<void> SaveSessionFile(const std::string& path, const StopSet& stops, std::string_view memoryAddress) {
+Result<void> SaveSessionFile(const std::string& path, Session& session, const StopSet& stops,
+                             std::string_view memoryAddress) {
+  const std::string named = "the session file '" + FileName(path) + "'";
+  // The file as it is now is what the changes go into: what someone wrote in it meanwhile stays.
+  std::string current;
   struct stat status;
-  if (stops.List.empty() && memoryAddress.empty() && ::lstat(path.c_str(), &status) != 0) return {};
-  return files::ReplaceFileText(path, FormatSession(stops, memoryAddress), "the session file '" + FileName(path) + "'");
+  if (::stat(path.c_str(), &status) == 0) {
+    Result<std::string> text = files::ReadSmallTextFile(path, named, "a session file", MaxSessionFileBytes);
+    if (!text) return text.Failure();
+    current = std::move(text).Value();
+  } else if (errno != ENOENT) {
+    return Error{"cannot read " + named + ": " + files::PathProblem(errno)};
+  }
+  MergedSession merged = MergeSession(current, session, stops, memoryAddress);
+  if (merged.Text != current) {  // with no file there, an empty text makes none
+    Result<void> written = files::ReplaceFileText(path, merged.Text, named);
+    if (!written) return written;
+  }
+  session.StopLines = std::move(merged.StopLines);
+  session.MemoryLine = std::move(merged.MemoryLine);
+  session.MemoryAddress = std::string(memoryAddress);
+  return {};
 }
 
 }  // namespace tandra::debug

@@ -23,7 +23,41 @@ Result<std::pair<int32_t, std::string>> ReadEnd(std::string_view text, const Sym
   return std::pair{*address, std::string(hex)};
 }
 
-// Derived tables from the stops that are on.
+// Addresses first..last set in one of the tables: a short range address by address, a long one
+// a word at a time through a mask of the range.
+void MarkRange(std::bitset<0x10000>& table, int32_t first, int32_t last) {
+  if (last - first < 0x400) {
+    for (int32_t a = first; a <= last; ++a) table[static_cast<size_t>(a)] = true;
+    return;
+  }
+  std::bitset<0x10000> range;
+  range.set();
+  range >>= static_cast<size_t>(0xFFFF - (last - first));
+  range <<= static_cast<size_t>(first);
+  table |= range;
+}
+
+// Puts the stop at index of the list into the derived tables, if it is on.
+void Include(StopSet& stops, size_t index) {
+  ++stops.StopsLookedAt;
+  const Stop& stop = stops.List[index];
+  if (!stop.Settings.Enabled) return;
+  const StopKind kind = stop.Settings.Kind;
+  if (kind == StopKind::Breakpoint) {
+    stops.Marked[stop.First] = true;
+    ++stops.Breakpoints;
+  } else if (kind == StopKind::ChangeWatch) {
+    ++stops.ChangeWatches;
+    stops.Changes.push_back({index, stop.First, stop.Last});
+  } else {
+    stops.Accesses.push_back(index);
+    if (kind != StopKind::WriteWatch) MarkRange(stops.ReadWatched, stop.First, stop.Last);
+    if (kind != StopKind::ReadWatch) MarkRange(stops.WriteWatched, stop.First, stop.Last);
+    ++stops.AccessWatches;
+  }
+}
+
+// Derived tables from the stops that are on, built anew.
 void Rebuild(StopSet& stops) {
   stops.Marked.reset();
   stops.ReadWatched.reset();
@@ -31,25 +65,7 @@ void Rebuild(StopSet& stops) {
   stops.Breakpoints = stops.AccessWatches = stops.ChangeWatches = 0;
   stops.Changes.clear();
   stops.Accesses.clear();
-  for (size_t i = 0; i < stops.List.size(); ++i) {
-    const Stop& stop = stops.List[i];
-    if (!stop.Settings.Enabled) continue;
-    const StopKind kind = stop.Settings.Kind;
-    if (kind == StopKind::Breakpoint) {
-      stops.Marked[stop.First] = true;
-      ++stops.Breakpoints;
-    } else if (kind == StopKind::ChangeWatch) {
-      ++stops.ChangeWatches;
-      stops.Changes.push_back({i, stop.First, stop.Last});
-    } else {
-      stops.Accesses.push_back(i);
-      for (int32_t a = stop.First; a <= stop.Last; ++a) {
-        if (kind != StopKind::WriteWatch) stops.ReadWatched[a] = true;
-        if (kind != StopKind::ReadWatch) stops.WriteWatched[a] = true;
-      }
-      ++stops.AccessWatches;
-    }
-  }
+  for (size_t i = 0; i < stops.List.size(); ++i) Include(stops, i);
   if (!FindStop(stops, stops.WatchBoxId)) stops.WatchBoxId = 0;
 }
 
@@ -119,7 +135,9 @@ uint32_t AddStop(StopSet& stops, Stop stop) {
   stop.Id = stops.NextId++;
   stop.Hits = 0;
   stops.List.push_back(std::move(stop));
-  Rebuild(stops);
+  // Only the new stop is added to the tables, so that a file of many stops is read in a time
+  // that grows with their number and not with its square.
+  Include(stops, stops.List.size() - 1);
   return stops.List.back().Id;
 }
 

@@ -69,6 +69,9 @@ struct StopSet {
     Stop* Owner = nullptr;
   };
   std::vector<Change> Changes;
+  // The stops gone over keeping the derived tables, counted so that a test can hold the work of
+  // adding many stops to one look at each.
+  uint64_t StopsLookedAt = 0;
 };
 
 // "Breakpoint", "Read watch", ... as the list shows the kind.

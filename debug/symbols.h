@@ -2,6 +2,7 @@
 // Labels read from a cartridge's .sym file: lines "BB:AAAA Label" (bank and address in hex), with
 // ';' starting a comment, as the usual Game Boy assemblers and linkers write them.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,7 +24,9 @@ struct Symbol {
 // Lookups are case-sensitive. Where one name or one place has several labels, the first line
 // read wins. A label file may hold a million labels, so the table is kept compact: the names stay
 // in the text they were read from, each label is sixteen bytes, and the lookups hold label
-// numbers, in open-addressed hash tables or by address.
+// numbers, in an open-addressed hash table, by address, or in order of bank and address. No file
+// can make building them slow: the names' hash is keyed afresh for each run, and the banks are
+// put in order by counting.
 struct SymbolTable {
   struct Entry {
     uint32_t NameStart = 0;  // in Text
@@ -36,9 +39,15 @@ struct SymbolTable {
   // Slots of label number + 1, 0 for an empty slot; the sizes are powers of two.
   std::vector<uint32_t> ByName;
   // Bank 0 at 0x0000-0x3FFF and any bank at 0x8000-0xFFFF by address (number + 1, 0 for none;
-  // empty while there is no label); 0x4000-0x7FFF in slots like ByName's, by bank and address.
+  // empty while there is no label).
   std::vector<uint32_t> ByAddress;
+  // 0x4000-0x7FFF: the numbers of the first label of each place, in order of bank and then
+  // address. Banks are any number a file gives, and an order takes the same time to build and
+  // to search whatever they are.
   std::vector<uint32_t> ByBankedPlace;
+  // The probes and comparisons the last building of the lookups took, counted so that a test
+  // can hold it near the number of labels.
+  uint64_t IndexSteps = 0;
 
   size_t Size() const { return Entries.size(); }
   // The label of number index, in the order of the file.
@@ -60,8 +69,10 @@ constexpr size_t MaxLabels = (1u << 22) - 2;
 // MaxSymbolFileBytes can hold); what comes beyond adds nothing.
 void ParseSymbols(std::string_view text, SymbolTable& table);
 
-// The labels of the file at path; a failure's message names the file and the reason.
-Result<SymbolTable> LoadSymbols(const std::string& path);
+// The labels of the file at path; a failure's message names the file and the reason. Another
+// thread may abandon the reading by setting cancel, which is looked at every few thousand lines:
+// the failure is then "reading the labels was abandoned".
+Result<SymbolTable> LoadSymbols(const std::string& path, const std::atomic<bool>* cancel = nullptr);
 
 // The .sym file that belongs beside a cartridge: "game.gb" gives "game.sym".
 std::string SymbolPathFor(const std::string& cartridgePath);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tandra and runs every test: a configuration without the optional tools; one clang build
-# for a bounded fuzz run of the cartridge loader and machine and for the whole suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer; the emulator's libraries and their tests built
-# without Qt; then, in the same build folder with Qt, the whole suite on the release build, those
+# for bounded fuzz runs of the cartridge loader and machine and of the text readers, and for the
+# whole suite under AddressSanitizer and UndefinedBehaviorSanitizer; the emulator's libraries and
+# their tests built without Qt; then, in the same build folder with Qt, the whole suite on the release build, those
 # tests included, with the checks of the installed files and the Debian package (its summary line
 # closes the output).
 set -euo pipefail
@@ -30,7 +30,7 @@ cmake -S . -B build-minimal --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_SD
   >build-minimal/configure.log || { cat build-minimal/configure.log; exit 1; }
 echo "configured"
 
-echo "== Fuzzing (bounded run, fixed seed) and sanitizers, one clang build"
+echo "== Fuzzing (bounded runs, fixed seeds) and sanitizers, one clang build"
 # Optimised as the sanitizers' guides advise (-O1, line tables for the reports' stacks); the core's
 # checking variants are left to the release build, where they run over the same sources.
 cmake -S . -B build-fuzz $(fresh_unless_ninja build-fuzz) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -41,6 +41,7 @@ Session::Session(SessionEvents& events, SessionOptions options)
 
 // A reader hands its files back through Post, to this session, which must outlive it.
 Session::~Session() {
+  for (Reader& reader : readers_) reader.Abandon->store(true);
   for (Reader& reader : readers_) reader.Thread.join();
 }
 
@@ -79,6 +80,7 @@ void Session::CartridgeIn(const std::string& path, const files::Sha1Digest& dige
   cartridgeDigest_ = digest;
   debug::ClearStops(debugger_.Stops);
   cartridgePath_ = path;
+  sessionFile_ = {};
   sessionMemory_.clear();
   sessionReadable_ = false;
   unreported_.clear();

@@ -42,6 +42,7 @@
 #include "debug/debugger.h"
 #include "debug/edits.h"
 #include "debug/last_write.h"
+#include "debug/session_file.h"
 #include "debug/replay_player.h"
 #include "files/sha1.h"
 #include "session/run_mode.h"
@@ -264,9 +265,15 @@ class Session {
   struct Reader {
     std::thread Thread;
     std::shared_ptr<std::atomic<bool>> Done;
+    // Set when its files are no longer wanted (another load, the session ending): the label
+    // reader gives up at its next look.
+    std::shared_ptr<std::atomic<bool>> Abandon;
   };
   std::vector<Reader> readers_;
 
+  // The debugger session as read from its file: where each stop's line is, for the save to
+  // change only what the debugger changed.
+  debug::Session sessionFile_;
   std::string sessionMemory_;
   bool sessionReadable_ = false;  // its session file was read, or there was none
   std::string unreported_;        // words for the debugger when it opens

@@ -179,19 +179,22 @@ void Session::ReadFilesBeside(const std::string& cartridgePath) {
     reader.Thread.join();
     return true;
   });
+  // The files of an earlier load are not wanted any more.
+  for (Reader& reader : readers_) reader.Abandon->store(true);
   const uint64_t load = ++loads_;
   ++labelReadsUnfinished_;
   auto done = std::make_shared<std::atomic<bool>>(false);
+  auto abandon = std::make_shared<std::atomic<bool>>(false);
   const std::string sessionPath = SessionFileToRead();
-  std::thread thread([this, load, cartridgePath, sessionPath, done] {
+  std::thread thread([this, load, cartridgePath, sessionPath, done, abandon] {
     auto read = std::make_shared<FilesRead>();
-    read->Labels = debug::LabelsBeside(cartridgePath);
+    read->Labels = debug::LabelsBeside(cartridgePath, abandon.get());
     read->Stops = debug::LoadSessionFile(sessionPath, read->Labels ? read->Labels.Value() : debug::SymbolTable{});
     read->StopsRead = true;
     events_.Post([this, load, read] { FilesBesideRead(load, *read); });
     done->store(true);
   });
-  readers_.push_back({std::move(thread), std::move(done)});
+  readers_.push_back({std::move(thread), std::move(done), std::move(abandon)});
 }
 
 void Session::FilesBesideRead(uint64_t load, FilesRead& read) {
@@ -209,8 +212,9 @@ void Session::FilesBesideRead(uint64_t load, FilesRead& read) {
     problems = read.Stops.Failure().Message;
   } else {
     sessionReadable_ = true;
-    debug::Session& session = read.Stops.Value();
-    for (debug::Stop& stop : session.Stops) debug::AddStop(debugger_.Stops, std::move(stop));
+    sessionFile_ = std::move(read.Stops).Value();
+    debug::Session& session = sessionFile_;
+    debug::AddSessionStops(debugger_.Stops, session);
     sessionMemory_ = session.MemoryAddress;
     events_.SessionLoaded(sessionMemory_);
     if (!session.Problems.empty()) {
@@ -233,7 +237,7 @@ Result<void> Session::SaveDebugSession() {
     std::error_code error;
     std::filesystem::create_directories(options_.DataFolder, error);
   }
-  return debug::SaveSessionFile(path, debugger_.Stops, sessionMemory_);
+  return debug::SaveSessionFile(path, sessionFile_, debugger_.Stops, sessionMemory_);
 }
 
 }  // namespace tandra::session

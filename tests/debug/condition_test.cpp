@@ -106,5 +106,45 @@ TEST(Condition, InvalidTextsAndTheirMessages) {
   }
 }
 
+// Nesting is read by calls inside calls, so it is bounded: past the bound a text gets a message
+// instead of running the reader out of stack, however long it is.
+TEST(Condition, NestingIsBounded) {
+  const auto repeated = [](std::string_view part, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += part;
+    return text;
+  };
+  const int most = Condition::MostNesting;
+  const std::string tooDeep = "Condition: too deeply nested (at most " + std::to_string(most) +
+                              " parentheses, brackets, '!' and '-' inside one another)";
+  struct Row {
+    std::string Text;
+    bool Good;
+  } rows[] = {
+      {repeated("(", most) + "A" + repeated(")", most), true},
+      {repeated("!", most) + "A", true},
+      {repeated("(-", most / 2) + "A" + repeated(")", most / 2), true},
+      {repeated("[", most) + "A" + repeated("]", most), true},
+      {repeated("(", most + 1) + "A" + repeated(")", most + 1), false},
+      {repeated("!", most + 1) + "A", false},
+      {repeated("-", most + 1) + "A", false},
+      {repeated("([!", most / 3 + 1) + "A", false},
+      {repeated("(", 20000) + "1" + repeated(")", 20000), false},
+      {repeated("(", 20000), false},
+      {repeated("!", 300000) + "1", false},
+      {repeated("[", 300000), false},
+  };
+  for (const Row& row : rows) {
+    const Result<Condition> condition = CompileCondition(row.Text, {});
+    EXPECT_EQ(condition.Ok(), row.Good) << row.Text.substr(0, 80);
+    if (row.Good) continue;
+    EXPECT_EQ(condition.Failure().Message, tooDeep) << row.Text.substr(0, 80);
+  }
+  // A value's worth of nesting leaves it as it was.
+  const Result<Condition> deepest = CompileCondition(repeated("(", most) + "A" + repeated(")", most), {});
+  ASSERT_TRUE(deepest.Ok());
+  EXPECT_EQ(Evaluate(deepest.Value(), Known()), 0x12);
+}
+
 }  // namespace
 }  // namespace tandra::debug

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -96,10 +97,16 @@ TEST(SessionFile, AGoodFileGivesEveryStopAndTheMemoryAddress) {
 
 // Each damaged line is reported with its number and passed over; the lines around it are read.
 TEST(SessionFile, DamagedLinesAreReportedAndPassedOver) {
+  const std::string deep = "break on $0150 if " + std::string(20000, '(') + "1" + std::string(20000, ')');
+  const std::string nots = "write on $C000 if " + std::string(300000, '!') + "A";
+  const char* const tooDeep =
+      "Condition: too deeply nested (at most 64 parentheses, brackets, '!' and '-' inside one another)";
   struct Row {
     const char* Line;
     const char* Problem;
   } rows[] = {
+      {deep.c_str(), tooDeep},
+      {nots.c_str(), tooDeep},
       {"brake on $0150", "unknown word 'brake' (break, read, write, access, change or memory)"},
       {"break $0150", "expected on or off after 'break', not '$0150'"},
       {"break", "expected on or off after 'break'"},
@@ -182,27 +189,28 @@ TEST(SessionFile, ProblemsNameTheFile) {
 // a folder that cannot be written leaves the old file as it was.
 TEST(SessionFile, SavedWholeOrNotAtAll) {
   Folder folder;
+  Session session;
   StopSet stops;
-  ASSERT_TRUE(SaveSessionBeside(folder.Cartridge(), stops, "").Ok());
+  ASSERT_TRUE(SaveSessionBeside(folder.Cartridge(), session, stops, "").Ok());
   EXPECT_FALSE(fs::exists(folder.Session()));
 
   AddBreakpoint(stops, 0x150);
-  ASSERT_TRUE(SaveSessionBeside(folder.Cartridge(), stops, "$C000").Ok());
+  ASSERT_TRUE(SaveSessionBeside(folder.Cartridge(), session, stops, "$C000").Ok());
   const std::string saved = Text(folder.Session());
   EXPECT_NE(saved.find("break on $0150\nmemory $C000\n"), std::string::npos) << saved;
 
   // Emptied, the file is rewritten rather than left with the old stops.
   ClearStops(stops);
-  ASSERT_TRUE(SaveSessionBeside(folder.Cartridge(), stops, "").Ok());
+  ASSERT_TRUE(SaveSessionBeside(folder.Cartridge(), session, stops, "").Ok());
   EXPECT_EQ(Text(folder.Session()).find("break"), std::string::npos);
 
   AddBreakpoint(stops, 0x200);
-  ASSERT_TRUE(SaveSessionBeside(folder.Cartridge(), stops, "").Ok());
+  ASSERT_TRUE(SaveSessionBeside(folder.Cartridge(), session, stops, "").Ok());
   const std::string before = Text(folder.Session());
   if (::geteuid() != 0) {  // root writes anywhere
     fs::permissions(folder.Path, fs::perms::owner_read | fs::perms::owner_exec);
     AddBreakpoint(stops, 0x300);
-    const Result<void> refused = SaveSessionBeside(folder.Cartridge(), stops, "");
+    const Result<void> refused = SaveSessionBeside(folder.Cartridge(), session, stops, "");
     ASSERT_FALSE(refused.Ok());
     EXPECT_EQ(refused.Failure().Message, "cannot write the session file 'game.tandra-debug' (Permission denied)");
     fs::permissions(folder.Path, fs::perms::owner_all);
@@ -211,6 +219,184 @@ TEST(SessionFile, SavedWholeOrNotAtAll) {
   size_t files = 0;
   for (const auto& entry : fs::directory_iterator(folder.Path)) files += entry.is_regular_file();
   EXPECT_EQ(files, 1u);  // no temporary left behind
+}
+
+// A session read from a text and its stops added to a set, as the window does.
+struct Loaded {
+  Session Read;
+  StopSet Stops;
+  std::string Memory;
+  explicit Loaded(std::string_view text) : Read(ParseSession(text, Labels())) {
+    AddSessionStops(Stops, Read);
+    Memory = Read.MemoryAddress;
+  }
+  uint32_t Id(size_t stop) const { return Read.StopLines.at(stop).Id; }
+  std::string Merged(std::string_view file) const { return MergeSession(file, Read, Stops, Memory).Text; }
+};
+
+Stop WithLabels(StopKind kind, const std::string& place, const std::string& condition = "", int32_t hits = 0) {
+  StopSettings settings;
+  settings.Kind = kind;
+  settings.Place = place;
+  settings.ConditionText = condition;
+  settings.HitTarget = hits;
+  return MakeStop(settings, Labels()).Value();
+}
+
+// A save changes the lines of what the debugger changed and no other: comments, lines it could
+// not read, words it does not know, spacing and line ends stay as they were, where they were.
+TEST(SessionFile, SavingChangesOnlyWhatTheDebuggerChanged) {
+  const std::string notes =
+      "# my notes\n"
+      "break on $0150\n"
+      "break on OldLabel hits 3\n"
+      "write on $C000 if A === 3\n"
+      "watch on $C000\n";
+  struct Row {
+    const char* Name;
+    std::string File;
+    std::function<void(Loaded&)> Change;
+    std::string Expected;
+  } rows[] = {
+      {"nothing changed", notes, [](Loaded&) {}, notes},
+      {"nothing changed, in a file of odd spacing, CRLF and no last line end",
+       "  break   on 336  \r\nread on 49152 if A==1\r\nmemory   wCount\r\n# end", [](Loaded&) {},
+       "  break   on 336  \r\nread on 49152 if A==1\r\nmemory   wCount\r\n# end"},
+      {"switched off and on again", notes,
+       [](Loaded& l) {
+         EnableStop(l.Stops, l.Id(0), false);
+         EnableStop(l.Stops, l.Id(0), true);
+       },
+       notes},
+      {"a stop removed", notes, [](Loaded& l) { RemoveStop(l.Stops, l.Id(0)); },
+       "# my notes\nbreak on OldLabel hits 3\nwrite on $C000 if A === 3\nwatch on $C000\n"},
+      {"a stop switched off", notes, [](Loaded& l) { EnableStop(l.Stops, l.Id(0), false); },
+       "# my notes\nbreak off $0150\nbreak on OldLabel hits 3\nwrite on $C000 if A === 3\nwatch on $C000\n"},
+      {"a stop edited", "break  on  Start\n# next\n",
+       [](Loaded& l) { ReplaceStop(l.Stops, l.Id(0), WithLabels(StopKind::Breakpoint, "MainLoop", "A == 1", 2)); },
+       "break on MainLoop hits 2 if A == 1\n# next\n"},
+      {"stops added go after the last stop line, read or not", notes + "# tail\nmemory $C000\n",
+       [](Loaded& l) {
+         AddBreakpoint(l.Stops, 0x200);
+         AddStop(l.Stops, WithLabels(StopKind::ReadWatch, "wCount..wEnd", "", 2));
+       },
+       "# my notes\nbreak on $0150\nbreak on OldLabel hits 3\nwrite on $C000 if A === 3\nbreak on $0200\n"
+       "read on wCount..wEnd hits 2\nwatch on $C000\n# tail\nmemory $C000\n"},
+      {"a stop added to a file of comments", "# only notes\n", [](Loaded& l) { AddBreakpoint(l.Stops, 0x200); },
+       "# only notes\nbreak on $0200\n"},
+      {"a stop deleted and set again as it was", "break on $0150\n# between\nbreak on $0200\n",
+       [](Loaded& l) {
+         RemoveStop(l.Stops, l.Id(0));
+         AddBreakpoint(l.Stops, 0x150);
+       },
+       "break on $0150\n# between\nbreak on $0200\n"},
+      {"the same line twice, the second removed", "break on $0150\n# a\nbreak on $0150\n# b\n",
+       [](Loaded& l) { RemoveStop(l.Stops, l.Id(1)); }, "break on $0150\n# a\n# b\n"},
+      {"the memory address changed", "memory $C000\n# x\n", [](Loaded& l) { l.Memory = "wCount"; },
+       "memory wCount\n# x\n"},
+      {"the memory address cleared", "memory $C000\n# x\n", [](Loaded& l) { l.Memory.clear(); }, "# x\n"},
+      {"the memory address cleared where an earlier line gave another", "memory $C000\n# x\nmemory $D000\nmemory Gone\n",
+       [](Loaded& l) { l.Memory.clear(); }, "# x\n"},
+      {"a memory address set", "break on $0150\n", [](Loaded& l) { l.Memory = "$D000"; },
+       "break on $0150\nmemory $D000\n"},
+      {"a memory address set beside one that could not be read", "memory Gone\n",
+       [](Loaded& l) { l.Memory = "$D000"; }, "memory Gone\nmemory $D000\n"},
+      {"lines written in a CRLF file", "break on $0150\r\n# n\r\n",
+       [](Loaded& l) {
+         AddBreakpoint(l.Stops, 0x200);
+         EnableStop(l.Stops, l.Id(0), false);
+       },
+       "break off $0150\r\nbreak on $0200\r\n# n\r\n"},
+      {"a line added after a last line without its end", "# n\nbreak on $0150",
+       [](Loaded& l) { AddBreakpoint(l.Stops, 0x200); }, "# n\nbreak on $0150\nbreak on $0200\n"},
+      {"a new file", "", [](Loaded& l) {
+         AddBreakpoint(l.Stops, 0x200);
+         l.Memory = "$C000";
+       },
+       "# Tandra debugger session: KIND on|off PLACE [hits N] [if CONDITION], or memory ADDRESS\n"
+       "break on $0200\nmemory $C000\n"},
+      {"a new file with nothing in it", "", [](Loaded&) {}, ""},
+  };
+  for (const Row& row : rows) {
+    Loaded loaded(row.File);
+    row.Change(loaded);
+    EXPECT_EQ(loaded.Merged(row.File), row.Expected) << row.Name;
+  }
+}
+
+// The file as it is when saved is what the changes go into: what someone wrote in it meanwhile
+// stays, and a stop whose line was taken out there is written again rather than lost.
+TEST(SessionFile, ChangesGoIntoTheFileAsItIsNow) {
+  Loaded loaded("break on $0150\nbreak on $0200\nmemory $C000\n");
+  EnableStop(loaded.Stops, loaded.Id(1), false);
+  loaded.Memory = "$D000";
+  EXPECT_EQ(loaded.Merged("# added by hand\nbreak on $0200\nbreak on $0300\nmemory $C000\n"),
+            "# added by hand\nbreak off $0200\nbreak on $0300\nbreak on $0150\nmemory $D000\n");
+}
+
+// Saved, the file is not written again for what it holds already: not even its time changes; a
+// second save after a change finds the lines the first one wrote.
+TEST(SessionFile, TheFileIsWrittenOnlyWhenItsTextChanges) {
+  Folder folder;
+  const std::string notes =
+      "# my notes\n"
+      "break on $0150\n"
+      "break on OldLabel hits 3\n"
+      "write on $C000 if A === 3\n"
+      "watch on $C000\n";
+  std::ofstream(folder.Session()) << notes;
+  struct stat first;
+  ASSERT_EQ(::stat(folder.Session().c_str(), &first), 0);
+  Result<Session> read = LoadSessionBeside(folder.Cartridge(), Labels());
+  ASSERT_TRUE(read.Ok());
+  Session& session = read.Value();
+  EXPECT_EQ(session.Problems.size(), 3u);
+  StopSet stops;
+  AddSessionStops(stops, session);
+  ASSERT_EQ(stops.List.size(), 1u);
+  ASSERT_TRUE(SaveSessionBeside(folder.Cartridge(), session, stops, "").Ok());
+  struct stat after;
+  ASSERT_EQ(::stat(folder.Session().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, first.st_ino);  // a write would have put another file in its place
+  EXPECT_EQ(after.st_mtim.tv_sec, first.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
+  EXPECT_EQ(Text(folder.Session()), notes);
+
+  AddBreakpoint(stops, 0x200);
+  for (int save = 0; save < 2; ++save) {
+    ASSERT_TRUE(SaveSessionBeside(folder.Cartridge(), session, stops, "wCount").Ok());
+    EXPECT_EQ(Text(folder.Session()),
+              "# my notes\nbreak on $0150\nbreak on OldLabel hits 3\nwrite on $C000 if A === 3\nbreak on $0200\n"
+              "watch on $C000\nmemory wCount\n")
+        << save;
+  }
+  RemoveBreakpoint(stops, 0x150);
+  ASSERT_TRUE(SaveSessionBeside(folder.Cartridge(), session, stops, "wCount").Ok());
+  EXPECT_EQ(Text(folder.Session()),
+            "# my notes\nbreak on OldLabel hits 3\nwrite on $C000 if A === 3\nbreak on $0200\nwatch on $C000\n"
+            "memory wCount\n");
+}
+
+// The stops of a file are added each with one look, however many there are and however wide
+// their ranges, and with every line's stop in the tables.
+TEST(SessionFile, ManyStopsAreAddedInWorkThatGrowsWithTheirNumber) {
+  std::string text;
+  constexpr int Watches = 1000, Breakpoints = 3000;
+  for (int i = 0; i < Watches; ++i) text += i % 2 ? "read on 0..65535\n" : "write on $0000..$FFFF\n";
+  for (int i = 0; i < Breakpoints; ++i) text += "break on " + std::to_string(i) + "\n";
+  Session session = ParseSession(text, {});
+  ASSERT_TRUE(session.Problems.empty());
+  StopSet stops;
+  AddSessionStops(stops, session);
+  EXPECT_EQ(stops.StopsLookedAt, uint64_t(Watches + Breakpoints));
+  EXPECT_EQ(stops.List.size(), size_t(Watches + Breakpoints));
+  EXPECT_EQ(stops.AccessWatches, Watches);
+  EXPECT_EQ(stops.Breakpoints, Breakpoints);
+  EXPECT_TRUE(stops.ReadWatched.all());
+  EXPECT_TRUE(stops.WriteWatched.all());
+  EXPECT_EQ(stops.Marked.count(), size_t(Breakpoints));
+  EXPECT_TRUE(stops.Marked[Breakpoints - 1]);
+  EXPECT_FALSE(stops.Marked[Breakpoints]);
 }
 
 }  // namespace

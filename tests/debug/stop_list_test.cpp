@@ -66,6 +66,27 @@ TEST(StopList, OnOffEditAndDelete) {
   EXPECT_EQ(stops.List.size(), 1u);
 }
 
+// A watch marks every address of its range, its ends included, and no other.
+TEST(StopList, WatchesMarkTheirWholeRange) {
+  struct Row {
+    const char* Place;
+    int32_t First, Last;
+  } rows[] = {{"$0000", 0, 0}, {"$FFFF", 0xFFFF, 0xFFFF}, {"$0000..$FFFF", 0, 0xFFFF},
+              {"$C000..$C0FF", 0xC000, 0xC0FF}, {"$003F..$0040", 0x3F, 0x40}, {"$1234..$5678", 0x1234, 0x5678},
+              {"$8000..$83FE", 0x8000, 0x83FE}, {"$8000..$83FF", 0x8000, 0x83FF}, {"$8001..$8400", 0x8001, 0x8400}};
+  for (const Row& row : rows) {
+    StopSet stops;
+    AddStop(stops, Made(StopKind::ReadWatch, row.Place));
+    AddStop(stops, Made(StopKind::AccessWatch, "$0000..$0010"));
+    const uint32_t off = AddStop(stops, Made(StopKind::WriteWatch, row.Place));
+    EnableStop(stops, off, false);
+    for (int32_t a = 0; a <= 0xFFFF; ++a) {
+      ASSERT_EQ(stops.ReadWatched[a], (a >= row.First && a <= row.Last) || a <= 0x10) << row.Place << " " << a;
+      ASSERT_EQ(stops.WriteWatched[a], a <= 0x10) << row.Place << " " << a;
+    }
+  }
+}
+
 // The watch box sets one change watch and replaces only its own; the list's other watches stay.
 TEST(StopList, TheWatchBoxKeepsToItsOwnWatch) {
   StopSet stops;

@@ -274,7 +274,7 @@ class StopListTest : public QObject {
   }
 
   // A cartridge's session comes with it: the good lines as stops, the memory address, and the
-  // first damaged line on the status line; loading another cartridge writes it back.
+  // first damaged line on the status line; loading another cartridge writes back what changed.
   void TheSessionFileComesAndGoesWithTheCartridge() {
     Debugging t("break on Bump hits 2\nbrake on Loop\nwrite off counter if A > 6\nread on Gone\nmemory counter\n");
     QCOMPARE(t.Rows(), (QStringList{MachineRow, QStringLiteral("Breakpoint | Bump |  | 0 / 2"),
@@ -289,8 +289,9 @@ class StopListTest : public QObject {
     WriteCartridge(t.Folder(), QStringLiteral("other.gb"), CountingProgram());
     t.StartFromList(QStringLiteral("other"));
     QTRY_VERIFY(!t.Host().ReadingLabels());
-    QCOMPARE(ReadText(t.Folder(), QStringLiteral("count.tandra-debug")).split('\n').mid(1).join('\n'),
-             QByteArray("break on Bump hits 2\nwrite on counter if A > 6\nmemory counter\n"));
+    // Only the line of the stop switched on is written anew; the lines it could not read stay.
+    QCOMPARE(ReadText(t.Folder(), QStringLiteral("count.tandra-debug")),
+             QByteArray("break on Bump hits 2\nbrake on Loop\nwrite on counter if A > 6\nread on Gone\nmemory counter\n"));
     QCOMPARE(t.Rows(), QStringList{MachineRow});  // the machine's breakpoint stays across loads
     // Nothing to keep, and no file there before: none is written.
     t.Window->close();
