@@ -67,6 +67,10 @@ struct JoypadFields {
 // Everything of the machine but its memory (the cartridge image and Ram), copied and compared
 // whole: a snapshot, a test's comparison and a state hash take it as one value, so a field added
 // to any group is carried by them all.
+// The breakpoint no PC reaches: the one value a program sets for "no breakpoint" (any value outside
+// 0..0xFFFF never stops a run).
+constexpr int32_t NoBreakAddress = -1;
+
 struct MachineFields : Registers, DebugFields, BankFields, JoypadFields {
   bool operator==(const MachineFields&) const = default;
 };

@@ -14,9 +14,8 @@ namespace tandra::debug {
 [[nodiscard]] std::optional<int32_t> ParseBreakAddress(std::string_view text);
 
 // The machine's breakpoint stops a run wherever PC equals it, so any value PC cannot hold is
-// "none". The box takes such numbers (-1 is the one the program sets); 0, the value at start-up,
-// is the address 0x0000.
-constexpr int32_t NoBreakAddress = -1;
+// "none". The box takes such numbers (NoBreakAddress is the one the program sets); 0, the value at
+// start-up, is the address 0x0000.
 inline bool MachineBreakpointSet(const Machine& m) { return m.BreakAddress >= 0 && m.BreakAddress <= 0xFFFF; }
 inline void ClearMachineBreakpoint(Machine& m) { m.BreakAddress = NoBreakAddress; }
 

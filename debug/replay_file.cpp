@@ -131,7 +131,7 @@ uint64_t CallCount(const Replay& replay) {
 void SetCallInputs(Machine& m, const ReplayCall& call, bool breakpointOff) {
   m.JoyDirections = call.JoyDirections;
   m.JoyButtons = call.JoyButtons;
-  m.BreakAddress = breakpointOff ? files::NoBreakAddress : call.BreakAddress;
+  m.BreakAddress = breakpointOff ? NoBreakAddress : call.BreakAddress;
 }
 
 Result<std::vector<uint8_t>> EncodeReplayFile(const Replay& replay, const files::Sha1Digest& cartridge) {

@@ -38,7 +38,7 @@ struct ReplayRun {
 
 struct Replay {
   files::MachineState Start;  // the machine before the first call
-  // The calls ran with no breakpoint (files::NoBreakAddress, the headless runner's --break none),
+  // The calls ran with no breakpoint (NoBreakAddress, the headless runner's --break none),
   // which a call's 16-bit BreakAddress cannot say: theirs are then 0 and not used.
   bool BreakpointOff = false;
   std::vector<ReplayRun> Runs;

@@ -19,7 +19,7 @@ Result<Replay> ReplayOfTimeline(const Timeline& timeline) {
   if (!timeline.Started() || timeline.KeyframesKept() == 0) return Error{"nothing has been recorded yet"};
   Replay replay;
   replay.Start = timeline.ReplayStart();
-  if (BreakpointOff(replay.Start.Fields.BreakAddress)) replay.Start.Fields.BreakAddress = files::NoBreakAddress;
+  if (BreakpointOff(replay.Start.Fields.BreakAddress)) replay.Start.Fields.BreakAddress = NoBreakAddress;
 
   const CallList& calls = timeline.Calls();
   const uint64_t first = timeline.ReplayFirstCall();

@@ -19,9 +19,8 @@
 
 namespace tandra::files {
 
-// A breakpoint PC never reaches, which the headless runner sets for --break none; it is kept and
+// NoBreakAddress (core/machine.h), which the headless runner sets for --break none, is kept and
 // read back as it is.
-constexpr int32_t NoBreakAddress = -1;
 
 // Every field of Machine but the cartridge image (RomBanks). Ram is held in place, so that a state
 // kept and taken again is copied over and never allocated.

@@ -42,7 +42,7 @@ bool Exists(const std::string& path) {
 Result<void> Session::SaveState(const std::string& path) {
   if (!cartridgeDigest_) return Error{"No cartridge is loaded, so there is no state to save."};
   const int32_t breakAddress = machine_.BreakAddress;
-  if (breakAddress < 0 || breakAddress > 0xFFFF) machine_.BreakAddress = files::NoBreakAddress;
+  if (breakAddress < 0 || breakAddress > 0xFFFF) machine_.BreakAddress = NoBreakAddress;
   Result<void> written = files::WriteStateFile(path, machine_, *cartridgeDigest_);
   machine_.BreakAddress = breakAddress;
   if (written) TellPlace("Saved the state, at");

@@ -169,14 +169,14 @@ int Run(const std::vector<std::string>& args) {
   if (const Result<void> loaded = run.LoadCartridge(options.Cartridge); !loaded) return FailNamingAFile(loaded.Failure());
   Machine& m = run.State();
   const files::Sha1Digest cartridge = *run.CartridgeSha1();
-  m.BreakAddress = breakAddress.value_or(files::NoBreakAddress);
+  m.BreakAddress = breakAddress.value_or(NoBreakAddress);
   // The state the run starts in: the cartridge's start, a saved state or a replay's first state.
   debug::Replay replay;
   if (!options.LoadStateFile.empty()) {
     if (Result<void> loaded = files::LoadStateFile(m, options.LoadStateFile, cartridge); !loaded) {
       return FailNamingAFile(loaded.Failure());
     }
-    if (options.BreakGiven) m.BreakAddress = breakAddress.value_or(files::NoBreakAddress);
+    if (options.BreakGiven) m.BreakAddress = breakAddress.value_or(NoBreakAddress);
   } else if (!options.ReplayFile.empty()) {
     Result<debug::Replay> loaded = debug::LoadReplayFile(m, options.ReplayFile, cartridge);
     if (!loaded) return FailNamingAFile(loaded.Failure());

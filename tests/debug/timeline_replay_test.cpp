@@ -34,7 +34,7 @@ TEST(TimelineReplayFile, EveryCallSurvivesTheFileWithTheBreakpointOff) {
   const Result<Replay> replay = ReplayOfTimeline(timeline);
   ASSERT_TRUE(replay.Ok()) << replay.Failure().Message;
   EXPECT_TRUE(replay->BreakpointOff);
-  EXPECT_EQ(replay->Start.Fields.BreakAddress, files::NoBreakAddress);
+  EXPECT_EQ(replay->Start.Fields.BreakAddress, NoBreakAddress);
   EXPECT_EQ(CallCount(replay.Value()), timeline.Calls().size());
   const files::Sha1Digest cartridge{};
   const Result<std::vector<uint8_t>> bytes = EncodeReplayFile(replay.Value(), cartridge);
