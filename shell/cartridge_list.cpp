@@ -83,8 +83,9 @@ void CartridgeList::Fill(const std::filesystem::path& folder) {
     auto* entry = new QListWidgetItem(name.Text, this);
     entry->setData(Qt::UserRole, name.Name);
   }
-  setCurrentItem(nullptr);
+  // The first entry is selected, so that Enter starts a game at once.
   clearSelection();
+  if (count()) setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
 
 QString CartridgeList::EmptyText() const { return count() ? QString() : EmptyTextNaming(listedFolder); }

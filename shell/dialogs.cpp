@@ -13,6 +13,13 @@ void QtDialogs::ShowMessage(const QString& title, const QString& text) {
   box.exec();
 }
 
+bool QtDialogs::AskYesNo(const QString& title, const QString& question) {
+  QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No, Owner);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 std::optional<QString> QtDialogs::AskText(const QString& prompt, const QString& title,
                                           const QString& defaultText) {
   bool ok = false;

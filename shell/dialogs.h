@@ -16,6 +16,9 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // A modal message box with a single OK button and no icon; returns when it has been closed.
   virtual void ShowMessage(const QString& title, const QString& text) = 0;
+  // A modal question with Yes (the default button) and No; true for Yes. Escape or closing the
+  // box is No.
+  virtual bool AskYesNo(const QString& title, const QString& question) = 0;
   // A modal input box; nullopt when it is cancelled.
   virtual std::optional<QString> AskText(const QString& prompt, const QString& title,
                                          const QString& defaultText) = 0;
@@ -39,6 +42,7 @@ class QtDialogs final : public Dialogs {
  public:
   explicit QtDialogs(QWidget* owner) : Owner(owner) {}
   void ShowMessage(const QString& title, const QString& text) override;
+  bool AskYesNo(const QString& title, const QString& question) override;
   std::optional<QString> AskText(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
   std::optional<QByteArray> ChooseCartridge(const QString& folder) override;

@@ -47,6 +47,7 @@
 #include "shell/settings.h"
 #include "shell/screenshot.h"
 #include "shell/slot_menus.h"
+#include "shell/speed_caption.h"
 #include "shell/text_fitting.h"
 #include "shell/window_placement.h"
 
@@ -145,8 +146,16 @@ void MainWindow::PlaceControls() {
   listCaption = Place(new QLabel(QStringLiteral("Select Cartridge:"), screenView), "listCaption", 2, 3, 158, 16);
   listCaption->setFont(listFont);
   listCaption->hide();
+  // Only a first start shows it (UseSettings), until the list shows or a cartridge starts.
+  firstStartHint = Place(new QLabel(tr("Click the name plate to choose a game"), screenView), "firstStartHint", 4, 50,
+                         156, 48);
+  firstStartHint->setFont(listFont);
+  firstStartHint->setAlignment(Qt::AlignCenter);
+  firstStartHint->setWordWrap(true);
+  firstStartHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+  firstStartHint->hide();
 
-  speedLabel = Place(new QLabel(QStringLiteral("0.00"), this), "speedLabel", SpeedPlace.x(), SpeedPlace.y(),
+  speedLabel = Place(new QLabel(FirstSpeedCaption(), this), "speedLabel", SpeedPlace.x(), SpeedPlace.y(),
                    SpeedPlace.width(), SpeedPlace.height());
   speedFont = ProgramFont(QStringLiteral("Courier New"), 9.75, true);
   speedCaption = speedLabel->text();
@@ -168,6 +177,19 @@ void MainWindow::PlaceControls() {
   powerLed = Place(new OverlayImage(QStringLiteral("led"), this), "powerLed", 15, 67, 11, 10);
   namePlate = Place(new HotArea(this), "namePlate", 77, 171, 79, 20);
   powerSwitch = Place(new HotArea(this), "powerSwitch", 11, 63, 23, 23);
+
+  // What a screen reader names each part of the skin by, and what the pointer's tooltip says.
+  const struct {
+    HotArea* Area;
+    QString Name;
+  } named[] = {
+      {buttonA, tr("A button")},          {buttonB, tr("B button")},
+      {startButton, tr("Start button")},  {selectButton, tr("Select button")},
+      {namePlate, tr("Name plate")},      {powerSwitch, tr("Power switch")},
+  };
+  for (const auto& area : named) area.Area->setAccessibleName(area.Name);
+  namePlate->setToolTip(tr("Choose a game (L); click again to go back to it"));
+  powerSwitch->setToolTip(tr("Power: a click switches off; with the power off, a click quits. A double-click quits."));
 }
 
 void MainWindow::BuildMenu() {
@@ -179,6 +201,11 @@ void MainWindow::BuildMenu() {
   gameMenu->addSeparator();
   openAction = gameMenu->addAction(QStringLiteral("&Open..."));
   openAction->setObjectName(QStringLiteral("openAction"));
+  // Open... and Exit have keys of their own, which the window takes while the menu is closed.
+  openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  addAction(openAction);
+  addAction(exitAction);
   recentMenu = gameMenu->addMenu(QStringLiteral("Rec&ent"));
   recentMenu->setObjectName(QStringLiteral("recentMenu"));
   recentMenu->setToolTipsVisible(true);
@@ -219,6 +246,19 @@ void MainWindow::BuildMenu() {
   fullScreenAction = gameMenu->addAction(QStringLiteral("&Full Screen\tF11"));
   fullScreenAction->setObjectName(QStringLiteral("fullScreenAction"));
   fullScreenAction->setCheckable(true);
+  fastForwardMenu = gameMenu->addMenu(tr("Fast For&ward Speed"));
+  fastForwardMenu->setObjectName(QStringLiteral("fastForwardMenu"));
+  fastForwardActions = new QActionGroup(this);
+  for (int speed : FramePacer::FastForwardSpeeds) {
+    QAction* action = fastForwardMenu->addAction(speed == FramePacer::Unlimited ? tr("&Unlimited") : QStringLiteral("&%1x").arg(speed));
+    action->setObjectName(QStringLiteral("fastForward%1Action").arg(speed));
+    action->setCheckable(true);
+    action->setChecked(speed == frameTimer.FastForwardSpeed());
+    action->setData(speed);
+    fastForwardActions->addAction(action);
+  }
+  connect(fastForwardActions, &QActionGroup::triggered, this,
+          [this](QAction* action) { SetFastForwardSpeed(action->data().toInt()); });
   connect(zoomActions, &QActionGroup::triggered, this, [this](QAction* action) { SetZoom(action->data().toInt()); });
   connect(fullScreenAction, &QAction::triggered, this, &MainWindow::SetFullScreen);
 
@@ -308,12 +348,15 @@ void MainWindow::ApplyWindowSize() {
 }
 
 // Windowed, the skin is drawn at the zoom from the window's corner and the window shape crops it;
-// full screen, its visible part is as large as fits the window and centred.
+// full screen, its visible part is as large as fits the window in whole screen pixels to a skin
+// pixel, so that every pixel of the game is as wide as the next, centred on whole pixels. A screen
+// too small for 1x takes the skin as large as fits.
 void MainWindow::ApplyLayout() {
   if (FullScreen()) {
-    layoutScale = std::min(width() / qreal(VisibleSkin.width()), height() / qreal(VisibleSkin.height()));
-    layoutOrigin = QPointF((width() - VisibleSkin.width() * layoutScale) / 2 - VisibleSkin.x() * layoutScale,
-                           (height() - VisibleSkin.height() * layoutScale) / 2 - VisibleSkin.y() * layoutScale);
+    const qreal fit = std::min(width() / qreal(VisibleSkin.width()), height() / qreal(VisibleSkin.height()));
+    layoutScale = fit >= 1 ? std::floor(fit) : fit;
+    layoutOrigin = QPointF(std::floor((width() - VisibleSkin.width() * layoutScale) / 2) - VisibleSkin.x() * layoutScale,
+                           std::floor((height() - VisibleSkin.height() * layoutScale) / 2) - VisibleSkin.y() * layoutScale);
   } else {
     layoutScale = zoom;
     layoutOrigin = QPointF();
@@ -324,6 +367,7 @@ void MainWindow::ApplyLayout() {
   }
   cartridgeList->setFont(ScaledFont(listFont, layoutScale));
   listCaption->setFont(ScaledFont(listFont, layoutScale));
+  firstStartHint->setFont(ScaledFont(listFont, layoutScale));
   PlaceSpeedLabel();
   update();
 }
@@ -456,9 +500,11 @@ void MainWindow::SetPower(bool on) {
   emulator->SetPowerOn(on);
 }
 
+// With the power off a click quits, which is how the program starts: a click meant to switch
+// it on is asked about first.
 void MainWindow::PowerSwitchClicked() {
   if (powerLed->isHidden()) {
-    close();
+    if (boxes->AskYesNo(QStringLiteral("Tandra"), tr("Quit Tandra?"))) close();
     return;
   }
   // The power off ends a command still running and says so; then the game stops.
@@ -496,6 +542,8 @@ void MainWindow::UseSettings(Settings* store) {
   if (!settings) return;
   keys = settings->Keys();
   gamepadMapping.SetSwapAB(settings->GamepadSwapsAB());
+  ApplyFastForwardSpeed(settings->FastForwardSpeed());
+  firstStartHint->setVisible(settings->Empty() && cartridgeList->isHidden() && cartridgeFileName.isEmpty());
   recentCartridges.clear();
   QList<QRect> screens;
   for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
@@ -547,8 +595,21 @@ void MainWindow::ControlsChosen() {
   dialog->open();
 }
 
+void MainWindow::SetFastForwardSpeed(int speed) {
+  ApplyFastForwardSpeed(speed);
+  if (settings) settings->SetFastForwardSpeed(frameTimer.FastForwardSpeed());
+}
+
+void MainWindow::ApplyFastForwardSpeed(int speed) {
+  frameTimer.SetFastForwardSpeed(speed);
+  for (QAction* action : fastForwardActions->actions()) {
+    action->setChecked(action->data().toInt() == frameTimer.FastForwardSpeed());
+  }
+}
+
 void MainWindow::ResetSettingsChosen() {
   SetControls(DefaultKeyMap(), false);
+  ApplyFastForwardSpeed(FramePacer::DefaultFastForwardSpeed);
   recentCartridges.clear();
   if (settings) {
     settings->Clear();
@@ -565,6 +626,7 @@ void MainWindow::ShowCartridgeList() {
   screenView->Clear();
   cartridgeList->Fill(".");
   if (settings) settings->SetLastFolder(QDir::currentPath());
+  firstStartHint->hide();
   listCaption->show();
   cartridgeList->show();
   cartridgeList->setFocus();
@@ -611,6 +673,7 @@ void MainWindow::StartCartridge(const QByteArray& fileName) {
   RememberStarted(fileName);
   SetPower(true);
   cartridgeFileName = fileName;
+  firstStartHint->hide();
   HideCartridgeList();
   screenView->Clear();
   emulator->CreateFrameBuffer();
@@ -1018,6 +1081,8 @@ void MainWindow::ToggleDebugger() {
 
 DebuggerWindow* MainWindow::Debugger() const { return debuggerWindow.data(); }
 
+void MainWindow::ShowMenuAtScreen() { gameMenu->popup(screenView->mapToGlobal(QPoint(0, 0))); }
+
 // --- Key routing -----------------------------------------------------------------------------
 
 // --- Program keys ----------------------------------------------------------------------------
@@ -1036,6 +1101,17 @@ bool MainWindow::ProgramKeyDown(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_F11:
       if (!event->isAutoRepeat()) SetFullScreen(!FullScreen());
+      return true;
+    case Qt::Key_Escape:
+      if (FullScreen()) SetFullScreen(false);
+      return true;
+    // The right-button menu from the keyboard, at the game's screen.
+    case Qt::Key_Menu:
+      ShowMenuAtScreen();
+      return true;
+    case Qt::Key_F10:
+      if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier) return false;
+      ShowMenuAtScreen();
       return true;
     case Qt::Key_F12:
       if (!event->isAutoRepeat()) SaveScreenshot(event->modifiers() & Qt::ShiftModifier);

@@ -193,6 +193,12 @@ class MainWindow final : public QWidget {
   void ShowRefusal(const QString& text);
   void SetPower(bool on);
   void PowerSwitchClicked();
+  // The right-button menu opened from the keyboard (the Menu key, Shift+F10).
+  void ShowMenuAtScreen();
+  // Fast forward's speed (FramePacer::FastForwardSpeeds): chosen in the menu and kept, or applied
+  // from the settings.
+  void SetFastForwardSpeed(int speed);
+  void ApplyFastForwardSpeed(int speed);
   void PowerSwitchDoubleClicked();
 
   void JoypadKeyDown(int qtKey);
@@ -265,6 +271,7 @@ class MainWindow final : public QWidget {
   ScreenView* screenView;
   CartridgeList* cartridgeList;  // inside screenView
   QLabel* listCaption;           // inside screenView
+  QLabel* firstStartHint;        // inside screenView
   QLabel* speedLabel;
   OverlayImage* padUpPressed;
   OverlayImage* padDownPressed;
@@ -295,6 +302,8 @@ class MainWindow final : public QWidget {
   QAction* largerAction;
   QAction* smallerAction;
   QAction* fullScreenAction;
+  QMenu* fastForwardMenu;
+  QActionGroup* fastForwardActions;
   QMenu* saveStateMenu;
   QMenu* loadStateMenu;
   QAction* saveReplayAction;

@@ -29,6 +29,14 @@ void ScriptedDialogs::ShowMessage(const QString& title, const QString& text) {
   --OpenMessages;
 }
 
+bool ScriptedDialogs::AskYesNo(const QString& title, const QString& question) {
+  Questions.push_back({title, question});
+  if (YesNoAnswers.empty()) return true;
+  const bool yes = YesNoAnswers.front();
+  YesNoAnswers.pop_front();
+  return yes;
+}
+
 std::optional<QString> ScriptedDialogs::AskText(const QString& prompt, const QString& title,
                                                 const QString& defaultText) {
   Asked.push_back({prompt, title, defaultText});
