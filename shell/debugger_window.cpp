@@ -54,24 +54,24 @@ QString DebuggerWindow::AddressForms() {
 DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, QWidget* owner)
     : QWidget(owner, Qt::Window), host(emulator), mainWindow(owner) {
   setObjectName(QStringLiteral("debuggerWindow"));
-  setWindowTitle(QStringLiteral("Tandra Debugger"));
+  setWindowTitle(tr("Tandra Debugger"));
 
   // Two rows, running and moving in time, so that the window fits a small or scaled screen.
   commandBar = new QWidget(this);
   auto* commands = new QGridLayout(commandBar);
   commands->setContentsMargins(0, 0, 0, 0);
   machineCommands = {
-      AddCommand(QStringLiteral("Run"), Qt::Key_F5, "runAction", &DebuggerWindow::Run),
-      AddCommand(QStringLiteral("Pause"), Qt::Key_F6, "pauseAction", &DebuggerWindow::Pause),
-      AddCommand(QStringLiteral("Step Into"), Qt::Key_F11, "stepIntoAction", &DebuggerWindow::StepInto),
-      AddCommand(QStringLiteral("Step Over"), Qt::Key_F10, "stepOverAction", &DebuggerWindow::StepOver),
-      AddCommand(QStringLiteral("Step Out"), QKeySequence(Qt::SHIFT | Qt::Key_F11), "stepOutAction", &DebuggerWindow::StepOut),
-      AddCommand(QStringLiteral("Run To Line"), Qt::Key_F4, "runToAction", &DebuggerWindow::RunToSelected),
-      AddCommand(QStringLiteral("Step Back"), QKeySequence(Qt::SHIFT | Qt::Key_F7), "stepBackAction", &DebuggerWindow::StepBack),
-      AddCommand(QStringLiteral("Step Forward"), Qt::Key_F7, "stepForwardAction", &DebuggerWindow::StepForward),
-      AddCommand(QStringLiteral("Frame Back"), Qt::Key_PageUp, "frameBackAction", &DebuggerWindow::FrameBack),
-      AddCommand(QStringLiteral("Frame Forward"), Qt::Key_PageDown, "frameForwardAction", &DebuggerWindow::FrameForward),
-      AddCommand(QStringLiteral("Reverse Continue"), QKeySequence(Qt::SHIFT | Qt::Key_F5), "reverseContinueAction",
+      AddCommand(tr("Run"), Qt::Key_F5, "runAction", &DebuggerWindow::Run),
+      AddCommand(tr("Pause"), Qt::Key_F6, "pauseAction", &DebuggerWindow::Pause),
+      AddCommand(tr("Step Into"), Qt::Key_F11, "stepIntoAction", &DebuggerWindow::StepInto),
+      AddCommand(tr("Step Over"), Qt::Key_F10, "stepOverAction", &DebuggerWindow::StepOver),
+      AddCommand(tr("Step Out"), QKeySequence(Qt::SHIFT | Qt::Key_F11), "stepOutAction", &DebuggerWindow::StepOut),
+      AddCommand(tr("Run To Line"), Qt::Key_F4, "runToAction", &DebuggerWindow::RunToSelected),
+      AddCommand(tr("Step Back"), QKeySequence(Qt::SHIFT | Qt::Key_F7), "stepBackAction", &DebuggerWindow::StepBack),
+      AddCommand(tr("Step Forward"), Qt::Key_F7, "stepForwardAction", &DebuggerWindow::StepForward),
+      AddCommand(tr("Frame Back"), Qt::Key_PageUp, "frameBackAction", &DebuggerWindow::FrameBack),
+      AddCommand(tr("Frame Forward"), Qt::Key_PageDown, "frameForwardAction", &DebuggerWindow::FrameForward),
+      AddCommand(tr("Reverse Continue"), QKeySequence(Qt::SHIFT | Qt::Key_F5), "reverseContinueAction",
                  &DebuggerWindow::ReverseContinue),
   };
   // Pause stops, and runs nothing: it stays on with the power off.
@@ -98,7 +98,7 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, QWidget* owner)
   statusArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   watchEntry = new QLineEdit(this);
   watchEntry->setObjectName(QStringLiteral("watchEntry"));
-  watchEntry->setPlaceholderText(QStringLiteral("Watch: address or label"));
+  watchEntry->setPlaceholderText(tr("Watch: address or label"));
   watchEntry->setMinimumWidth(watchEntry->fontMetrics().horizontalAdvance(watchEntry->placeholderText()) + 24);
   watchEntry->setToolTip(AddressForms());
   statusArea->setFixedHeight(std::max(watchEntry->sizeHint().height(), status->fontMetrics().lineSpacing()));
@@ -117,10 +117,10 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, QWidget* owner)
   // both stay on with the power off.
   goToEntry = new QLineEdit(this);
   goToEntry->setObjectName(QStringLiteral("goToEntry"));
-  goToEntry->setPlaceholderText(QStringLiteral("Go to: address or label (Ctrl+G)"));
+  goToEntry->setPlaceholderText(tr("Go to: address or label (Ctrl+G)"));
   goToEntry->setToolTip(AddressForms());
   connect(goToEntry, &QLineEdit::returnPressed, this, &DebuggerWindow::GoToEntered);
-  auto* goTo = new QAction(QStringLiteral("Go To"), this);
+  auto* goTo = new QAction(tr("Go To"), this);
   goTo->setObjectName(QStringLiteral("goToAction"));
   goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   goTo->setShortcutContext(Qt::WindowShortcut);
@@ -129,11 +129,11 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, QWidget* owner)
     goToEntry->selectAll();
   });
   addAction(goTo);
-  auto* showPc = new QAction(QStringLiteral("Show PC"), this);
+  auto* showPc = new QAction(tr("Show PC"), this);
   showPc->setObjectName(QStringLiteral("showPcAction"));
   showPc->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   showPc->setShortcutContext(Qt::WindowShortcut);
-  showPc->setToolTip(QStringLiteral("Show PC (%1): the listing follows PC again")
+  showPc->setToolTip(tr("Show PC (%1): the listing follows PC again")
                          .arg(showPc->shortcut().toString(QKeySequence::NativeText)));
   connect(showPc, &QAction::triggered, this, &DebuggerWindow::ShowPc);
   addAction(showPc);
@@ -156,13 +156,13 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, QWidget* owner)
   stopList = new StopListView(nullptr, host.Debugger(), host.State());
   stopList->setObjectName(QStringLiteral("stopListView"));
   stopList->Changed = [this] { listing->update(); };
-  lowerPages->addTab(memory, QStringLiteral("Memory"));
-  lowerPages->addTab(videoMemory, QStringLiteral("Video Memory"));
-  lowerPages->addTab(stopList, QStringLiteral("Breakpoints"));
+  lowerPages->addTab(memory, tr("Memory"));
+  lowerPages->addTab(videoMemory, tr("Video Memory"));
+  lowerPages->addTab(stopList, tr("Breakpoints"));
   calls = new CallStackView(nullptr);
   calls->setObjectName(QStringLiteral("callStackView"));
   calls->FrameClicked = [this](int32_t address) { ShowFrame(address); };
-  lowerPages->addTab(calls, QStringLiteral("Calls"));
+  lowerPages->addTab(calls, tr("Calls"));
   connect(lowerPages, &QTabWidget::currentChanged, this, [this] { ShowViews(false); });
 
   auto* statusRow = new QHBoxLayout;
@@ -170,11 +170,11 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, QWidget* owner)
   statusRow->addWidget(watchEntry);
 
   auto* registerColumn = new QVBoxLayout;
-  registerColumn->addWidget(Heading(QStringLiteral("Registers")));
+  registerColumn->addWidget(Heading(tr("Registers")));
   registerColumn->addWidget(registers);
   registerColumn->addStretch();
   auto* stackColumn = new QVBoxLayout;
-  stackColumn->addWidget(Heading(QStringLiteral("Stack")));
+  stackColumn->addWidget(Heading(tr("Stack")));
   stackColumn->addWidget(stack);
   stackColumn->addStretch();
 
@@ -278,7 +278,7 @@ void DebuggerWindow::Say(const QString& words) {
 // the line below says what the power off ended.
 void DebuggerWindow::PowerChanged(bool on, const QString& ended) {
   for (QAction* command : machineCommands) command->setEnabled(on);
-  const QString off = QStringLiteral("Power off: the commands that run the machine wait for the power");
+  const QString off = tr("Power off: the commands that run the machine wait for the power");
   if (!on) {
     Say(ended.isEmpty() ? off : off + QLatin1Char('\n') + ended);
   } else if (status->text().startsWith(off)) {
@@ -323,7 +323,7 @@ void DebuggerWindow::ShowViews(bool everything) {
 }
 
 void DebuggerWindow::Run() {
-  Say(QStringLiteral("Running"));
+  Say(tr("Running"));
   host.Run();
 }
 
@@ -338,21 +338,21 @@ void DebuggerWindow::RunToSelected() {
 }
 
 void DebuggerWindow::StepBack() {
-  if (!host.StepBack()) Say(QStringLiteral("Nothing recorded before this point"));
+  if (!host.StepBack()) Say(tr("Nothing recorded before this point"));
 }
 
 void DebuggerWindow::FrameBack() {
-  if (!host.FrameBack()) Say(QStringLiteral("Nothing recorded before this point"));
+  if (!host.FrameBack()) Say(tr("Nothing recorded before this point"));
 }
 
 void DebuggerWindow::FrameForward() {
-  if (!host.FrameForward()) Say(QStringLiteral("Already at the newest point"));
+  if (!host.FrameForward()) Say(tr("Already at the newest point"));
 }
 
 void DebuggerWindow::ReverseContinue() { host.ReverseContinue(); }
 
 void DebuggerWindow::StepForward() {
-  if (!host.StepForward()) Say(QStringLiteral("Already at the newest point"));
+  if (!host.StepForward()) Say(tr("Already at the newest point"));
 }
 
 void DebuggerWindow::ToggleBreakpoint(int32_t address) {
@@ -368,16 +368,16 @@ void DebuggerWindow::WatchEntered() {
   const QString text = watchEntry->text().trimmed();
   if (text.isEmpty()) {
     debug::ClearWatch(stops);
-    Say(QStringLiteral("No watch"));
+    Say(tr("No watch"));
     stopList->Show();
     return;
   }
   // A bank typed with the address is passed over: the watch is on the address, whatever is mapped.
   if (const std::optional<debug::BoxAddress> address = debug::ParseBoxAddress(text.toStdString(), host.Debugger().Symbols)) {
     debug::SetWatch(stops, address->Address);
-    Say(QStringLiteral("Watching ") + QStringLiteral("%1").arg(address->Address, 4, 16, QLatin1Char('0')).toUpper());
+    Say(tr("Watching ") + QStringLiteral("%1").arg(address->Address, 4, 16, QLatin1Char('0')).toUpper());
   } else {
-    Say(QStringLiteral("Not an address or label: %1").arg(text));
+    Say(tr("Not an address or label: %1").arg(text));
   }
   stopList->Show();
 }
@@ -388,9 +388,9 @@ void DebuggerWindow::MemoryAddressEntered() {
     host.SetSessionMemoryAddress(
         QString::fromStdString(debug::SessionTextFromBox(memory->Typed().toStdString(), host.Debugger().Symbols)));
     ShowViews(false);
-    Say(QStringLiteral("Memory at %1").arg(Place(memory->Start(), memory->Bank())));
+    Say(tr("Memory at %1").arg(Place(memory->Start(), memory->Bank())));
   } else {
-    Say(QStringLiteral("Not an address or label: %1").arg(memory->Typed()));
+    Say(tr("Not an address or label: %1").arg(memory->Typed()));
   }
 }
 
@@ -410,22 +410,22 @@ void DebuggerWindow::GoToEntered() {
   const QString text = goToEntry->text().trimmed();
   const std::optional<debug::BoxAddress> address = debug::ParseBoxAddress(text.toStdString(), host.Debugger().Symbols);
   if (!address) {
-    Say(QStringLiteral("Not an address or label: %1").arg(text));
+    Say(tr("Not an address or label: %1").arg(text));
     return;
   }
   listing->GoTo(address->Address, address->Bank);
   listing->setFocus(Qt::OtherFocusReason);
-  Say(QStringLiteral("Listing at %1").arg(Place(address->Address, address->Bank)));
+  Say(tr("Listing at %1").arg(Place(address->Address, address->Bank)));
 }
 
 void DebuggerWindow::ShowFrame(int32_t address) {
   listing->GoTo(address);
-  Say(QStringLiteral("Listing at %1").arg(Place(address)));
+  Say(tr("Listing at %1").arg(Place(address)));
 }
 
 void DebuggerWindow::ShowPc() {
   listing->ShowPc();
-  Say(QStringLiteral("Listing at PC %1").arg(Place(host.State().PC)));
+  Say(tr("Listing at PC %1").arg(Place(host.State().PC)));
 }
 
 // The grid takes hex digits only; what reaches here is still read as a byte before the host
@@ -433,14 +433,14 @@ void DebuggerWindow::ShowPc() {
 bool DebuggerWindow::MemoryEdited(int32_t address, const QString& text) {
   const std::optional<int32_t> value = debug::ParseHexValue(text.toStdString(), 0xFF);
   if (!value) {
-    Say(QStringLiteral("Not a byte (00-FF): %1").arg(text));
+    Say(tr("Not a byte (00-FF): %1").arg(text));
     return false;
   }
   if (const Result<void> edited = host.EditMemory(address, *value); !edited) {
     Say(QString::fromStdString(edited.Failure().Message));
     return false;
   }
-  Say(QStringLiteral("Wrote %1 at %2")
+  Say(tr("Wrote %1 at %2")
                       .arg(QString::fromStdString(debug::HexText(*value, 2)), QString::fromStdString(debug::HexText(address, 4))));
   return true;
 }
@@ -458,14 +458,14 @@ void DebuggerWindow::RegisterEdited(debug::RegisterName r, const QString& text) 
     return;
   }
   const int digits = debug::MaximumOf(r) > 0xFF ? 4 : debug::MaximumOf(r) > 1 ? 2 : 1;
-  Say(QStringLiteral("Set %1 to %2").arg(name, QString::fromStdString(debug::HexText(*value, digits))));
+  Say(tr("Set %1 to %2").arg(name, QString::fromStdString(debug::HexText(*value, digits))));
 }
 
 // The next match after the cursor (at it, when the cursor marks no match yet), round past 0xFFFF.
 void DebuggerWindow::SearchMemory() {
   const std::optional<std::vector<uint8_t>> bytes = debug::ParseSearchBytes(memory->SearchText().toStdString());
   if (!bytes) {
-    Say(QStringLiteral("Not hex bytes: %1").arg(memory->SearchText()));
+    Say(tr("Not hex bytes: %1").arg(memory->SearchText()));
     return;
   }
   const QString named = QString::fromStdString(debug::SearchBytesText(*bytes));
@@ -473,12 +473,12 @@ void DebuggerWindow::SearchMemory() {
   const int32_t from = (grid->Cursor() + (grid->Marked() > 0 ? 1 : 0)) & 0xFFFF;
   const std::optional<int32_t> found = debug::FindBytes(host.State(), *bytes, from);
   if (!found) {
-    Say(QStringLiteral("Not found: %1").arg(named));
+    Say(tr("Not found: %1").arg(named));
     return;
   }
   grid->SetCursor(*found, static_cast<int>(bytes->size()));
-  Say(QStringLiteral("Found %1 at %2%3")
-                      .arg(named, Place(*found), *found < from ? QStringLiteral(", from the start again") : QString()));
+  Say(tr("Found %1 at %2%3")
+                      .arg(named, Place(*found), *found < from ? tr(", from the start again") : QString()));
 }
 
 // A cartridge's session takes the memory view to the address it keeps.

@@ -50,7 +50,7 @@ void EmulatorHost::Events::Post(std::function<void()> work) {
 }
 
 void EmulatorHost::Events::BreakReport(int32_t pc) {
-  Host.Boxes.ShowMessage(QStringLiteral("Tandra"), QStringLiteral("Break at: ") + QString::number(pc, 16).toUpper());
+  Host.Boxes.ShowMessage(QStringLiteral("Tandra"), tr("Break at: ") + QString::number(pc, 16).toUpper());
 }
 
 }  // namespace tandra

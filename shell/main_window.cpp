@@ -143,7 +143,7 @@ void MainWindow::PlaceControls() {
   listFont = ProgramFont(QStringLiteral("MS Sans Serif"), 8.25, true);
   cartridgeList->setFont(listFont);
   cartridgeList->hide();
-  listCaption = Place(new QLabel(QStringLiteral("Select Cartridge:"), screenView), "listCaption", 2, 3, 158, 16);
+  listCaption = Place(new QLabel(tr("Select Cartridge:"), screenView), "listCaption", 2, 3, 158, 16);
   listCaption->setFont(listFont);
   listCaption->hide();
   // Only a first start shows it (UseSettings), until the list shows or a cartridge starts.
@@ -193,28 +193,28 @@ void MainWindow::PlaceControls() {
 }
 
 void MainWindow::BuildMenu() {
-  gameMenu = new QMenu(QStringLiteral("Game"), this);
+  gameMenu = new QMenu(tr("Game"), this);
   gameMenu->setObjectName(QStringLiteral("gameMenu"));
-  selectGameAction = gameMenu->addAction(QStringLiteral("&Select Game"));
-  resetAction = gameMenu->addAction(QStringLiteral("&Reset"));
-  exitAction = gameMenu->addAction(QStringLiteral("E&xit"));
+  selectGameAction = gameMenu->addAction(tr("&Select Game"));
+  resetAction = gameMenu->addAction(tr("&Reset"));
+  exitAction = gameMenu->addAction(tr("E&xit"));
   gameMenu->addSeparator();
-  openAction = gameMenu->addAction(QStringLiteral("&Open..."));
+  openAction = gameMenu->addAction(tr("&Open..."));
   openAction->setObjectName(QStringLiteral("openAction"));
   // Open... and Exit have keys of their own, which the window takes while the menu is closed.
   openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   addAction(openAction);
   addAction(exitAction);
-  recentMenu = gameMenu->addMenu(QStringLiteral("Rec&ent"));
+  recentMenu = gameMenu->addMenu(tr("Rec&ent"));
   recentMenu->setObjectName(QStringLiteral("recentMenu"));
   recentMenu->setToolTipsVisible(true);
   // Filled each time it opens, so that it shows which files are there now.
   connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   gameMenu->addSeparator();
-  controlsAction = gameMenu->addAction(QStringLiteral("&Controls..."));
-  resetSettingsAction = gameMenu->addAction(QStringLiteral("Reset Se&ttings"));
-  aboutAction = gameMenu->addAction(QStringLiteral("&About"));
+  controlsAction = gameMenu->addAction(tr("&Controls..."));
+  resetSettingsAction = gameMenu->addAction(tr("Reset Se&ttings"));
+  aboutAction = gameMenu->addAction(tr("&About"));
   controlsAction->setObjectName(QStringLiteral("controlsAction"));
   resetSettingsAction->setObjectName(QStringLiteral("resetSettingsAction"));
   selectGameAction->setObjectName(QStringLiteral("selectGameAction"));
@@ -223,7 +223,7 @@ void MainWindow::BuildMenu() {
   aboutAction->setObjectName(QStringLiteral("aboutAction"));
 
   gameMenu->addSeparator();
-  zoomMenu = gameMenu->addMenu(QStringLiteral("&Zoom"));
+  zoomMenu = gameMenu->addMenu(tr("&Zoom"));
   zoomMenu->setObjectName(QStringLiteral("zoomMenu"));
   zoomActions = new QActionGroup(this);
   for (int size = SmallestZoom; size <= LargestZoom; ++size) {
@@ -235,15 +235,15 @@ void MainWindow::BuildMenu() {
     zoomActions->addAction(action);
   }
   zoomMenu->addSeparator();
-  largerAction = zoomMenu->addAction(QStringLiteral("&Larger\tCtrl++"));
-  smallerAction = zoomMenu->addAction(QStringLiteral("&Smaller\tCtrl+-"));
+  largerAction = zoomMenu->addAction(tr("&Larger\tCtrl++"));
+  smallerAction = zoomMenu->addAction(tr("&Smaller\tCtrl+-"));
   largerAction->setObjectName(QStringLiteral("zoomLargerAction"));
   smallerAction->setObjectName(QStringLiteral("zoomSmallerAction"));
   connect(largerAction, &QAction::triggered, this, [this] { SetZoom(zoom + 1); });
   connect(smallerAction, &QAction::triggered, this, [this] { SetZoom(zoom - 1); });
   // The window may have moved to another screen since the menu was last open.
   connect(zoomMenu, &QMenu::aboutToShow, this, &MainWindow::UpdateZoomEntries);
-  fullScreenAction = gameMenu->addAction(QStringLiteral("&Full Screen\tF11"));
+  fullScreenAction = gameMenu->addAction(tr("&Full Screen\tF11"));
   fullScreenAction->setObjectName(QStringLiteral("fullScreenAction"));
   fullScreenAction->setCheckable(true);
   fastForwardMenu = gameMenu->addMenu(tr("Fast For&ward Speed"));
@@ -263,8 +263,8 @@ void MainWindow::BuildMenu() {
   connect(fullScreenAction, &QAction::triggered, this, &MainWindow::SetFullScreen);
 
   gameMenu->addSeparator();
-  saveStateMenu = MakeSlotMenu(QStringLiteral("Sa&ve State"), "saveStateMenu", gameMenu);
-  loadStateMenu = MakeSlotMenu(QStringLiteral("&Load State"), "loadStateMenu", gameMenu);
+  saveStateMenu = MakeSlotMenu(tr("Sa&ve State"), "saveStateMenu", gameMenu);
+  loadStateMenu = MakeSlotMenu(tr("&Load State"), "loadStateMenu", gameMenu);
   gameMenu->addMenu(saveStateMenu);
   gameMenu->addMenu(loadStateMenu);
   // The slots are read each time the menu opens, so that it shows them as they are on the disk.
@@ -394,7 +394,7 @@ void MainWindow::ConnectControls() {
   connect(&frameTimer, &FramePacer::FastForwardChanged, this, &MainWindow::ShowFastForward);
   connect(emulator.get(), &EmulatorHost::FrameReady, screenView,
           [this](const FrameBuffer& frame) { screenView->ShowFrame(frame.Pixels.data(), ScreenWidth, ScreenHeight); });
-  connect(emulator.get(), &EmulatorHost::RewindReachedOldest, this, [this] { ShowNote(QStringLiteral("Oldest point")); });
+  connect(emulator.get(), &EmulatorHost::RewindReachedOldest, this, [this] { ShowNote(tr("Oldest point")); });
   connect(selectGameAction, &QAction::triggered, this, &MainWindow::ShowCartridgeList);
   connect(resetAction, &QAction::triggered, this, [this] { emulator->ResetCpu(); });
   connect(exitAction, &QAction::triggered, this, &MainWindow::ExitChosen);
@@ -615,7 +615,7 @@ void MainWindow::ResetSettingsChosen() {
     settings->Clear();
     settings->Sync();
   }
-  ShowRefusal(QStringLiteral("The settings are back to their defaults."));
+  ShowRefusal(tr("The settings are back to their defaults."));
 }
 
 // --- Cartridge list --------------------------------------------------------------------------
@@ -731,13 +731,13 @@ void MainWindow::FillRecentMenu() {
     entry->setToolTip(QFile::decodeName(path));
     if (!IsFile(path)) {
       entry->setEnabled(false);
-      entry->setToolTip(QStringLiteral("Not found: %1").arg(QFile::decodeName(path)));
+      entry->setToolTip(tr("Not found: %1").arg(QFile::decodeName(path)));
     }
     connect(entry, &QAction::triggered, this, [this, path] { Open(path); });
   }
-  if (recent.isEmpty()) recentMenu->addAction(QStringLiteral("No recent cartridges"))->setEnabled(false);
+  if (recent.isEmpty()) recentMenu->addAction(tr("No recent cartridges"))->setEnabled(false);
   recentMenu->addSeparator();
-  QAction* clear = recentMenu->addAction(QStringLiteral("&Clear Recent"));
+  QAction* clear = recentMenu->addAction(tr("&Clear Recent"));
   clear->setObjectName(QStringLiteral("clearRecentAction"));
   clear->setEnabled(!recent.isEmpty());
   connect(clear, &QAction::triggered, this, &MainWindow::ClearRecentChosen);
@@ -786,12 +786,12 @@ void MainWindow::Open(const QByteArray& path) {
   } else if (found && CartridgeList::IsCartridgeName(NameOf(path))) {
     OpenCartridge(path);
   } else {
-    QString reason = QStringLiteral("it is neither a folder nor a cartridge file (*.gb, *.sgb)");
+    QString reason = tr("it is neither a folder nor a cartridge file (*.gb, *.sgb)");
     if (!found) {
-      reason = error == ENOENT ? QStringLiteral("there is no such file or folder")
+      reason = error == ENOENT ? tr("there is no such file or folder")
                                : QString::fromStdString(files::PathProblem(error));
     }
-    ShowRefusal(QStringLiteral("Cannot open \"%1\": %2.").arg(Shown(path), reason));
+    ShowRefusal(tr("Cannot open \"%1\": %2.").arg(Shown(path), reason));
   }
 }
 
@@ -802,7 +802,7 @@ void MainWindow::OpenCartridge(const QByteArray& path) {
 // The program then works in folder as if it had been started there; a list on show lists it.
 bool MainWindow::EnterFolder(const QByteArray& folder) {
   if (::chdir(folder.constData()) != 0) {
-    ShowRefusal(QStringLiteral("Cannot enter the folder \"%1\".").arg(Shown(folder)));
+    ShowRefusal(tr("Cannot enter the folder \"%1\".").arg(Shown(folder)));
     return false;
   }
   if (!cartridgeList->isHidden()) {
@@ -874,7 +874,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
       this,
       [this, cartridge] {
         if (cartridge.isEmpty()) {
-          ShowRefusal(QStringLiteral("Only a single cartridge file (*.gb, *.sgb) can be dropped here."));
+          ShowRefusal(tr("Only a single cartridge file (*.gb, *.sgb) can be dropped here."));
         } else {
           OpenCartridge(cartridge);
         }
@@ -1033,10 +1033,10 @@ void MainWindow::SaveScreenshot(bool withSkin) {
   const Result<QString> saved =
       tandra::SaveScreenshot(picture, QDir(ScreenshotFolder()), cartridgeFileName, QDateTime::currentDateTime());
   if (saved) {
-    ShowNote(QStringLiteral("Saved"));
+    ShowNote(tr("Saved"));
     speedLabel->setToolTip(saved.Value());
   } else {
-    ShowNote(QStringLiteral("Not saved"));
+    ShowNote(tr("Not saved"));
     speedLabel->setToolTip(QString::fromStdString(saved.Failure().Message));
   }
 }
@@ -1063,7 +1063,7 @@ void MainWindow::CharacterKey(QChar character) {
 
 void MainWindow::BreakpointEntry() {
   const std::optional<QString> text =
-      boxes->AskText(QStringLiteral("Enter Break Address"), QStringLiteral("Set Break"),
+      boxes->AskText(tr("Enter Break Address"), tr("Set Break"),
                      QString::number(emulator->BreakAddress()));
   if (text) emulator->SetBreakAddress(*text);
 }
