@@ -56,6 +56,7 @@ QString ReservedKeyReason(int qtKey) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Escape:
+    case Qt::Key_Menu:
     case Qt::Key_Plus:
     case Qt::Key_Minus:
     case Qt::Key_Equal:

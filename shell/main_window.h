@@ -106,7 +106,8 @@ class MainWindow final : public QWidget {
   // takes the move over (QWindow::startSystemMove unless set); otherwise the window follows the
   // pointer itself.
   void SetSystemMove(std::function<bool()> start) { systemMove = std::move(start); }
-  // Full screen: the skin scaled to fit the screen, centred on black. It ends with the window
+  // Full screen: the skin scaled by the largest whole factor that fits the screen, centred on
+  // black; F11 or Escape ends it. It ends with the window
   // where it was before, at its zoom.
   void SetFullScreen(bool on);
   bool FullScreen() const;

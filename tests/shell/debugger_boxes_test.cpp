@@ -114,7 +114,7 @@ class DebuggerBoxesTest : public QObject {
     QCOMPARE(int(m.RomBank), 1);
     DisassemblyView* listing = debugger->Listing();
 
-    for (const QString typed : {QStringLiteral("02:4000"), QStringLiteral("Far")}) {
+    for (const QString& typed : {QStringLiteral("02:4000"), QStringLiteral("Far")}) {
       Enter(debugger->GoToEntry(), typed);
       QCOMPARE(debugger->Status()->text(), QStringLiteral("Listing at 02:4000 (Far)"));
       QCOMPARE(listing->Selected(), 0x4000);
@@ -198,7 +198,7 @@ class DebuggerBoxesTest : public QObject {
     // Each number ends under the end of its heading's word (the flags start under theirs).
     const QString heading = SpriteHeading();
     const QString row = SpriteRow(m, 0x1B);
-    for (const QString word : {QStringLiteral("#"), QStringLiteral("X"), QStringLiteral("Y")}) {
+    for (const QString& word : {QStringLiteral("#"), QStringLiteral("X"), QStringLiteral("Y")}) {
       const qsizetype end = heading.indexOf(word) + word.size() - 1;
       QVERIFY2(row[end] != QLatin1Char(' ') && (end + 1 == row.size() || row[end + 1] == QLatin1Char(' ')),
                qPrintable(word));

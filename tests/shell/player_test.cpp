@@ -17,6 +17,7 @@
 #include "shell/cartridge_list.h"
 #include "shell/frame_pacer.h"
 #include "shell/hot_area.h"
+#include "shell/joypad_keys.h"
 #include "shell/overlay_image.h"
 #include "shell/screen_view.h"
 #include "shell/settings.h"
@@ -143,6 +144,8 @@ class PlayerTest : public QObject {
     }
     QTest::keyClick(&w, Qt::Key_F10);
     QVERIFY(!c.gameMenu->isVisible());
+    // So the Menu key can be no joypad key.
+    QVERIFY(!ReservedKeyReason(Qt::Key_Menu).isEmpty());
 
     QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(t.Boxes.ChoiceFolders.size(), 1);
