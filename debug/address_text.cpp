@@ -31,7 +31,9 @@ std::optional<int32_t> Number(std::string_view text) {
 }
 
 bool IsTypedHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-bool AllHexDigits(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), IsTypedHexDigit); }
+bool AllHexDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsTypedHexDigit);
+}
 
 // A number as the debugger's boxes read it: hex in every form, decimal after "#".
 std::optional<int32_t> BoxNumber(std::string_view text) {

@@ -373,7 +373,8 @@ void DebuggerWindow::WatchEntered() {
     return;
   }
   // A bank typed with the address is passed over: the watch is on the address, whatever is mapped.
-  if (const std::optional<debug::BoxAddress> address = debug::ParseBoxAddress(text.toStdString(), host.Debugger().Symbols)) {
+  if (const std::optional<debug::BoxAddress> address =
+          debug::ParseBoxAddress(text.toStdString(), host.Debugger().Symbols)) {
     debug::SetWatch(stops, address->Address);
     Say(tr("Watching ") + QStringLiteral("%1").arg(address->Address, 4, 16, QLatin1Char('0')).toUpper());
   } else {

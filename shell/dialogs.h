@@ -1,7 +1,7 @@
 #pragma once
 // The modal boxes of the program (the break report, the breakpoint entry, a cartridge that will
-// not load, the choice of a cartridge or replay file) go through this one interface, so that a
-// test can answer them without a person.
+// not load, the question before quitting, the choice of a cartridge or replay file) go through
+// this one interface, so that a test can answer them without a person.
 
 #include <QByteArray>
 #include <QString>

@@ -31,7 +31,8 @@ void FramePacer::SetFastForward(bool on) {
 }
 
 void FramePacer::SetFastForwardSpeed(int speed) {
-  const bool known = std::find(std::begin(FastForwardSpeeds), std::end(FastForwardSpeeds), speed) != std::end(FastForwardSpeeds);
+  const bool known =
+      std::find(std::begin(FastForwardSpeeds), std::end(FastForwardSpeeds), speed) != std::end(FastForwardSpeeds);
   if (!known) speed = DefaultFastForwardSpeed;
   if (speed == FastSpeed) return;
   FastSpeed = speed;

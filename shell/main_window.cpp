@@ -250,7 +250,8 @@ void MainWindow::BuildMenu() {
   fastForwardMenu->setObjectName(QStringLiteral("fastForwardMenu"));
   fastForwardActions = new QActionGroup(this);
   for (int speed : FramePacer::FastForwardSpeeds) {
-    QAction* action = fastForwardMenu->addAction(speed == FramePacer::Unlimited ? tr("&Unlimited") : QStringLiteral("&%1x").arg(speed));
+    QAction* action =
+        fastForwardMenu->addAction(speed == FramePacer::Unlimited ? tr("&Unlimited") : QStringLiteral("&%1x").arg(speed));
     action->setObjectName(QStringLiteral("fastForward%1Action").arg(speed));
     action->setCheckable(true);
     action->setChecked(speed == frameTimer.FastForwardSpeed());
@@ -355,8 +356,9 @@ void MainWindow::ApplyLayout() {
   if (FullScreen()) {
     const qreal fit = std::min(width() / qreal(VisibleSkin.width()), height() / qreal(VisibleSkin.height()));
     layoutScale = fit >= 1 ? std::floor(fit) : fit;
-    layoutOrigin = QPointF(std::floor((width() - VisibleSkin.width() * layoutScale) / 2) - VisibleSkin.x() * layoutScale,
-                           std::floor((height() - VisibleSkin.height() * layoutScale) / 2) - VisibleSkin.y() * layoutScale);
+    const qreal left = std::floor((width() - VisibleSkin.width() * layoutScale) / 2);
+    const qreal top = std::floor((height() - VisibleSkin.height() * layoutScale) / 2);
+    layoutOrigin = QPointF(left - VisibleSkin.x() * layoutScale, top - VisibleSkin.y() * layoutScale);
   } else {
     layoutScale = zoom;
     layoutOrigin = QPointF();

@@ -1,8 +1,9 @@
 #pragma once
 // The settings that last from one session to the next: the last folder whose list was shown, the
 // window's position, the zoom, the joypad's key map, the gamepad's A/B choice, the recent
-// cartridges and the speed of fast forward. Each value is read on its own and checked; one that is missing, of another type or
-// out of range reads as its default, so that a damaged or foreign file never stops the start.
+// cartridges and the speed of fast forward. Each value is read on its own and checked; one that
+// is missing, of another type or out of range reads as its default, so that a damaged or foreign
+// file never stops the start.
 
 #include <QByteArray>
 #include <QList>

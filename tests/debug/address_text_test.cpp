@@ -42,7 +42,8 @@ TEST(ParseBoxAddress, ReadsHexDecimalAfterAHashBanksAndLabels) {
       {"$0150", BoxAddress{0x150}},      {"0x150", BoxAddress{0x150}},     {"150h", BoxAddress{0x150}},
       {"#336", BoxAddress{0x150}},       {"#65535", BoxAddress{0xFFFF}},   {" \t0150 ", BoxAddress{0x150}},
       {"02:4000", BoxAddress{0x4000, 2}}, {"2:7fff", BoxAddress{0x7FFF, 2}}, {"00:4000", BoxAddress{0x4000, 1}},
-      {"00:C000", BoxAddress{0xC000, Mapped}}, {"01:0150", BoxAddress{0x150, Mapped}}, {"FF:4000", BoxAddress{0x4000, 0xFF}},
+      {"00:C000", BoxAddress{0xC000, Mapped}}, {"01:0150", BoxAddress{0x150, Mapped}},
+      {"FF:4000", BoxAddress{0x4000, 0xFF}},
       {"Start", BoxAddress{0x150}},      {"Far", BoxAddress{0x4100, 2}},   {"wVar", BoxAddress{0xC000}},
       {"Face", BoxAddress{0x300}},       // letters alone: the label where there is one
       {"face", BoxAddress{0xFACE}},      {"Add", BoxAddress{0xADD}},       // and hex where there is none

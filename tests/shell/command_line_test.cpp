@@ -131,11 +131,13 @@ class CommandLineTest : public QObject {
     QTest::addColumn<QString>("inError");
     const QString none = QStringLiteral("(none)");
     QTest::newRow("an unknown option") << QStringList{"--bogus"} << Action::Refuse << none << "unknown option --bogus";
-    QTest::newRow("Qt's option and its value") << QStringList{"-style", "fusion", "a.gb"} << Action::OpenWindow << "a.gb" << "";
+    QTest::newRow("Qt's option and its value") << QStringList{"-style", "fusion", "a.gb"} << Action::OpenWindow << "a.gb"
+                                               << "";
     QTest::newRow("with two dashes and =") << QStringList{"--platform=offscreen", "--reverse", "g"} << Action::OpenWindow
                                            << "g" << "";
     QTest::newRow("X11's") << QStringList{"-display", ":1", "-name", "x", "-sync"} << Action::OpenWindow << none << "";
-    QTest::newRow("its value is no path") << QStringList{"-qwindowtitle", "t", "a", "b"} << Action::Refuse << none << "not 2";
+    QTest::newRow("its value is no path") << QStringList{"-qwindowtitle", "t", "a", "b"} << Action::Refuse << none
+                                          << "not 2";
     QTest::newRow("an unknown one after Qt's") << QStringList{"-style", "fusion", "-bogus"} << Action::Refuse << none
                                                << "unknown option -bogus";
     QTest::newRow("the help still wins") << QStringList{"--bogus", "--help"} << Action::ShowHelp << none << "";

@@ -179,7 +179,8 @@ class DebuggerBoxesTest : public QObject {
     QVERIFY(debugger);
     const size_t calls = t.Host().Debugger().Recorded.Calls().size();
     t.Key(Qt::Key_PageDown);
-    QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Frame forward to ")), qPrintable(debugger->Status()->text()));
+    QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Frame forward to ")),
+             qPrintable(debugger->Status()->text()));
     QCOMPARE(t.Host().Debugger().Recorded.Calls().size(), calls + 1);
     const int32_t pc = t.State().PC;
     t.Key(Qt::Key_F7);

@@ -478,7 +478,8 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(t.Host().Debugger().Recorded.AtEnd());
     t.Key(Qt::Key_F7);
     QVERIFY(SameMachine(t.State(), steps[5]));
-    QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Stopped at ")), qPrintable(debugger->Status()->text()));
+    QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Stopped at ")),
+             qPrintable(debugger->Status()->text()));
   }
 
   // Frame Back ten times, then one Step Into: whatever comes after it, Step Forward, Frame

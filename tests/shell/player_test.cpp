@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "shell/cartridge_list.h"
+#include "shell/emulator_host.h"
 #include "shell/frame_pacer.h"
 #include "shell/hot_area.h"
 #include "shell/joypad_keys.h"
@@ -137,7 +138,8 @@ class PlayerTest : public QObject {
     MainWindow& w = *t.Window;
     const Controls c(w);
     QApplication::setActiveWindow(&w);
-    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
       QTest::keyClick(&w, key, modifiers);
       QVERIFY(c.gameMenu->isVisible());
       c.gameMenu->hide();

@@ -36,6 +36,7 @@
 #include "shell/emulator_host.h"
 #include "shell/hot_area.h"
 #include "shell/main_window.h"
+#include "shell/overlay_image.h"
 #include "shell/splash_box.h"
 #include "shell/start_up.h"
 #include "shell_test_support.h"
@@ -365,7 +366,8 @@ void PowerMarkAsksBeforeQuitting(MainWindow& w, const char* scenario) {
     answer.start(5);
     Xdotool(At(mark) + QStringList{"click", "1"});
     Check(WaitUntil([&] { return !asked.isEmpty() && QApplication::activeModalWidget() == nullptr; }), scenario,
-          byKey ? "a click with the power off asks, and Escape answers" : "a click with the power off asks, and No answers");
+          byKey ? "a click with the power off asks, and Escape answers"
+                : "a click with the power off asks, and No answers");
     Check(asked == QStringLiteral("Quit Tandra?"), scenario, "the box asks \"Quit Tandra?\"");
     Check(w.isVisible() && c.powerLed->isHidden(), scenario, "the window stays, the power off");
   }
