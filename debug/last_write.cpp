@@ -188,6 +188,18 @@ std::optional<LastWrite> GoToLastWrite(Timeline& timeline, Machine& m, int32_t a
   return search.Result();
 }
 
+namespace {
+
+// Whether the instruction at PC writes the byte through the sprite DMA copy it starts, not itself.
+bool WrittenByDma(const Machine& m, int32_t address) {
+  for (const MemoryAccess& access : PredictAccesses(m)) {
+    if (access.Kind == AccessKind::Write && Touches(access, address, address)) return access.Length > 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string DescribeLastWrite(const std::optional<LastWrite>& found, int32_t address, const Debugger& debugger,
                               const Machine& m) {
   const std::string byte = Place(address, debugger, m);
@@ -197,7 +209,7 @@ std::string DescribeLastWrite(const std::optional<LastWrite>& found, int32_t add
   switch (found->By) {
     case WriteBy::Instruction:
       return "Last write to " + byte + ": " + Disassemble(m, m.PC, debugger.Symbols).Text + " at " +
-             Place(m.PC, debugger, m);
+             Place(m.PC, debugger, m) + (WrittenByDma(m, address) ? " (the sprite DMA it starts)" : "");
     case WriteBy::LineWork: return "Last write to " + byte + ": the line end after " + Place(m.PC, debugger, m);
     case WriteBy::OutsideChange:
       return "Last write to " + byte + ": a change from outside (an edit, a reset or a loaded state), before " +

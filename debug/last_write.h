@@ -72,7 +72,8 @@ class LastWriteSearch {
 };
 
 // The status line's words, with the machine where GoToLastWrite left it: "Last write to C012: LD
-// (HL),A at 0234", "Last write to FF44: the line end after 0236", "Last write to C012: a change
+// (HL),A at 0234" (a byte the sprite DMA copied: "Last write to FE00: LDH ($46),A at 0102 (the
+// sprite DMA it starts)"), "Last write to FF44: the line end after 0236", "Last write to C012: a change
 // from outside (an edit, a reset or a loaded state), before 0150"; or "C012 was not written this
 // session" ("... before this point" while the machine stands in the past).
 std::string DescribeLastWrite(const std::optional<LastWrite>& found, int32_t address, const Debugger& debugger,

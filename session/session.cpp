@@ -215,9 +215,35 @@ void Session::RunCommand(Command command) {
 }
 
 bool Session::StepBack() { return Move(&debug::Timeline::StepBack, "Stepped back to"); }
-bool Session::StepForward() { return Move(&debug::Timeline::StepForward, "Stepped forward to"); }
 bool Session::FrameBack() { return Move(&debug::Timeline::FrameBack, "Frame back to"); }
-bool Session::FrameForward() { return Move(&debug::Timeline::FrameForward, "Frame forward to"); }
+
+// At the newest point nothing recorded lies ahead: the live game goes on by one instruction, as
+// Step Into takes it, or by one frame call, as a tick does, and that is recorded.
+bool Session::StepForward() {
+  if (!AtNewestPoint()) return Move(&debug::Timeline::StepForward, "Stepped forward to");
+  Step();
+  return true;
+}
+
+bool Session::FrameForward() {
+  if (!AtNewestPoint()) return Move(&debug::Timeline::FrameForward, "Frame forward to");
+  Enter(RunMode::Paused);
+  debug::Cancel(debugger_);
+  const debug::DebugResult result = debug::RunFrame(debugger_, machine_);
+  if (result.Reason != debug::StopReason::FrameEnded) {
+    Finish(result);
+    return true;
+  }
+  RedrawScreen();
+  Tell(WithNews(debug::DescribePlace("Frame forward to", debugger_, machine_), debug::TakeUnmodelledNews(debugger_)));
+  events_.StateChanged(true);
+  return true;
+}
+
+bool Session::AtNewestPoint() const {
+  return powered_ && debuggerShown_ && options_.Recording && HasCartridge() && mode_ != RunMode::ReportingBreak &&
+         debugger_.Recorded.AtEnd();
+}
 
 bool Session::Move(bool (debug::Timeline::*move)(Machine&), const char* words) {
   if (!powered_ || Busy()) return false;
@@ -333,9 +359,15 @@ void Session::SetDebuggerOpen(bool open) {
   debuggerShown_ = open;
   // The status line may name a place from when the window was last open.
   placeTold_ = open;
-  if (open && !unreported_.empty()) {
+  if (!open) return;
+  // News that came while the window was closed is told first, and stays while the game runs on.
+  // Without news, a paused game (a replay opened from the command line, a step with the window
+  // closed) is said where it stands; a running one says "Running" at its next frame.
+  if (!unreported_.empty()) {
     Tell(unreported_, false);
     unreported_.clear();
+  } else if (mode_ == RunMode::Paused && powered_ && HasCartridge()) {
+    TellPlace("Paused at");
   }
 }
 

@@ -120,7 +120,9 @@ class Session {
   void StepOver();
   void StepOut();
   void RunTo(int32_t address);
-  // Timeline moves, each saying where it left the machine; false when there is nowhere to go.
+  // Timeline moves, each saying where it left the machine; false when there is nowhere to go. At
+  // the newest point, with the debugger open, StepForward and FrameForward advance the live game
+  // by an instruction (Step) or a frame call, recorded.
   [[nodiscard]] bool StepBack();
   [[nodiscard]] bool StepForward();
   [[nodiscard]] bool FrameBack();
@@ -218,6 +220,7 @@ class Session {
   template <class Command>
   void RunCommand(Command command);
   bool Move(bool (debug::Timeline::*move)(Machine&), const char* words);
+  bool AtNewestPoint() const;
   template <class Change>
   Result<void> Edit(Change change);
   uint64_t NoteOutsideChange();

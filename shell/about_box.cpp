@@ -38,7 +38,7 @@ constexpr int SeparatorTop = 163;
 AboutBox::AboutBox(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
-  setWindowTitle(QStringLiteral("About Tandra"));
+  setWindowTitle(tr("About Tandra"));
   setFixedSize(ClientWidth, ClientHeight);
   setModal(false);
 
@@ -64,15 +64,15 @@ AboutBox::AboutBox(QWidget* owner)
   second->setPalette(darkBlue);
 
   PlaceLabel(this, QStringLiteral("Version:   " TANDRA_VERSION), QRect(64, 62, 300, 16), SansFont(8.25, true));
-  PlaceLabel(this, QStringLiteral("Written by the Tandra developers."), QRect(64, 82, 300, 16), SansFont(8.25, false));
-  PlaceLabel(this, QStringLiteral("A proof-of-concept emulator of the monochrome Game Boy handheld."),
+  PlaceLabel(this, tr("Written by the Tandra developers."), QRect(64, 82, 300, 16), SansFont(8.25, false));
+  PlaceLabel(this, tr("A proof-of-concept emulator of the monochrome Game Boy handheld."),
              QRect(64, 104, 300, 32), SansFont(8.25, false));
   PlaceLabel(this,
              QStringLiteral("Provided as is, without warranty. Game Boy is a trademark of its "
                             "owner, who has no part in this program."),
              QRect(16, 172, 262, 40), SansFont(8.25, false));
 
-  auto* okButton = new QPushButton(QStringLiteral("OK"), this);
+  auto* okButton = new QPushButton(tr("OK"), this);
   okButton->setObjectName(QStringLiteral("okButton"));
   okButton->setGeometry(289, 184, 84, 23);
   okButton->setDefault(true);

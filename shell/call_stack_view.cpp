@@ -1,5 +1,6 @@
 #include "shell/call_stack_view.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
@@ -33,25 +34,26 @@ QString KindText(const debug::CallFrame& frame) {
     case debug::FrameKind::Interrupt: break;
   }
   switch (frame.Called) {
-    case 0x40: return QStringLiteral("Interrupt (V-blank)");
-    case 0x48: return QStringLiteral("Interrupt (LCD STAT)");
-    case 0x50: return QStringLiteral("Interrupt (timer)");
-    case 0x58: return QStringLiteral("Interrupt (serial)");
-    default: return QStringLiteral("Interrupt (joypad)");
+    case 0x40: return QCoreApplication::translate("CallStackView", "Interrupt (V-blank)");
+    case 0x48: return QCoreApplication::translate("CallStackView", "Interrupt (LCD STAT)");
+    case 0x50: return QCoreApplication::translate("CallStackView", "Interrupt (timer)");
+    case 0x58: return QCoreApplication::translate("CallStackView", "Interrupt (serial)");
+    default: return QCoreApplication::translate("CallStackView", "Interrupt (joypad)");
   }
 }
 
 QString Mark(const debug::CallFrame& frame, const Machine& m) {
   QStringList marks;
-  if (frame.Unverified) marks << QStringLiteral("? read from the stack");
+  if (frame.Unverified) marks << QCoreApplication::translate("CallStackView", "? read from the stack");
   switch (debug::CheckFrame(frame, m)) {
     case debug::FrameCheck::Matches: break;
     case debug::FrameCheck::BelowSp:
-      marks << QStringLiteral("! SP is above its slot %1").arg(QString::fromStdString(debug::HexText(frame.Slot, 4)));
+      marks << QCoreApplication::translate("CallStackView", "! SP is above its slot %1")
+                   .arg(QString::fromStdString(debug::HexText(frame.Slot, 4)));
       break;
     case debug::FrameCheck::Overwritten: {
       const int32_t word = ReadMem(m, frame.Slot) + 256 * ReadMem(m, (frame.Slot + 1) & 0xFFFF);
-      marks << QStringLiteral("! slot %1 holds %2")
+      marks << QCoreApplication::translate("CallStackView", "! slot %1 holds %2")
                    .arg(QString::fromStdString(debug::HexText(frame.Slot, 4)), QString::fromStdString(debug::HexText(word, 4)));
       break;
     }
@@ -70,8 +72,7 @@ CallStackView::CallStackView(QWidget* parent) : QWidget(parent) {
   frames->setRootIsDecorated(false);
   frames->setUniformRowHeights(true);
   frames->setSelectionMode(QAbstractItemView::SingleSelection);
-  frames->setHeaderLabels({QStringLiteral("Routine"), QStringLiteral("Return to"), QStringLiteral("Entered by"),
-                           QStringLiteral("Stack")});
+  frames->setHeaderLabels({tr("Routine"), tr("Return to"), tr("Entered by"), tr("Stack")});
   frames->header()->setStretchLastSection(true);
   frames->setFont(MonospaceFont());
   connect(frames, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
@@ -89,16 +90,16 @@ void CallStackView::Show(const debug::CallChain& chain, const Machine& m, const 
   const debug::CallStack& stack = chain.Stack;
   QString text;
   if (!chain.Recorded) {
-    text = QStringLiteral("Nothing recorded to follow: the frames are read from the stack's bytes, unverified");
+    text = tr("Nothing recorded to follow: the frames are read from the stack's bytes, unverified");
   } else if (chain.RecordedSince) {
     text = QStringLiteral("Calls followed from call %1 of the recording on (a stretch before it ran unwatched); frames "
                           "marked ? were on the stack then and are read from its bytes, unverified")
                .arg(*chain.RecordedSince);
   } else {
-    text = QStringLiteral("Calls followed since the recording began");
+    text = tr("Calls followed since the recording began");
   }
-  if (stack.Depth == 0) text += QStringLiteral(". No routine called: the program is at its top level");
-  if (stack.Lost > 0) text += QStringLiteral(". %1 older frames are not kept").arg(stack.Lost);
+  if (stack.Depth == 0) text += tr(". No routine called: the program is at its top level");
+  if (stack.Lost > 0) text += tr(". %1 older frames are not kept").arg(stack.Lost);
   note->setText(text);
 
   // The selected row stays selected while the chain keeps it.
@@ -114,7 +115,7 @@ void CallStackView::Show(const debug::CallChain& chain, const Machine& m, const 
     row->setData(ReturnColumn, AddressRole, static_cast<int>(frame.Return));
     row->setText(KindColumn, KindText(frame));
     row->setText(MarkColumn, Mark(frame, m));
-    row->setToolTip(ReturnColumn, QStringLiteral("Pushed at %1").arg(QString::fromStdString(debug::HexText(frame.Slot, 4))));
+    row->setToolTip(ReturnColumn, tr("Pushed at %1").arg(QString::fromStdString(debug::HexText(frame.Slot, 4))));
     rows << row;
   }
   frames->addTopLevelItems(rows);

@@ -7,6 +7,7 @@
 // followed. A click on a row shows the routine's code in the listing; a click on the return
 // address shows the caller's code there.
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,8 @@ struct SymbolTable;
 }  // namespace debug
 
 class CallStackView final : public QWidget {
+  Q_DECLARE_TR_FUNCTIONS(CallStackView)
+
  public:
   enum Column { RoutineColumn, ReturnColumn, KindColumn, MarkColumn };
 

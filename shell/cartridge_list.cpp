@@ -83,8 +83,9 @@ void CartridgeList::Fill(const std::filesystem::path& folder) {
     auto* entry = new QListWidgetItem(name.Text, this);
     entry->setData(Qt::UserRole, name.Name);
   }
-  setCurrentItem(nullptr);
+  // The first entry is selected, so that Enter starts a game at once.
   clearSelection();
+  if (count()) setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
 
 QString CartridgeList::EmptyText() const { return count() ? QString() : EmptyTextNaming(listedFolder); }
@@ -92,7 +93,7 @@ QString CartridgeList::EmptyText() const { return count() ? QString() : EmptyTex
 // The opening is the user's own: a file dropped on the window or a folder named on the command
 // line, the two ways in that every copy of the program has.
 QString CartridgeList::EmptyTextNaming(const QString& folderShown) const {
-  return QStringLiteral("No cartridge (*.gb, *.sgb) in\n%1\n\nDrop one on the window, or start tandra with a folder.")
+  return tr("No cartridge (*.gb, *.sgb) in\n%1\n\nDrop one on the window, or start tandra with a folder.")
       .arg(folderShown);
 }
 

@@ -19,7 +19,7 @@ class CartridgeList final : public QListWidget {
   explicit CartridgeList(QWidget* parent);
 
   // Fills the list with the ordinary, non-hidden files of folder that have cartridge names, in
-  // name order regardless of letter case. No entry is selected afterwards.
+  // name order regardless of letter case. The first entry is selected afterwards.
   void Fill(const std::filesystem::path& folder);
   // The full file name of the selected entry, as the file system's bytes; empty when no entry
   // is selected.

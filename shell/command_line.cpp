@@ -2,7 +2,34 @@
 
 namespace tandra {
 
-CommandLine ReadCommandLine(const QStringList& arguments) {
+int QtOptionLength(const QStringList& arguments, int index) {
+  // QApplication's, QGuiApplication's and the X11 platform's options, as their documentation
+  // names them; Qt takes each with one dash or two.
+  static const QStringList withValue = {
+      QStringLiteral("style"),         QStringLiteral("stylesheet"), QStringLiteral("platform"),
+      QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+      QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"),
+      QStringLiteral("session"),       QStringLiteral("display"),    QStringLiteral("geometry"),
+      QStringLiteral("title"),         QStringLiteral("name"),       QStringLiteral("visual"),
+      QStringLiteral("ncols"),         QStringLiteral("cmap"),       QStringLiteral("qmljsdebugger"),
+      QStringLiteral("dialogs"),       QStringLiteral("fontengine"),
+  };
+  static const QStringList alone = {
+      QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+      QStringLiteral("dograb"),  QStringLiteral("sync"),        QStringLiteral("testability"),
+  };
+  QString option = arguments[index];
+  if (option.startsWith(QLatin1String("--"))) option.remove(0, 1);
+  if (!option.startsWith(QLatin1Char('-'))) return 0;
+  option.remove(0, 1);
+  if (alone.contains(option)) return 1;
+  const qsizetype equals = option.indexOf(QLatin1Char('='));
+  if (equals > 0 && withValue.contains(option.left(equals))) return 1;
+  if (withValue.contains(option)) return index + 1 < arguments.size() ? 2 : 1;
+  return 0;
+}
+
+CommandLine ReadCommandLine(const QStringList& arguments, bool withQtOptions) {
   CommandLine line;
   QStringList paths;
   QString unknownOption;
@@ -13,6 +40,8 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
       if (paths.isEmpty()) line.PathIndex = index;
       paths << argument;
+    } else if (const int qtOption = withQtOptions ? QtOptionLength(arguments, index) : 0; qtOption > 0) {
+      index += qtOption - 1;
     } else if (argument == QLatin1String("--")) {
       optionsEnded = true;
     } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {

@@ -27,7 +27,14 @@ struct CommandLine {
 // Reads the arguments that follow the program's name. --help and --version win over anything
 // else on the line, so that they answer even beside an option only Qt knows; after "--" every
 // argument is a path. The argument after --replay is its file, whatever it looks like.
-CommandLine ReadCommandLine(const QStringList& arguments);
+// withQtOptions: the line as the program was given it, before Qt has taken its own options
+// (QtOptionLength): those are passed over, with the values they take, and anything else that
+// looks like an option is refused, so that a bad line is answered without a display.
+CommandLine ReadCommandLine(const QStringList& arguments, bool withQtOptions = false);
+
+// How many arguments from index on are one of Qt's own options, which every Qt program takes
+// (-style fusion, -platform=xcb, --reverse): 1 or 2 (with its value), or 0 for none.
+int QtOptionLength(const QStringList& arguments, int index);
 
 QString HelpText();
 QString VersionText();

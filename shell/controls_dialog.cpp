@@ -13,7 +13,7 @@ namespace tandra {
 
 ControlsDialog::ControlsDialog(const KeyMap& keys, bool gamepadSwapsAB, QWidget* owner)
     : QDialog(owner), Chosen(keys) {
-  setWindowTitle(QStringLiteral("Controls"));
+  setWindowTitle(tr("Controls"));
   setObjectName(QStringLiteral("controlsDialog"));
   auto* grid = new QGridLayout;
   for (int i = 0; i < JoypadInputCount; ++i) {
@@ -29,12 +29,12 @@ ControlsDialog::ControlsDialog(const KeyMap& keys, bool gamepadSwapsAB, QWidget*
   Message = new QLabel(this);
   Message->setObjectName(QStringLiteral("controlsMessage"));
   Message->setWordWrap(true);
-  SwapBox = new QCheckBox(QStringLiteral("Gamepad: south button is B, east button is A"), this);
+  SwapBox = new QCheckBox(tr("Gamepad: south button is B, east button is A"), this);
   SwapBox->setObjectName(QStringLiteral("swapAB"));
   SwapBox->setChecked(gamepadSwapsAB);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  QPushButton* restore = buttons->addButton(QStringLiteral("Restore Defaults"), QDialogButtonBox::ResetRole);
+  QPushButton* restore = buttons->addButton(tr("Restore Defaults"), QDialogButtonBox::ResetRole);
   restore->setObjectName(QStringLiteral("restoreDefaults"));
   restore->setAutoDefault(false);
   connect(restore, &QPushButton::clicked, this, &ControlsDialog::RestoreDefaults);
@@ -54,7 +54,7 @@ bool ControlsDialog::GamepadSwapsAB() const { return SwapBox->isChecked(); }
 void ControlsDialog::ShowKeys() {
   for (int i = 0; i < JoypadInputCount; ++i) {
     const bool waiting = Waiting && static_cast<int>(*Waiting) == i;
-    KeyButtons[i]->setText(waiting ? QStringLiteral("Press a key...") : KeyName(Chosen[i]));
+    KeyButtons[i]->setText(waiting ? tr("Press a key...") : KeyName(Chosen[i]));
   }
 }
 
@@ -86,7 +86,7 @@ bool ControlsDialog::TakeKey(int qtKey) {
     return false;
   }
   if (const std::optional<JoypadInput> owner = JoypadInputForKey(Chosen, qtKey); owner && *owner != *Waiting) {
-    Message->setText(QStringLiteral("%1 is already the key of %2.").arg(KeyName(qtKey), JoypadInputName(*owner)));
+    Message->setText(tr("%1 is already the key of %2.").arg(KeyName(qtKey), JoypadInputName(*owner)));
     return false;
   }
   Chosen[index] = qtKey == Qt::Key_Enter ? Qt::Key_Return : qtKey;

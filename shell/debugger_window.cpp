@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QToolButton>
@@ -45,43 +47,61 @@ QLabel* Heading(const QString& text) {
 
 }  // namespace
 
+QString DebuggerWindow::AddressForms() {
+  return tr("An address in hex (0150, $0150), in decimal after # (#336), with its ROM bank (02:4000), or a label");
+}
+
 DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, QWidget* owner)
     : QWidget(owner, Qt::Window), host(emulator), mainWindow(owner) {
   setObjectName(QStringLiteral("debuggerWindow"));
-  setWindowTitle(QStringLiteral("Tandra Debugger"));
+  setWindowTitle(tr("Tandra Debugger"));
 
   // Two rows, running and moving in time, so that the window fits a small or scaled screen.
   commandBar = new QWidget(this);
   auto* commands = new QGridLayout(commandBar);
   commands->setContentsMargins(0, 0, 0, 0);
   machineCommands = {
-      AddCommand(QStringLiteral("Run"), Qt::Key_F5, "runAction", &DebuggerWindow::Run),
-      AddCommand(QStringLiteral("Pause"), Qt::Key_F6, "pauseAction", &DebuggerWindow::Pause),
-      AddCommand(QStringLiteral("Step Into"), Qt::Key_F11, "stepIntoAction", &DebuggerWindow::StepInto),
-      AddCommand(QStringLiteral("Step Over"), Qt::Key_F10, "stepOverAction", &DebuggerWindow::StepOver),
-      AddCommand(QStringLiteral("Step Out"), QKeySequence(Qt::SHIFT | Qt::Key_F11), "stepOutAction", &DebuggerWindow::StepOut),
-      AddCommand(QStringLiteral("Run To Line"), Qt::Key_F4, "runToAction", &DebuggerWindow::RunToSelected),
-      AddCommand(QStringLiteral("Step Back"), QKeySequence(Qt::SHIFT | Qt::Key_F7), "stepBackAction", &DebuggerWindow::StepBack),
-      AddCommand(QStringLiteral("Step Forward"), Qt::Key_F7, "stepForwardAction", &DebuggerWindow::StepForward),
-      AddCommand(QStringLiteral("Frame Back"), Qt::Key_PageUp, "frameBackAction", &DebuggerWindow::FrameBack),
-      AddCommand(QStringLiteral("Frame Forward"), Qt::Key_PageDown, "frameForwardAction", &DebuggerWindow::FrameForward),
-      AddCommand(QStringLiteral("Reverse Continue"), QKeySequence(Qt::SHIFT | Qt::Key_F5), "reverseContinueAction",
+      AddCommand(tr("Run"), Qt::Key_F5, "runAction", &DebuggerWindow::Run),
+      AddCommand(tr("Pause"), Qt::Key_F6, "pauseAction", &DebuggerWindow::Pause),
+      AddCommand(tr("Step Into"), Qt::Key_F11, "stepIntoAction", &DebuggerWindow::StepInto),
+      AddCommand(tr("Step Over"), Qt::Key_F10, "stepOverAction", &DebuggerWindow::StepOver),
+      AddCommand(tr("Step Out"), QKeySequence(Qt::SHIFT | Qt::Key_F11), "stepOutAction", &DebuggerWindow::StepOut),
+      AddCommand(tr("Run To Line"), Qt::Key_F4, "runToAction", &DebuggerWindow::RunToSelected),
+      AddCommand(tr("Step Back"), QKeySequence(Qt::SHIFT | Qt::Key_F7), "stepBackAction", &DebuggerWindow::StepBack),
+      AddCommand(tr("Step Forward"), Qt::Key_F7, "stepForwardAction", &DebuggerWindow::StepForward),
+      AddCommand(tr("Frame Back"), Qt::Key_PageUp, "frameBackAction", &DebuggerWindow::FrameBack),
+      AddCommand(tr("Frame Forward"), Qt::Key_PageDown, "frameForwardAction", &DebuggerWindow::FrameForward),
+      AddCommand(tr("Reverse Continue"), QKeySequence(Qt::SHIFT | Qt::Key_F5), "reverseContinueAction",
                  &DebuggerWindow::ReverseContinue),
   };
   // Pause stops, and runs nothing: it stays on with the power off.
   machineCommands.erase(machineCommands.begin() + 1);
   commands->setColumnStretch(CommandsPerRow, 1);
 
-  status = new QLabel(this);
+  status = new QLabel;
   status->setObjectName(QStringLiteral("statusLine"));
   status->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // A long stop or news line wraps in the width the window has: its length never widens the window.
   status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   status->setWordWrap(true);
+  status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // One line high whatever it says, as high as the Watch box beside it, so that the views below
+  // never move: the words of a stop show, and the news below them scrolls into view or shows in
+  // the tooltip.
+  statusArea = new QScrollArea(this);
+  statusArea->setObjectName(QStringLiteral("statusArea"));
+  statusArea->setWidget(status);
+  statusArea->setWidgetResizable(true);
+  statusArea->setFrameShape(QFrame::NoFrame);
+  statusArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  statusArea->setBackgroundRole(QPalette::Window);
+  statusArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   watchEntry = new QLineEdit(this);
   watchEntry->setObjectName(QStringLiteral("watchEntry"));
-  watchEntry->setPlaceholderText(QStringLiteral("Watch: address or label"));
+  watchEntry->setPlaceholderText(tr("Watch: address or label"));
   watchEntry->setMinimumWidth(watchEntry->fontMetrics().horizontalAdvance(watchEntry->placeholderText()) + 24);
+  watchEntry->setToolTip(AddressForms());
+  statusArea->setFixedHeight(std::max(watchEntry->sizeHint().height(), status->fontMetrics().lineSpacing()));
   connect(watchEntry, &QLineEdit::returnPressed, this, &DebuggerWindow::WatchEntered);
 
   registers = new RegisterView(this);
@@ -97,9 +117,10 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, QWidget* owner)
   // both stay on with the power off.
   goToEntry = new QLineEdit(this);
   goToEntry->setObjectName(QStringLiteral("goToEntry"));
-  goToEntry->setPlaceholderText(QStringLiteral("Go to: address or label (Ctrl+G)"));
+  goToEntry->setPlaceholderText(tr("Go to: address or label (Ctrl+G)"));
+  goToEntry->setToolTip(AddressForms());
   connect(goToEntry, &QLineEdit::returnPressed, this, &DebuggerWindow::GoToEntered);
-  auto* goTo = new QAction(QStringLiteral("Go To"), this);
+  auto* goTo = new QAction(tr("Go To"), this);
   goTo->setObjectName(QStringLiteral("goToAction"));
   goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   goTo->setShortcutContext(Qt::WindowShortcut);
@@ -108,11 +129,11 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, QWidget* owner)
     goToEntry->selectAll();
   });
   addAction(goTo);
-  auto* showPc = new QAction(QStringLiteral("Show PC"), this);
+  auto* showPc = new QAction(tr("Show PC"), this);
   showPc->setObjectName(QStringLiteral("showPcAction"));
   showPc->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   showPc->setShortcutContext(Qt::WindowShortcut);
-  showPc->setToolTip(QStringLiteral("Show PC (%1): the listing follows PC again")
+  showPc->setToolTip(tr("Show PC (%1): the listing follows PC again")
                          .arg(showPc->shortcut().toString(QKeySequence::NativeText)));
   connect(showPc, &QAction::triggered, this, &DebuggerWindow::ShowPc);
   addAction(showPc);
@@ -124,6 +145,7 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, QWidget* owner)
   lowerPages->setObjectName(QStringLiteral("lowerPages"));
   memory = new MemoryView(nullptr);
   memory->setObjectName(QStringLiteral("memoryView"));
+  memory->findChild<QLineEdit*>(QStringLiteral("memoryAddress"))->setToolTip(AddressForms());
   memory->Entered = [this] { MemoryAddressEntered(); };
   memory->SearchEntered = [this] { SearchMemory(); };
   memory->Grid()->EditEntered = [this](int32_t address, const QString& text) { return MemoryEdited(address, text); };
@@ -134,25 +156,25 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, QWidget* owner)
   stopList = new StopListView(nullptr, host.Debugger(), host.State());
   stopList->setObjectName(QStringLiteral("stopListView"));
   stopList->Changed = [this] { listing->update(); };
-  lowerPages->addTab(memory, QStringLiteral("Memory"));
-  lowerPages->addTab(videoMemory, QStringLiteral("Video Memory"));
-  lowerPages->addTab(stopList, QStringLiteral("Breakpoints"));
+  lowerPages->addTab(memory, tr("Memory"));
+  lowerPages->addTab(videoMemory, tr("Video Memory"));
+  lowerPages->addTab(stopList, tr("Breakpoints"));
   calls = new CallStackView(nullptr);
   calls->setObjectName(QStringLiteral("callStackView"));
   calls->FrameClicked = [this](int32_t address) { ShowFrame(address); };
-  lowerPages->addTab(calls, QStringLiteral("Calls"));
+  lowerPages->addTab(calls, tr("Calls"));
   connect(lowerPages, &QTabWidget::currentChanged, this, [this] { ShowViews(false); });
 
   auto* statusRow = new QHBoxLayout;
-  statusRow->addWidget(status, 1);
+  statusRow->addWidget(statusArea, 1);
   statusRow->addWidget(watchEntry);
 
   auto* registerColumn = new QVBoxLayout;
-  registerColumn->addWidget(Heading(QStringLiteral("Registers")));
+  registerColumn->addWidget(Heading(tr("Registers")));
   registerColumn->addWidget(registers);
   registerColumn->addStretch();
   auto* stackColumn = new QVBoxLayout;
-  stackColumn->addWidget(Heading(QStringLiteral("Stack")));
+  stackColumn->addWidget(Heading(tr("Stack")));
   stackColumn->addWidget(stack);
   stackColumn->addStretch();
 
@@ -177,13 +199,13 @@ DebuggerWindow::DebuggerWindow(EmulatorHost& emulator, QWidget* owner)
 
   connect(&host, &EmulatorHost::StateChanged, this, &DebuggerWindow::Refresh);
   connect(&host, &EmulatorHost::Edited, this, [this] { ShowViews(true); });
-  connect(&host, &EmulatorHost::Stopped, status, &QLabel::setText);
+  connect(&host, &EmulatorHost::Stopped, this, &DebuggerWindow::Say);
   connect(&host, &EmulatorHost::PowerChanged, this, &DebuggerWindow::PowerChanged);
   connect(&host, &EmulatorHost::SessionLoaded, this, &DebuggerWindow::SessionLoaded);
   // A label typed into the Go to box was the previous cartridge's.
   connect(&host, &EmulatorHost::CartridgeStarted, goToEntry, &QLineEdit::clear);
   // A session read before the window was made.
-  if (!host.SessionMemoryAddress().isEmpty()) memory->SetTyped(host.SessionMemoryAddress());
+  if (!host.SessionMemoryAddress().isEmpty()) SessionLoaded(host.SessionMemoryAddress());
   PowerChanged(host.PowerOn());
   // A window that goes while open closes the debugger as hiding it would. Tied to the host, so
   // that nothing is called when the host has gone first.
@@ -246,15 +268,21 @@ void DebuggerWindow::Place() {
   move(target.topLeft());
 }
 
+void DebuggerWindow::Say(const QString& words) {
+  status->setText(words);
+  status->setToolTip(words);
+  statusArea->verticalScrollBar()->setValue(0);
+}
+
 // With the power off, every command that runs or moves the machine waits for it to come back;
 // the line below says what the power off ended.
 void DebuggerWindow::PowerChanged(bool on, const QString& ended) {
   for (QAction* command : machineCommands) command->setEnabled(on);
-  const QString off = QStringLiteral("Power off: the commands that run the machine wait for the power");
+  const QString off = tr("Power off: the commands that run the machine wait for the power");
   if (!on) {
-    status->setText(ended.isEmpty() ? off : off + QLatin1Char('\n') + ended);
+    Say(ended.isEmpty() ? off : off + QLatin1Char('\n') + ended);
   } else if (status->text().startsWith(off)) {
-    status->clear();
+    Say(QString());
   }
 }
 
@@ -295,7 +323,7 @@ void DebuggerWindow::ShowViews(bool everything) {
 }
 
 void DebuggerWindow::Run() {
-  status->setText(QStringLiteral("Running"));
+  Say(tr("Running"));
   host.Run();
 }
 
@@ -310,21 +338,21 @@ void DebuggerWindow::RunToSelected() {
 }
 
 void DebuggerWindow::StepBack() {
-  if (!host.StepBack()) status->setText(QStringLiteral("Nothing recorded before this point"));
+  if (!host.StepBack()) Say(tr("Nothing recorded before this point"));
 }
 
 void DebuggerWindow::FrameBack() {
-  if (!host.FrameBack()) status->setText(QStringLiteral("Nothing recorded before this point"));
+  if (!host.FrameBack()) Say(tr("Nothing recorded before this point"));
 }
 
 void DebuggerWindow::FrameForward() {
-  if (!host.FrameForward()) status->setText(QStringLiteral("Already at the newest point"));
+  if (!host.FrameForward()) Say(tr("Already at the newest point"));
 }
 
 void DebuggerWindow::ReverseContinue() { host.ReverseContinue(); }
 
 void DebuggerWindow::StepForward() {
-  if (!host.StepForward()) status->setText(QStringLiteral("Already at the newest point"));
+  if (!host.StepForward()) Say(tr("Already at the newest point"));
 }
 
 void DebuggerWindow::ToggleBreakpoint(int32_t address) {
@@ -340,15 +368,17 @@ void DebuggerWindow::WatchEntered() {
   const QString text = watchEntry->text().trimmed();
   if (text.isEmpty()) {
     debug::ClearWatch(stops);
-    status->setText(QStringLiteral("No watch"));
+    Say(tr("No watch"));
     stopList->Show();
     return;
   }
-  if (const std::optional<int32_t> address = debug::ParseAddress(text.toStdString(), host.Debugger().Symbols)) {
-    debug::SetWatch(stops, *address);
-    status->setText(QStringLiteral("Watching ") + QStringLiteral("%1").arg(*address, 4, 16, QLatin1Char('0')).toUpper());
+  // A bank typed with the address is passed over: the watch is on the address, whatever is mapped.
+  if (const std::optional<debug::BoxAddress> address =
+          debug::ParseBoxAddress(text.toStdString(), host.Debugger().Symbols)) {
+    debug::SetWatch(stops, address->Address);
+    Say(tr("Watching ") + QStringLiteral("%1").arg(address->Address, 4, 16, QLatin1Char('0')).toUpper());
   } else {
-    status->setText(QStringLiteral("Not an address or label: %1").arg(text));
+    Say(tr("Not an address or label: %1").arg(text));
   }
   stopList->Show();
 }
@@ -356,41 +386,47 @@ void DebuggerWindow::WatchEntered() {
 // Enter shows the typed address at once, paused or not; a text that is no address says so.
 void DebuggerWindow::MemoryAddressEntered() {
   if (memory->Follow(host.Debugger())) {
-    host.SetSessionMemoryAddress(memory->Typed());
+    host.SetSessionMemoryAddress(
+        QString::fromStdString(debug::SessionTextFromBox(memory->Typed().toStdString(), host.Debugger().Symbols)));
     ShowViews(false);
-    status->setText(QStringLiteral("Memory at %1").arg(Place(memory->Start())));
+    Say(tr("Memory at %1").arg(Place(memory->Start(), memory->Bank())));
   } else {
-    status->setText(QStringLiteral("Not an address or label: %1").arg(memory->Typed()));
+    Say(tr("Not an address or label: %1").arg(memory->Typed()));
   }
 }
 
-QString DebuggerWindow::Place(int32_t address) const {
+QString DebuggerWindow::Place(int32_t address, int32_t bank) const {
   QString text = QString::fromStdString(debug::HexText(address, 4));
-  const std::string_view label = debug::LabelAt(host.Debugger().Symbols, address, host.State().RomBank);
+  if (bank != debug::BoxAddress::NoBank && address >= 0x4000 && address <= 0x7FFF) {
+    text = QString::fromStdString(debug::HexText(bank, 2)) + QLatin1Char(':') + text;
+  } else {
+    bank = host.State().RomBank;
+  }
+  const std::string_view label = debug::LabelAt(host.Debugger().Symbols, address, bank);
   if (!label.empty()) text += QStringLiteral(" (%1)").arg(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
   return text;
 }
 
 void DebuggerWindow::GoToEntered() {
   const QString text = goToEntry->text().trimmed();
-  const std::optional<int32_t> address = debug::ParseAddress(text.toStdString(), host.Debugger().Symbols);
+  const std::optional<debug::BoxAddress> address = debug::ParseBoxAddress(text.toStdString(), host.Debugger().Symbols);
   if (!address) {
-    status->setText(QStringLiteral("Not an address or label: %1").arg(text));
+    Say(tr("Not an address or label: %1").arg(text));
     return;
   }
-  listing->GoTo(*address);
+  listing->GoTo(address->Address, address->Bank);
   listing->setFocus(Qt::OtherFocusReason);
-  status->setText(QStringLiteral("Listing at %1").arg(Place(*address)));
+  Say(tr("Listing at %1").arg(Place(address->Address, address->Bank)));
 }
 
 void DebuggerWindow::ShowFrame(int32_t address) {
   listing->GoTo(address);
-  status->setText(QStringLiteral("Listing at %1").arg(Place(address)));
+  Say(tr("Listing at %1").arg(Place(address)));
 }
 
 void DebuggerWindow::ShowPc() {
   listing->ShowPc();
-  status->setText(QStringLiteral("Listing at PC %1").arg(Place(host.State().PC)));
+  Say(tr("Listing at PC %1").arg(Place(host.State().PC)));
 }
 
 // The grid takes hex digits only; what reaches here is still read as a byte before the host
@@ -398,18 +434,18 @@ void DebuggerWindow::ShowPc() {
 bool DebuggerWindow::MemoryEdited(int32_t address, const QString& text) {
   const std::optional<int32_t> value = debug::ParseHexValue(text.toStdString(), 0xFF);
   if (!value) {
-    status->setText(QStringLiteral("Not a byte (00-FF): %1").arg(text));
+    Say(tr("Not a byte (00-FF): %1").arg(text));
     return false;
   }
   if (!host.ConfirmChange()) {
-    status->setText(QStringLiteral("Not written: the recorded future is kept"));
+    Say(tr("Not written: the recorded future is kept"));
     return false;
   }
   if (const Result<void> edited = host.EditMemory(address, *value); !edited) {
-    status->setText(QString::fromStdString(edited.Failure().Message));
+    Say(QString::fromStdString(edited.Failure().Message));
     return false;
   }
-  status->setText(host.WithDropped(QStringLiteral("Wrote %1 at %2")
+  Say(host.WithDropped(tr("Wrote %1 at %2")
                       .arg(QString::fromStdString(debug::HexText(*value, 2)), QString::fromStdString(debug::HexText(address, 4)))));
   return true;
 }
@@ -418,7 +454,7 @@ void DebuggerWindow::RegisterEdited(debug::RegisterName r, const QString& text) 
   const QString name = QString::fromUtf8(debug::NameOf(r).data(), static_cast<qsizetype>(debug::NameOf(r).size()));
   const std::optional<int32_t> value = debug::ParseHexValue(text.toStdString(), debug::MaximumOf(r));
   if (value && !host.ConfirmChange()) {
-    status->setText(QStringLiteral("Not set: the recorded future is kept"));
+    Say(tr("Not set: the recorded future is kept"));
     registers->Show(host.State());
     return;
   }
@@ -427,19 +463,19 @@ void DebuggerWindow::RegisterEdited(debug::RegisterName r, const QString& text) 
                                                                   debug::HexText(debug::MaximumOf(r), 1) + ", not " +
                                                                   text.toStdString()});
   if (!edited) {
-    status->setText(QString::fromStdString(edited.Failure().Message));
+    Say(QString::fromStdString(edited.Failure().Message));
     registers->Show(host.State());
     return;
   }
   const int digits = debug::MaximumOf(r) > 0xFF ? 4 : debug::MaximumOf(r) > 1 ? 2 : 1;
-  status->setText(host.WithDropped(QStringLiteral("Set %1 to %2").arg(name, QString::fromStdString(debug::HexText(*value, digits)))));
+  Say(host.WithDropped(tr("Set %1 to %2").arg(name, QString::fromStdString(debug::HexText(*value, digits)))));
 }
 
 // The next match after the cursor (at it, when the cursor marks no match yet), round past 0xFFFF.
 void DebuggerWindow::SearchMemory() {
   const std::optional<std::vector<uint8_t>> bytes = debug::ParseSearchBytes(memory->SearchText().toStdString());
   if (!bytes) {
-    status->setText(QStringLiteral("Not hex bytes: %1").arg(memory->SearchText()));
+    Say(tr("Not hex bytes: %1").arg(memory->SearchText()));
     return;
   }
   const QString named = QString::fromStdString(debug::SearchBytesText(*bytes));
@@ -447,18 +483,20 @@ void DebuggerWindow::SearchMemory() {
   const int32_t from = (grid->Cursor() + (grid->Marked() > 0 ? 1 : 0)) & 0xFFFF;
   const std::optional<int32_t> found = debug::FindBytes(host.State(), *bytes, from);
   if (!found) {
-    status->setText(QStringLiteral("Not found: %1").arg(named));
+    Say(tr("Not found: %1").arg(named));
     return;
   }
   grid->SetCursor(*found, static_cast<int>(bytes->size()));
-  status->setText(QStringLiteral("Found %1 at %2%3")
-                      .arg(named, Place(*found), *found < from ? QStringLiteral(", from the start again") : QString()));
+  Say(tr("Found %1 at %2%3")
+                      .arg(named, Place(*found), *found < from ? tr(", from the start again") : QString()));
 }
 
 // A cartridge's session takes the memory view to the address it keeps.
 void DebuggerWindow::SessionLoaded(const QString& memoryAddress) {
   if (memoryAddress.isEmpty()) return;
-  memory->SetTyped(memoryAddress);
+  // The file reads numbers as decimal; the box shows them so that it reads the same address.
+  const std::string shown = debug::BoxTextFromSession(memoryAddress.toStdString(), host.Debugger().Symbols);
+  memory->SetTyped(shown.empty() ? memoryAddress : QString::fromStdString(shown));
   ShowViews(false);
 }
 

@@ -4,6 +4,7 @@
 // its buttons and keys into the EmulatorHost's debugger commands; what each command does is the
 // debug library's.
 
+#include <QCoreApplication>
 #include <QPoint>
 #include <QWidget>
 #include <optional>
@@ -14,6 +15,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QTabWidget;
 
 namespace tandra {
@@ -29,6 +31,8 @@ class StopListView;
 class VideoMemoryView;
 
 class DebuggerWindow final : public QWidget {
+  Q_DECLARE_TR_FUNCTIONS(DebuggerWindow)
+
  public:
   DebuggerWindow(EmulatorHost& host, QWidget* mainWindow);
 
@@ -47,9 +51,12 @@ class DebuggerWindow final : public QWidget {
   StopListView* StopList() const { return stopList; }
   CallStackView* Calls() const { return calls; }
   QTabWidget* LowerPages() const { return lowerPages; }
+  // The status line, in an area of a fixed height that scrolls what does not fit.
   QLabel* Status() const { return status; }
   QLineEdit* WatchEntry() const { return watchEntry; }
   QLineEdit* GoToEntry() const { return goToEntry; }
+  // What the address boxes take, for their tooltips.
+  static QString AddressForms();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -69,6 +76,8 @@ class DebuggerWindow final : public QWidget {
   void StepForward();
   void ReverseContinue();
   void PowerChanged(bool on, const QString& ended = {});
+  // The status line says words, shown from their first line.
+  void Say(const QString& words);
   void Place();
   void PlaceIfOffScreen();
   void ToggleBreakpoint(int32_t address);
@@ -83,8 +92,8 @@ class DebuggerWindow final : public QWidget {
   bool MemoryEdited(int32_t address, const QString& text);
   void RegisterEdited(debug::RegisterName r, const QString& text);
   void SearchMemory();
-  // "0150" or "0150 (Start)".
-  QString Place(int32_t address) const;
+  // "0150", "0150 (Start)", or with a ROM bank other than the one mapped, "02:4000 (Far)".
+  QString Place(int32_t address, int32_t bank = -1) const;
   void SessionLoaded(const QString& memoryAddress);
 
   EmulatorHost& host;
@@ -95,6 +104,7 @@ class DebuggerWindow final : public QWidget {
   std::vector<QAction*> machineCommands;
 
   QWidget* commandBar;
+  QScrollArea* statusArea;
   QLabel* status;
   QLineEdit* watchEntry;
   QLineEdit* goToEntry;

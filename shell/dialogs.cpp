@@ -1,5 +1,6 @@
 #include "shell/dialogs.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,9 +14,10 @@ void QtDialogs::ShowMessage(const QString& title, const QString& text) {
   box.exec();
 }
 
-bool QtDialogs::AskYesNo(const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, Owner);
-  box.setDefaultButton(QMessageBox::No);
+bool QtDialogs::AskYesNo(const QString& title, const QString& question, bool yesByDefault) {
+  QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No, Owner);
+  box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }
 
@@ -29,23 +31,29 @@ std::optional<QString> QtDialogs::AskText(const QString& prompt, const QString& 
 
 // The patterns hold each letter in both cases, as the cartridge list takes names; the dialog
 // shows only the filter's name.
-QString CartridgeFileFilter() { return QStringLiteral("Game Boy cartridges (*.[gG][bB] *.[sS][gG][bB])"); }
+QString CartridgeFileFilter() {
+  return QCoreApplication::translate("Dialogs", "Game Boy cartridges (*.[gG][bB] *.[sS][gG][bB])");
+}
 
 std::optional<QByteArray> QtDialogs::ChooseCartridge(const QString& folder) {
-  const QString chosen = QFileDialog::getOpenFileName(Owner, QStringLiteral("Open Cartridge"), folder,
+  const QString chosen = QFileDialog::getOpenFileName(Owner, QCoreApplication::translate("Dialogs", "Open Cartridge"),
+                                                      folder,
                                                       CartridgeFileFilter(), nullptr,
                                                       QFileDialog::HideNameFilterDetails);
   if (chosen.isEmpty()) return std::nullopt;
   return QFile::encodeName(chosen);
 }
 
-QString ReplayFileFilter() { return QStringLiteral("Tandra replays (*.%1)").arg(QLatin1String(ReplaySuffix)); }
+QString ReplayFileFilter() {
+  return QCoreApplication::translate("Dialogs", "Tandra replays (*.%1)").arg(QLatin1String(ReplaySuffix));
+}
 
 // A name typed without the ending gets it; the runner's replays, whatever they are named, can be
 // opened through "All files".
 std::optional<QByteArray> QtDialogs::ChooseReplay(bool saving, const QString& path) {
-  QFileDialog dialog(Owner, saving ? QStringLiteral("Save Replay") : QStringLiteral("Open Replay"));
-  dialog.setNameFilters({ReplayFileFilter(), QStringLiteral("All files (*)")});
+  QFileDialog dialog(Owner, saving ? QCoreApplication::translate("Dialogs", "Save Replay")
+                                   : QCoreApplication::translate("Dialogs", "Open Replay"));
+  dialog.setNameFilters({ReplayFileFilter(), QCoreApplication::translate("Dialogs", "All files (*)")});
   if (saving) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

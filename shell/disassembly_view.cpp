@@ -73,10 +73,15 @@ std::vector<int> DisassemblyView::InstructionRows() const {
   return instructions;
 }
 
+void DisassemblyView::TakeShownMachine() {
+  if (machine) shown = &bankView.Of(*machine, browsedBank);
+}
+
 void DisassemblyView::Layout(int32_t start) {
   top = start & 0xFFFF;
   if (!machine || !debugger) return;
-  const Machine& m = *machine;
+  TakeShownMachine();
+  const Machine& m = *shown;
   rows.clear();
   const int wanted = VisibleRows();
   int32_t address = top;
@@ -98,7 +103,8 @@ void DisassemblyView::Layout(int32_t start) {
 
 void DisassemblyView::LayoutAroundPc() {
   if (!machine || !debugger) return;
-  Layout(debug::ListingStart(*machine, debugger->Symbols, machine->PC, InstructionsBefore));
+  TakeShownMachine();
+  Layout(debug::ListingStart(*shown, debugger->Symbols, machine->PC, InstructionsBefore));
 }
 
 // The last row may be cut off by the bottom edge, so PC there counts as out of view.
@@ -111,22 +117,30 @@ void DisassemblyView::Show(const Machine& m, const debug::Debugger& d, bool rebu
   machine = &m;
   debugger = &d;
   pc = m.PC;
-  if (rebuild || bank != m.RomBank || rows.empty()) Layout(top);
+  TakeShownMachine();
+  if (rebuild || bank != shown->RomBank || rows.empty()) Layout(top);
   if (following && !PcInView()) LayoutAroundPc();
   update();
 }
 
-void DisassemblyView::ShowPc() {
+void DisassemblyView::FollowPc() {
   following = true;
+  browsedBank = debug::BoxAddress::NoBank;
+}
+
+void DisassemblyView::ShowPc() {
+  FollowPc();
   if (machine) pc = machine->PC;
   LayoutAroundPc();
 }
 
-void DisassemblyView::GoTo(int32_t address) {
+void DisassemblyView::GoTo(int32_t address, int32_t romBank) {
   following = false;
+  browsedBank = romBank;
   selected = address & 0xFFFF;
   if (!machine || !debugger) return;
-  Layout(debug::ListingStart(*machine, debugger->Symbols, selected, InstructionsBefore));
+  TakeShownMachine();
+  Layout(debug::ListingStart(*shown, debugger->Symbols, selected, InstructionsBefore));
 }
 
 void DisassemblyView::ScrollLines(int lines) {
@@ -135,10 +149,10 @@ void DisassemblyView::ScrollLines(int lines) {
   int32_t start = top;
   if (lines > 0) {
     for (int i = 0; i < lines && start < 0xFFFF; ++i) {
-      start = std::min(0xFFFF, start + debug::Disassemble(*machine, start, debugger->Symbols).Length);
+      start = std::min(0xFFFF, start + debug::Disassemble(*shown, start, debugger->Symbols).Length);
     }
   } else {
-    const int32_t before = debug::ListingStart(*machine, debugger->Symbols, start, -lines);
+    const int32_t before = debug::ListingStart(*shown, debugger->Symbols, start, -lines);
     // Where no decode lands on the first line (data), a byte back per line keeps the wheel going.
     start = before != start ? before : std::max(0, start + lines);
   }
@@ -263,12 +277,12 @@ void DisassemblyView::keyPressEvent(QKeyEvent* event) {
   }
   int32_t wanted = current;
   if (step > 0) {
-    wanted = (current + debug::Disassemble(*machine, current, debugger->Symbols).Length) & 0xFFFF;
+    wanted = (current + debug::Disassemble(*shown, current, debugger->Symbols).Length) & 0xFFFF;
   } else {
     const std::vector<int> instructions = InstructionRows();
     const auto at = std::find(instructions.begin(), instructions.end(), row);
     wanted = at != instructions.begin() ? rows[static_cast<size_t>(*(at - 1))].Address
-                                        : debug::ListingStart(*machine, debugger->Symbols, current, 1);
+                                        : debug::ListingStart(*shown, debugger->Symbols, current, 1);
   }
   selected = wanted;
   for (int tries = 0; tries < MinimumRows; ++tries) {

@@ -7,12 +7,16 @@
 //
 // It follows PC while the machine runs, steps or moves (the window calls FollowPc then), showing
 // a few instructions before it; the wheel, the scroll bar, the keys and Go to move it away, and it
-// stays there until the machine moves again or ShowPc brings it back.
+// stays there until the machine moves again or ShowPc brings it back. Go to may show another ROM
+// bank at 0x4000-0x7FFF than the one mapped, for as long as the listing is browsed.
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "debug/address_text.h"
+#include "debug/bank_view.h"
 
 class QScrollBar;
 
@@ -40,19 +44,22 @@ class DisassemblyView final : public QWidget {
   // lines shown again (after a load, a step, a move or an edit, when code or labels may differ).
   void Show(const Machine& m, const debug::Debugger& debugger, bool rebuild = false);
 
-  // Follows PC again from the next Show on (the machine ran, stepped or moved).
-  void FollowPc() { following = true; }
+  // Follows PC again from the next Show on (the machine ran, stepped or moved), in the bank mapped.
+  void FollowPc();
   bool Following() const { return following; }
   // Back to PC at once, following it again.
   void ShowPc();
   // Browsing: each stops following PC. GoTo shows the address with a few instructions before it
-  // and selects it.
-  void GoTo(int32_t address);
+  // and selects it; at 0x4000-0x7FFF in the given ROM bank (debug::BoxAddress::NoBank: the one
+  // mapped), which the browsing keeps.
+  void GoTo(int32_t address, int32_t romBank = debug::BoxAddress::NoBank);
   // Instructions down (positive) or up (negative); pages of the lines shown.
   void ScrollLines(int lines);
   void ScrollPages(int pages);
 
   const std::vector<Row>& Rows() const { return rows; }
+  // The ROM bank the lines at 0x4000-0x7FFF show.
+  int32_t ShownBank() const { return shown ? shown->RomBank : 0; }
   // The address of the first line.
   int32_t Top() const { return top; }
   // The row of the instruction at address, or -1 when it is not shown.
@@ -88,10 +95,15 @@ class DisassemblyView final : public QWidget {
   void Wheel(int angle);
   // The instruction rows, in order, and where the selection is among them.
   std::vector<int> InstructionRows() const;
+  // The machine as the lines show it: itself, or with the bank gone to mapped.
+  void TakeShownMachine();
 
   std::vector<Row> rows;
   QScrollBar* scrollBar;
   const Machine* machine = nullptr;
+  const Machine* shown = nullptr;  // machine, or bankView's copy of it
+  debug::BankView bankView;
+  int32_t browsedBank = debug::BoxAddress::NoBank;
   const debug::Debugger* debugger = nullptr;
   int32_t top = 0;
   int32_t pc = -1;

@@ -72,7 +72,8 @@ void EmulatorHost::Release(JoypadInput input) { Session_.Release(BitOf(input)); 
 bool EmulatorHost::ConfirmChange() {
   if (!Session_.ChangeDropsMuch()) return true;
   Timer.Hold(true);
-  const bool yes = Boxes.AskYesNo(QStringLiteral("Tandra"), QString::fromStdString(session::DropQuestion(Session_.FramesAfterHere())));
+  const bool yes = Boxes.AskYesNo(QStringLiteral("Tandra"),
+                                  QString::fromStdString(session::DropQuestion(Session_.FramesAfterHere())), false);
   Timer.Hold(false);
   return yes;
 }
@@ -90,7 +91,7 @@ void EmulatorHost::Events::Post(std::function<void()> work) {
 }
 
 void EmulatorHost::Events::BreakReport(int32_t pc) {
-  Host.Boxes.ShowMessage(QStringLiteral("Tandra"), QStringLiteral("Break at: ") + QString::number(pc, 16).toUpper());
+  Host.Boxes.ShowMessage(QStringLiteral("Tandra"), tr("Break at: ") + QString::number(pc, 16).toUpper());
 }
 
 }  // namespace tandra

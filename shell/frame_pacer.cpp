@@ -1,10 +1,13 @@
 #include "shell/frame_pacer.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "shell/speed_caption.h"
 
 namespace tandra {
 
-FramePacer::FramePacer(QObject* parent) : QObject(parent) {
+FramePacer::FramePacer(QObject* parent) : QObject(parent), Figure(FirstSpeedCaption()) {
   // A coarse timer may stretch 33 ms by a few milliseconds each time; the game's pace would drift.
   Timer.setTimerType(Qt::PreciseTimer);
   Elapsed.start();
@@ -14,15 +17,34 @@ FramePacer::FramePacer(QObject* parent) : QObject(parent) {
 
 void FramePacer::SetInterval(int milliseconds) {
   NormalInterval = milliseconds;
-  if (!FastForwarding) Timer.setInterval(milliseconds);
+  if (!FastForwarding || FastSpeed != Unlimited) Timer.setInterval(milliseconds);
 }
 
-// In fast forward the timer fires at every turn of the event loop that has nothing else to do.
+// Unlimited, the timer fires at every turn of the event loop that has nothing else to do; at a
+// set speed it keeps its interval and runs more frames a tick.
 void FramePacer::SetFastForward(bool on) {
   if (on == FastForwarding) return;
   FastForwarding = on;
-  Timer.setInterval(on ? 0 : NormalInterval);
+  Timer.setInterval(on && FastSpeed == Unlimited ? 0 : NormalInterval);
   emit FastForwardChanged(on);
+  if (FastSpeed != Unlimited) emit SpeedCaptionChanged(Caption());
+}
+
+void FramePacer::SetFastForwardSpeed(int speed) {
+  const bool known =
+      std::find(std::begin(FastForwardSpeeds), std::end(FastForwardSpeeds), speed) != std::end(FastForwardSpeeds);
+  if (!known) speed = DefaultFastForwardSpeed;
+  if (speed == FastSpeed) return;
+  FastSpeed = speed;
+  // Changed while fast forward lasts, it goes on at the new speed.
+  if (!FastForwarding) return;
+  Timer.setInterval(FastSpeed == Unlimited ? 0 : NormalInterval);
+  emit SpeedCaptionChanged(Caption());
+}
+
+QString FramePacer::Caption() const {
+  if (FastForwarding && FastSpeed != Unlimited) return QStringLiteral("%1x").arg(FastSpeed);
+  return Figure;
 }
 
 void FramePacer::SetEnabled(bool enabled) {
@@ -54,6 +76,12 @@ void FramePacer::TimerFired() {
     Tick();
     return;
   }
+  if (FastSpeed != Unlimited) {
+    for (int frame = 0; frame < FastSpeed; ++frame) {
+      if (!Tick() || !FastForwarding || !Timer.isActive()) return;
+    }
+    return;
+  }
   const double start = Now();
   while (Tick() && FastForwarding && Timer.isActive() && Now() - start < FastForwardSliceMs) {
   }
@@ -68,7 +96,8 @@ bool FramePacer::Tick() {
   Counter = Counter + 1;
   if (Counter == TicksPerFigure) {
     if (std::optional<QString> caption = SpeedCaptionFor(Accumulator)) {
-      emit SpeedCaptionChanged(*caption);
+      Figure = *caption;
+      if (Caption() == Figure) emit SpeedCaptionChanged(Figure);
     }
     Counter = 0;
     Accumulator = 0;

@@ -1,5 +1,6 @@
 #include "shell/joypad_keys.h"
 
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <Qt>
 
@@ -55,10 +56,11 @@ QString ReservedKeyReason(int qtKey) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Escape:
+    case Qt::Key_Menu:
     case Qt::Key_Plus:
     case Qt::Key_Minus:
     case Qt::Key_Equal:
-      return QStringLiteral("%1 is one of the program's own keys.").arg(KeyName(qtKey));
+      return QCoreApplication::translate("JoypadKeys", "%1 is one of the program's own keys.").arg(KeyName(qtKey));
     case Qt::Key_Shift:
     case Qt::Key_Control:
     case Qt::Key_Alt:
@@ -66,21 +68,22 @@ QString ReservedKeyReason(int qtKey) {
     case Qt::Key_Meta:
     case Qt::Key_CapsLock:
     case Qt::Key_NumLock:
-      return QStringLiteral("A modifier key cannot be a joypad key.");
+      return QCoreApplication::translate("JoypadKeys", "A modifier key cannot be a joypad key.");
     case 0:
     case Qt::Key_unknown:
-      return QStringLiteral("That key has no name the program knows.");
+      return QCoreApplication::translate("JoypadKeys", "That key has no name the program knows.");
     default: break;
   }
   // F1 to F9 load the saved-state slots and, with Shift, save them.
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F9) {
     const int slot = qtKey - Qt::Key_F1 + 1;
-    return QStringLiteral("%1 is one of the program's own keys: it loads state slot %2, and Shift+%1 saves it.")
+    return QCoreApplication::translate("JoypadKeys",
+                                       "%1 is one of the program's own keys: it loads state slot %2, and Shift+%1 saves it.")
         .arg(KeyName(qtKey))
         .arg(slot);
   }
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F35) {
-    return QStringLiteral("%1 is one of the program's own keys.").arg(KeyName(qtKey));
+    return QCoreApplication::translate("JoypadKeys", "%1 is one of the program's own keys.").arg(KeyName(qtKey));
   }
   return {};
 }

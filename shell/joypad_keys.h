@@ -29,8 +29,8 @@ std::optional<JoypadInput> JoypadInputForKey(int qtKey);
 
 // Why a key cannot be a joypad key, or empty when it can: the program's own keys (L, S, R, and
 // B, D, F of Shift+B, Shift+D, Shift+F; the function keys, F1 to F9 loading and with Shift
-// saving the state slots; Backspace, Tab, Escape, and plus and minus of Ctrl+plus and Ctrl+minus),
-// the modifiers, and keys with no name.
+// saving the state slots; Backspace, Tab, Escape, the Menu key, and plus and minus of Ctrl+plus
+// and Ctrl+minus), the modifiers, and keys with no name.
 QString ReservedKeyReason(int qtKey);
 
 // A key's portable name ("Z", "Return", "Left"), and the key a name stands for (none for a name

@@ -47,6 +47,7 @@
 #include "shell/settings.h"
 #include "shell/screenshot.h"
 #include "shell/slot_menus.h"
+#include "shell/speed_caption.h"
 #include "shell/text_fitting.h"
 #include "shell/window_placement.h"
 
@@ -142,11 +143,19 @@ void MainWindow::PlaceControls() {
   listFont = ProgramFont(QStringLiteral("MS Sans Serif"), 8.25, true);
   cartridgeList->setFont(listFont);
   cartridgeList->hide();
-  listCaption = Place(new QLabel(QStringLiteral("Select Cartridge:"), screenView), "listCaption", 2, 3, 158, 16);
+  listCaption = Place(new QLabel(tr("Select Cartridge:"), screenView), "listCaption", 2, 3, 158, 16);
   listCaption->setFont(listFont);
   listCaption->hide();
+  // Only a first start shows it (UseSettings), until the list shows or a cartridge starts.
+  firstStartHint = Place(new QLabel(tr("Click the name plate to choose a game"), screenView), "firstStartHint", 4, 50,
+                         156, 48);
+  firstStartHint->setFont(listFont);
+  firstStartHint->setAlignment(Qt::AlignCenter);
+  firstStartHint->setWordWrap(true);
+  firstStartHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+  firstStartHint->hide();
 
-  speedLabel = Place(new QLabel(QStringLiteral("0.00"), this), "speedLabel", SpeedPlace.x(), SpeedPlace.y(),
+  speedLabel = Place(new QLabel(FirstSpeedCaption(), this), "speedLabel", SpeedPlace.x(), SpeedPlace.y(),
                    SpeedPlace.width(), SpeedPlace.height());
   speedFont = ProgramFont(QStringLiteral("Courier New"), 9.75, true);
   speedCaption = speedLabel->text();
@@ -168,26 +177,44 @@ void MainWindow::PlaceControls() {
   powerLed = Place(new OverlayImage(QStringLiteral("led"), this), "powerLed", 15, 67, 11, 10);
   namePlate = Place(new HotArea(this), "namePlate", 77, 171, 79, 20);
   powerSwitch = Place(new HotArea(this), "powerSwitch", 11, 63, 23, 23);
+
+  // What a screen reader names each part of the skin by, and what the pointer's tooltip says.
+  const struct {
+    HotArea* Area;
+    QString Name;
+  } named[] = {
+      {buttonA, tr("A button")},          {buttonB, tr("B button")},
+      {startButton, tr("Start button")},  {selectButton, tr("Select button")},
+      {namePlate, tr("Name plate")},      {powerSwitch, tr("Power switch")},
+  };
+  for (const auto& area : named) area.Area->setAccessibleName(area.Name);
+  namePlate->setToolTip(tr("Choose a game (L); click again to go back to it"));
+  powerSwitch->setToolTip(tr("Power: a click switches off; with the power off, a click quits. A double-click quits."));
 }
 
 void MainWindow::BuildMenu() {
-  gameMenu = new QMenu(QStringLiteral("Game"), this);
+  gameMenu = new QMenu(tr("Game"), this);
   gameMenu->setObjectName(QStringLiteral("gameMenu"));
-  selectGameAction = gameMenu->addAction(QStringLiteral("&Select Game"));
-  resetAction = gameMenu->addAction(QStringLiteral("&Reset"));
-  exitAction = gameMenu->addAction(QStringLiteral("E&xit"));
+  selectGameAction = gameMenu->addAction(tr("&Select Game"));
+  resetAction = gameMenu->addAction(tr("&Reset"));
+  exitAction = gameMenu->addAction(tr("E&xit"));
   gameMenu->addSeparator();
-  openAction = gameMenu->addAction(QStringLiteral("&Open..."));
+  openAction = gameMenu->addAction(tr("&Open..."));
   openAction->setObjectName(QStringLiteral("openAction"));
-  recentMenu = gameMenu->addMenu(QStringLiteral("Rec&ent"));
+  // Open... and Exit have keys of their own, which the window takes while the menu is closed.
+  openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  addAction(openAction);
+  addAction(exitAction);
+  recentMenu = gameMenu->addMenu(tr("Rec&ent"));
   recentMenu->setObjectName(QStringLiteral("recentMenu"));
   recentMenu->setToolTipsVisible(true);
   // Filled each time it opens, so that it shows which files are there now.
   connect(recentMenu, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   gameMenu->addSeparator();
-  controlsAction = gameMenu->addAction(QStringLiteral("&Controls..."));
-  resetSettingsAction = gameMenu->addAction(QStringLiteral("Reset Se&ttings"));
-  aboutAction = gameMenu->addAction(QStringLiteral("&About"));
+  controlsAction = gameMenu->addAction(tr("&Controls..."));
+  resetSettingsAction = gameMenu->addAction(tr("Reset Se&ttings"));
+  aboutAction = gameMenu->addAction(tr("&About"));
   controlsAction->setObjectName(QStringLiteral("controlsAction"));
   resetSettingsAction->setObjectName(QStringLiteral("resetSettingsAction"));
   selectGameAction->setObjectName(QStringLiteral("selectGameAction"));
@@ -196,7 +223,7 @@ void MainWindow::BuildMenu() {
   aboutAction->setObjectName(QStringLiteral("aboutAction"));
 
   gameMenu->addSeparator();
-  zoomMenu = gameMenu->addMenu(QStringLiteral("&Zoom"));
+  zoomMenu = gameMenu->addMenu(tr("&Zoom"));
   zoomMenu->setObjectName(QStringLiteral("zoomMenu"));
   zoomActions = new QActionGroup(this);
   for (int size = SmallestZoom; size <= LargestZoom; ++size) {
@@ -208,23 +235,37 @@ void MainWindow::BuildMenu() {
     zoomActions->addAction(action);
   }
   zoomMenu->addSeparator();
-  largerAction = zoomMenu->addAction(QStringLiteral("&Larger\tCtrl++"));
-  smallerAction = zoomMenu->addAction(QStringLiteral("&Smaller\tCtrl+-"));
+  largerAction = zoomMenu->addAction(tr("&Larger\tCtrl++"));
+  smallerAction = zoomMenu->addAction(tr("&Smaller\tCtrl+-"));
   largerAction->setObjectName(QStringLiteral("zoomLargerAction"));
   smallerAction->setObjectName(QStringLiteral("zoomSmallerAction"));
   connect(largerAction, &QAction::triggered, this, [this] { SetZoom(zoom + 1); });
   connect(smallerAction, &QAction::triggered, this, [this] { SetZoom(zoom - 1); });
   // The window may have moved to another screen since the menu was last open.
   connect(zoomMenu, &QMenu::aboutToShow, this, &MainWindow::UpdateZoomEntries);
-  fullScreenAction = gameMenu->addAction(QStringLiteral("&Full Screen\tF11"));
+  fullScreenAction = gameMenu->addAction(tr("&Full Screen\tF11"));
   fullScreenAction->setObjectName(QStringLiteral("fullScreenAction"));
   fullScreenAction->setCheckable(true);
+  fastForwardMenu = gameMenu->addMenu(tr("Fast For&ward Speed"));
+  fastForwardMenu->setObjectName(QStringLiteral("fastForwardMenu"));
+  fastForwardActions = new QActionGroup(this);
+  for (int speed : FramePacer::FastForwardSpeeds) {
+    QAction* action =
+        fastForwardMenu->addAction(speed == FramePacer::Unlimited ? tr("&Unlimited") : QStringLiteral("&%1x").arg(speed));
+    action->setObjectName(QStringLiteral("fastForward%1Action").arg(speed));
+    action->setCheckable(true);
+    action->setChecked(speed == frameTimer.FastForwardSpeed());
+    action->setData(speed);
+    fastForwardActions->addAction(action);
+  }
+  connect(fastForwardActions, &QActionGroup::triggered, this,
+          [this](QAction* action) { SetFastForwardSpeed(action->data().toInt()); });
   connect(zoomActions, &QActionGroup::triggered, this, [this](QAction* action) { SetZoom(action->data().toInt()); });
   connect(fullScreenAction, &QAction::triggered, this, &MainWindow::SetFullScreen);
 
   gameMenu->addSeparator();
-  saveStateMenu = MakeSlotMenu(QStringLiteral("Sa&ve State"), "saveStateMenu", gameMenu);
-  loadStateMenu = MakeSlotMenu(QStringLiteral("&Load State"), "loadStateMenu", gameMenu);
+  saveStateMenu = MakeSlotMenu(tr("Sa&ve State"), "saveStateMenu", gameMenu);
+  loadStateMenu = MakeSlotMenu(tr("&Load State"), "loadStateMenu", gameMenu);
   gameMenu->addMenu(saveStateMenu);
   gameMenu->addMenu(loadStateMenu);
   // The slots are read each time the menu opens, so that it shows them as they are on the disk.
@@ -308,12 +349,16 @@ void MainWindow::ApplyWindowSize() {
 }
 
 // Windowed, the skin is drawn at the zoom from the window's corner and the window shape crops it;
-// full screen, its visible part is as large as fits the window and centred.
+// full screen, its visible part is as large as fits the window in whole screen pixels to a skin
+// pixel, so that every pixel of the game is as wide as the next, centred on whole pixels. A screen
+// too small for 1x takes the skin as large as fits.
 void MainWindow::ApplyLayout() {
   if (FullScreen()) {
-    layoutScale = std::min(width() / qreal(VisibleSkin.width()), height() / qreal(VisibleSkin.height()));
-    layoutOrigin = QPointF((width() - VisibleSkin.width() * layoutScale) / 2 - VisibleSkin.x() * layoutScale,
-                           (height() - VisibleSkin.height() * layoutScale) / 2 - VisibleSkin.y() * layoutScale);
+    const qreal fit = std::min(width() / qreal(VisibleSkin.width()), height() / qreal(VisibleSkin.height()));
+    layoutScale = fit >= 1 ? std::floor(fit) : fit;
+    const qreal left = std::floor((width() - VisibleSkin.width() * layoutScale) / 2);
+    const qreal top = std::floor((height() - VisibleSkin.height() * layoutScale) / 2);
+    layoutOrigin = QPointF(left - VisibleSkin.x() * layoutScale, top - VisibleSkin.y() * layoutScale);
   } else {
     layoutScale = zoom;
     layoutOrigin = QPointF();
@@ -324,6 +369,7 @@ void MainWindow::ApplyLayout() {
   }
   cartridgeList->setFont(ScaledFont(listFont, layoutScale));
   listCaption->setFont(ScaledFont(listFont, layoutScale));
+  firstStartHint->setFont(ScaledFont(listFont, layoutScale));
   PlaceSpeedLabel();
   update();
 }
@@ -350,7 +396,7 @@ void MainWindow::ConnectControls() {
   connect(&frameTimer, &FramePacer::FastForwardChanged, this, &MainWindow::ShowFastForward);
   connect(emulator.get(), &EmulatorHost::FrameReady, screenView,
           [this](const FrameBuffer& frame) { screenView->ShowFrame(frame.Pixels.data(), ScreenWidth, ScreenHeight); });
-  connect(emulator.get(), &EmulatorHost::RewindReachedOldest, this, [this] { ShowNote(QStringLiteral("Oldest point")); });
+  connect(emulator.get(), &EmulatorHost::RewindReachedOldest, this, [this] { ShowNote(tr("Oldest point")); });
   connect(selectGameAction, &QAction::triggered, this, &MainWindow::ShowCartridgeList);
   connect(resetAction, &QAction::triggered, this, [this] { emulator->ResetCpu(); });
   connect(exitAction, &QAction::triggered, this, &MainWindow::ExitChosen);
@@ -456,9 +502,11 @@ void MainWindow::SetPower(bool on) {
   emulator->SetPowerOn(on);
 }
 
+// With the power off a click quits, which is how the program starts: a click meant to switch
+// it on is asked about first.
 void MainWindow::PowerSwitchClicked() {
   if (powerLed->isHidden()) {
-    close();
+    if (boxes->AskYesNo(QStringLiteral("Tandra"), tr("Quit Tandra?"))) close();
     return;
   }
   // The power off ends a command still running and says so; then the game stops.
@@ -496,6 +544,8 @@ void MainWindow::UseSettings(Settings* store) {
   if (!settings) return;
   keys = settings->Keys();
   gamepadMapping.SetSwapAB(settings->GamepadSwapsAB());
+  ApplyFastForwardSpeed(settings->FastForwardSpeed());
+  firstStartHint->setVisible(settings->Empty() && cartridgeList->isHidden() && cartridgeFileName.isEmpty());
   recentCartridges.clear();
   QList<QRect> screens;
   for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
@@ -547,14 +597,27 @@ void MainWindow::ControlsChosen() {
   dialog->open();
 }
 
+void MainWindow::SetFastForwardSpeed(int speed) {
+  ApplyFastForwardSpeed(speed);
+  if (settings) settings->SetFastForwardSpeed(frameTimer.FastForwardSpeed());
+}
+
+void MainWindow::ApplyFastForwardSpeed(int speed) {
+  frameTimer.SetFastForwardSpeed(speed);
+  for (QAction* action : fastForwardActions->actions()) {
+    action->setChecked(action->data().toInt() == frameTimer.FastForwardSpeed());
+  }
+}
+
 void MainWindow::ResetSettingsChosen() {
   SetControls(DefaultKeyMap(), false);
+  ApplyFastForwardSpeed(FramePacer::DefaultFastForwardSpeed);
   recentCartridges.clear();
   if (settings) {
     settings->Clear();
     settings->Sync();
   }
-  ShowRefusal(QStringLiteral("The settings are back to their defaults."));
+  ShowRefusal(tr("The settings are back to their defaults."));
 }
 
 // --- Cartridge list --------------------------------------------------------------------------
@@ -565,6 +628,7 @@ void MainWindow::ShowCartridgeList() {
   screenView->Clear();
   cartridgeList->Fill(".");
   if (settings) settings->SetLastFolder(QDir::currentPath());
+  firstStartHint->hide();
   listCaption->show();
   cartridgeList->show();
   cartridgeList->setFocus();
@@ -611,6 +675,7 @@ void MainWindow::StartCartridge(const QByteArray& fileName) {
   RememberStarted(fileName);
   SetPower(true);
   cartridgeFileName = fileName;
+  firstStartHint->hide();
   HideCartridgeList();
   screenView->Clear();
   emulator->CreateFrameBuffer();
@@ -668,13 +733,13 @@ void MainWindow::FillRecentMenu() {
     entry->setToolTip(QFile::decodeName(path));
     if (!IsFile(path)) {
       entry->setEnabled(false);
-      entry->setToolTip(QStringLiteral("Not found: %1").arg(QFile::decodeName(path)));
+      entry->setToolTip(tr("Not found: %1").arg(QFile::decodeName(path)));
     }
     connect(entry, &QAction::triggered, this, [this, path] { Open(path); });
   }
-  if (recent.isEmpty()) recentMenu->addAction(QStringLiteral("No recent cartridges"))->setEnabled(false);
+  if (recent.isEmpty()) recentMenu->addAction(tr("No recent cartridges"))->setEnabled(false);
   recentMenu->addSeparator();
-  QAction* clear = recentMenu->addAction(QStringLiteral("&Clear Recent"));
+  QAction* clear = recentMenu->addAction(tr("&Clear Recent"));
   clear->setObjectName(QStringLiteral("clearRecentAction"));
   clear->setEnabled(!recent.isEmpty());
   connect(clear, &QAction::triggered, this, &MainWindow::ClearRecentChosen);
@@ -723,12 +788,12 @@ void MainWindow::Open(const QByteArray& path) {
   } else if (found && CartridgeList::IsCartridgeName(NameOf(path))) {
     OpenCartridge(path);
   } else {
-    QString reason = QStringLiteral("it is neither a folder nor a cartridge file (*.gb, *.sgb)");
+    QString reason = tr("it is neither a folder nor a cartridge file (*.gb, *.sgb)");
     if (!found) {
-      reason = error == ENOENT ? QStringLiteral("there is no such file or folder")
+      reason = error == ENOENT ? tr("there is no such file or folder")
                                : QString::fromStdString(files::PathProblem(error));
     }
-    ShowRefusal(QStringLiteral("Cannot open \"%1\": %2.").arg(Shown(path), reason));
+    ShowRefusal(tr("Cannot open \"%1\": %2.").arg(Shown(path), reason));
   }
 }
 
@@ -739,7 +804,7 @@ void MainWindow::OpenCartridge(const QByteArray& path) {
 // The program then works in folder as if it had been started there; a list on show lists it.
 bool MainWindow::EnterFolder(const QByteArray& folder) {
   if (::chdir(folder.constData()) != 0) {
-    ShowRefusal(QStringLiteral("Cannot enter the folder \"%1\".").arg(Shown(folder)));
+    ShowRefusal(tr("Cannot enter the folder \"%1\".").arg(Shown(folder)));
     return false;
   }
   if (!cartridgeList->isHidden()) {
@@ -811,7 +876,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
       this,
       [this, cartridge] {
         if (cartridge.isEmpty()) {
-          ShowRefusal(QStringLiteral("Only a single cartridge file (*.gb, *.sgb) can be dropped here."));
+          ShowRefusal(tr("Only a single cartridge file (*.gb, *.sgb) can be dropped here."));
         } else {
           OpenCartridge(cartridge);
         }
@@ -970,10 +1035,10 @@ void MainWindow::SaveScreenshot(bool withSkin) {
   const Result<QString> saved =
       tandra::SaveScreenshot(picture, QDir(ScreenshotFolder()), cartridgeFileName, QDateTime::currentDateTime());
   if (saved) {
-    ShowNote(QStringLiteral("Saved"));
+    ShowNote(tr("Saved"));
     speedLabel->setToolTip(saved.Value());
   } else {
-    ShowNote(QStringLiteral("Not saved"));
+    ShowNote(tr("Not saved"));
     speedLabel->setToolTip(QString::fromStdString(saved.Failure().Message));
   }
 }
@@ -1000,7 +1065,7 @@ void MainWindow::CharacterKey(QChar character) {
 
 void MainWindow::BreakpointEntry() {
   const std::optional<QString> text =
-      boxes->AskText(QStringLiteral("Enter Break Address"), QStringLiteral("Set Break"),
+      boxes->AskText(tr("Enter Break Address"), tr("Set Break"),
                      QString::number(emulator->BreakAddress()));
   if (text) emulator->SetBreakAddress(*text);
 }
@@ -1017,6 +1082,8 @@ void MainWindow::ToggleDebugger() {
 }
 
 DebuggerWindow* MainWindow::Debugger() const { return debuggerWindow.data(); }
+
+void MainWindow::ShowMenuAtScreen() { gameMenu->popup(screenView->mapToGlobal(QPoint(0, 0))); }
 
 // --- Key routing -----------------------------------------------------------------------------
 
@@ -1036,6 +1103,17 @@ bool MainWindow::ProgramKeyDown(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_F11:
       if (!event->isAutoRepeat()) SetFullScreen(!FullScreen());
+      return true;
+    case Qt::Key_Escape:
+      if (FullScreen()) SetFullScreen(false);
+      return true;
+    // The right-button menu from the keyboard, at the game's screen.
+    case Qt::Key_Menu:
+      ShowMenuAtScreen();
+      return true;
+    case Qt::Key_F10:
+      if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier) return false;
+      ShowMenuAtScreen();
       return true;
     case Qt::Key_F12:
       if (!event->isAutoRepeat()) SaveScreenshot(event->modifiers() & Qt::ShiftModifier);

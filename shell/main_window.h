@@ -106,7 +106,8 @@ class MainWindow final : public QWidget {
   // takes the move over (QWindow::startSystemMove unless set); otherwise the window follows the
   // pointer itself.
   void SetSystemMove(std::function<bool()> start) { systemMove = std::move(start); }
-  // Full screen: the skin scaled to fit the screen, centred on black. It ends with the window
+  // Full screen: the skin scaled by the largest whole factor that fits the screen, centred on
+  // black; F11 or Escape ends it. It ends with the window
   // where it was before, at its zoom.
   void SetFullScreen(bool on);
   bool FullScreen() const;
@@ -193,6 +194,12 @@ class MainWindow final : public QWidget {
   void ShowRefusal(const QString& text);
   void SetPower(bool on);
   void PowerSwitchClicked();
+  // The right-button menu opened from the keyboard (the Menu key, Shift+F10).
+  void ShowMenuAtScreen();
+  // Fast forward's speed (FramePacer::FastForwardSpeeds): chosen in the menu and kept, or applied
+  // from the settings.
+  void SetFastForwardSpeed(int speed);
+  void ApplyFastForwardSpeed(int speed);
   void PowerSwitchDoubleClicked();
 
   void JoypadKeyDown(int qtKey);
@@ -265,6 +272,7 @@ class MainWindow final : public QWidget {
   ScreenView* screenView;
   CartridgeList* cartridgeList;  // inside screenView
   QLabel* listCaption;           // inside screenView
+  QLabel* firstStartHint;        // inside screenView
   QLabel* speedLabel;
   OverlayImage* padUpPressed;
   OverlayImage* padDownPressed;
@@ -295,6 +303,8 @@ class MainWindow final : public QWidget {
   QAction* largerAction;
   QAction* smallerAction;
   QAction* fullScreenAction;
+  QMenu* fastForwardMenu;
+  QActionGroup* fastForwardActions;
   QMenu* saveStateMenu;
   QMenu* loadStateMenu;
   QAction* saveReplayAction;

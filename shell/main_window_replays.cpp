@@ -25,9 +25,9 @@ namespace tandra {
 
 void MainWindow::AddReplayEntries() {
   gameMenu->addSeparator();
-  saveReplayAction = gameMenu->addAction(QStringLiteral("Save Re&play..."));
+  saveReplayAction = gameMenu->addAction(tr("Save Re&play..."));
   saveReplayAction->setObjectName(QStringLiteral("saveReplayAction"));
-  openReplayAction = gameMenu->addAction(QStringLiteral("Open Repla&y..."));
+  openReplayAction = gameMenu->addAction(tr("Open Repla&y..."));
   openReplayAction->setObjectName(QStringLiteral("openReplayAction"));
   connect(saveReplayAction, &QAction::triggered, this, &MainWindow::SaveReplayChosen);
   connect(openReplayAction, &QAction::triggered, this, &MainWindow::OpenReplayChosen);
@@ -38,17 +38,17 @@ void MainWindow::AddReplayEntries() {
 // The game waits while the dialog and any box are open.
 void MainWindow::SaveReplayChosen() {
   if (!GameOnScreen()) {
-    ShowNote(QStringLiteral("No game"));
+    ShowNote(tr("No game"));
     return;
   }
   frameTimer.Hold(true);
   const QString offered = QDir::current().filePath(ReplayFileName(cartridgeFileName, QDateTime::currentDateTime()));
   if (const std::optional<QByteArray> chosen = boxes->ChooseReplay(true, offered)) {
     if (const Result<void> saved = emulator->SaveReplay(chosen->toStdString()); !saved) {
-      ShowNote(QStringLiteral("Not saved"));
+      ShowNote(tr("Not saved"));
       ShowRefusal(QString::fromStdString(saved.Failure().Message));
     } else {
-      ShowNote(QStringLiteral("Saved the replay"));
+      ShowNote(tr("Saved the replay"));
       speedLabel->setToolTip(QFile::decodeName(*chosen));
     }
   }
@@ -76,7 +76,7 @@ void MainWindow::OpenReplayHeld() {
       }
       return;
     }
-    ShowNote(QStringLiteral("Opened the replay"));
+    ShowNote(tr("Opened the replay"));
     speedLabel->setToolTip(QFile::decodeName(*chosen));
     return;
   }
@@ -95,20 +95,20 @@ void MainWindow::OpenReplay(const QByteArray& replayPath, const QByteArray& cart
   struct stat file;
   if (::stat(cartridgePath.constData(), &file) != 0) {
     const int error = errno;
-    ShowRefusal(QStringLiteral("Cannot open \"%1\": %2.")
-                    .arg(shown, error == ENOENT ? QStringLiteral("there is no such file or folder")
+    ShowRefusal(tr("Cannot open \"%1\": %2.")
+                    .arg(shown, error == ENOENT ? tr("there is no such file or folder")
                                                 : QString::fromStdString(files::PathProblem(error))));
     return;
   }
   std::error_code unknown;
   const std::filesystem::path whole = std::filesystem::absolute(cartridgePath.toStdString(), unknown).lexically_normal();
   if (unknown) {
-    ShowRefusal(QStringLiteral("Cannot open \"%1\": %2.").arg(shown, QString::fromStdString(unknown.message())));
+    ShowRefusal(tr("Cannot open \"%1\": %2.").arg(shown, QString::fromStdString(unknown.message())));
     return;
   }
   const QByteArray name = QByteArray::fromStdString(whole.filename().native());
   if (!S_ISREG(file.st_mode) || !CartridgeList::IsCartridgeName(name)) {
-    ShowRefusal(QStringLiteral("Cannot open \"%1\": it is not a cartridge file (*.gb, *.sgb).").arg(shown));
+    ShowRefusal(tr("Cannot open \"%1\": it is not a cartridge file (*.gb, *.sgb).").arg(shown));
     return;
   }
   const Result<void> opened = emulator->OpenReplay(replayPath.toStdString(), QByteArray::fromStdString(whole.native()));
@@ -127,7 +127,7 @@ void MainWindow::OpenReplay(const QByteArray& replayPath, const QByteArray& cart
   cartridgeFileName = name;
   SetPower(true);
   HideCartridgeList();
-  ShowNote(QStringLiteral("Opened the replay"));
+  ShowNote(tr("Opened the replay"));
   speedLabel->setToolTip(QFile::decodeName(replayPath));
 }
 

@@ -27,7 +27,7 @@ QString MainWindow::CurrentSlotFolder() const { return SlotFolder(StatesFolder()
 
 void MainWindow::SaveSlot(int slot) {
   if (!GameOnScreen()) {
-    ShowNote(QStringLiteral("No game"));
+    ShowNote(tr("No game"));
     return;
   }
   const QString folder = CurrentSlotFolder();
@@ -35,29 +35,29 @@ void MainWindow::SaveSlot(int slot) {
   std::error_code made;
   std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), made);
   if (made) {
-    ShowNote(QStringLiteral("Not saved"));
-    ShowRefusal(QStringLiteral("Cannot save slot %1: the folder \"%2\" cannot be made: %3.")
+    ShowNote(tr("Not saved"));
+    ShowRefusal(tr("Cannot save slot %1: the folder \"%2\" cannot be made: %3.")
                     .arg(slot)
                     .arg(folder, QString::fromStdString(made.message())));
     return;
   }
   if (const Result<void> saved = emulator->SaveState(QFile::encodeName(path).toStdString()); !saved) {
-    ShowNote(QStringLiteral("Not saved"));
+    ShowNote(tr("Not saved"));
     ShowRefusal(QString::fromStdString(saved.Failure().Message));
     return;
   }
-  ShowNote(QStringLiteral("Saved slot %1").arg(slot));
+  ShowNote(tr("Saved slot %1").arg(slot));
   speedLabel->setToolTip(path);
 }
 
 void MainWindow::LoadSlot(int slot) {
   if (!GameOnScreen()) {
-    ShowNote(QStringLiteral("No game"));
+    ShowNote(tr("No game"));
     return;
   }
   const QString path = SlotPath(CurrentSlotFolder(), slot);
   if (!QFileInfo::exists(path)) {
-    ShowNote(QStringLiteral("Slot %1 is empty").arg(slot));
+    ShowNote(tr("Slot %1 is empty").arg(slot));
     return;
   }
   if (!emulator->ConfirmChange()) {
@@ -65,11 +65,11 @@ void MainWindow::LoadSlot(int slot) {
     return;
   }
   if (const Result<void> loaded = emulator->LoadState(QFile::encodeName(path).toStdString()); !loaded) {
-    ShowNote(QStringLiteral("Not loaded"));
+    ShowNote(tr("Not loaded"));
     ShowRefusal(QString::fromStdString(loaded.Failure().Message));
     return;
   }
-  ShowNote(QStringLiteral("Loaded slot %1").arg(slot));
+  ShowNote(tr("Loaded slot %1").arg(slot));
   speedLabel->setToolTip(path);
 }
 

@@ -72,7 +72,7 @@ MemoryGrid::MemoryGrid(QWidget* parent) : QWidget(parent) {
   editor->hide();
   byteMenu = new QMenu(this);
   byteMenu->setObjectName(QStringLiteral("memoryByteMenu"));
-  lastWriteAction = byteMenu->addAction(QStringLiteral("Last Write"));
+  lastWriteAction = byteMenu->addAction(tr("Last Write"));
   lastWriteAction->setObjectName(QStringLiteral("lastWriteAction"));
   lastWriteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
   lastWriteAction->setShortcutContext(Qt::WidgetShortcut);

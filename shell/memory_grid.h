@@ -8,6 +8,7 @@
 // The right button on a byte puts the cursor there and opens the byte's menu: Last Write, which
 // Ctrl+W also asks for the byte at the cursor.
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,8 @@ namespace tandra {
 struct Machine;
 
 class MemoryGrid final : public QWidget {
+  Q_DECLARE_TR_FUNCTIONS(MemoryGrid)
+
  public:
   static constexpr int BytesPerRow = 16;
   static constexpr int MinimumRows = 8;

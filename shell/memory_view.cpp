@@ -13,10 +13,10 @@ namespace tandra {
 MemoryView::MemoryView(QWidget* parent) : QWidget(parent) {
   addressEntry = new QLineEdit(QStringLiteral("$C000"), this);
   addressEntry->setObjectName(QStringLiteral("memoryAddress"));
-  addressEntry->setPlaceholderText(QStringLiteral("Address or label"));
+  addressEntry->setPlaceholderText(tr("Address or label"));
   searchEntry = new QLineEdit(this);
   searchEntry->setObjectName(QStringLiteral("memorySearch"));
-  searchEntry->setPlaceholderText(QStringLiteral("Find bytes: 3E 01"));
+  searchEntry->setPlaceholderText(tr("Find bytes: 3E 01"));
   grid = new MemoryGrid(this);
   grid->setObjectName(QStringLiteral("memoryDump"));
   auto* boxes = new QHBoxLayout;
@@ -46,10 +46,11 @@ void MemoryView::SetTyped(const QString& text) {
 
 bool MemoryView::Follow(const debug::Debugger& debugger) {
   entryRead = true;
-  const std::optional<int32_t> address = debug::ParseAddress(Typed().toStdString(), debugger.Symbols);
+  const std::optional<debug::BoxAddress> address = debug::ParseBoxAddress(Typed().toStdString(), debugger.Symbols);
   if (address) {
-    grid->SetStart(*address);
-    grid->SetCursor(*address);
+    bank = address->Bank;
+    grid->SetStart(address->Address);
+    grid->SetCursor(address->Address);
   }
   return address.has_value();
 }
@@ -57,7 +58,7 @@ bool MemoryView::Follow(const debug::Debugger& debugger) {
 void MemoryView::Show(const Machine& m, const debug::Debugger& debugger) {
   // A text that is not (yet) an address keeps the last one, so typing a label shows no jumps.
   if (!entryRead) (void)Follow(debugger);
-  grid->Show(m);
+  grid->Show(bankView.Of(m, bank));
 }
 
 }  // namespace tandra

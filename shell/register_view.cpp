@@ -60,7 +60,7 @@ RegisterView::RegisterView(QWidget* parent) : QWidget(parent) {
     field->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,%1}").arg(digits)), field));
     field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString(digits + 1, QLatin1Char('0'))) + 8);
-    field->setToolTip(QStringLiteral("%1: type hex digits and press Enter").arg(QLatin1String(debug::NameOf(r).data())));
+    field->setToolTip(tr("%1: type hex digits and press Enter").arg(QLatin1String(debug::NameOf(r).data())));
     field->installEventFilter(this);
     connect(field, &QLineEdit::returnPressed, this, [this, field, r] {
       field->setModified(false);

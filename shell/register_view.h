@@ -4,6 +4,7 @@
 // to its width and Enter writes them (Escape, or leaving the box, drops the edit); the flags and
 // IME are boxes to tick. The owner does the edit on the machine.
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -19,6 +20,8 @@ namespace tandra {
 struct Machine;
 
 class RegisterView final : public QWidget {
+  Q_DECLARE_TR_FUNCTIONS(RegisterView)
+
  public:
   explicit RegisterView(QWidget* parent);
   // Shows the machine; a box being edited keeps what is typed in it.

@@ -19,6 +19,7 @@
 #include "files/binary_file.h"
 #include "files/replace_file.h"
 #include "shell/cartridge_list.h"
+#include "shell/frame_pacer.h"
 
 namespace tandra {
 
@@ -31,6 +32,7 @@ const QString ZoomKey = QStringLiteral("window/zoom");
 const QString KeysGroup = QStringLiteral("keys/");
 const QString SwapKey = QStringLiteral("gamepad/swapAB");
 const QString RecentKey = QStringLiteral("recentCartridges");
+const QString FastForwardKey = QStringLiteral("play/fastForward");
 
 // A whole number stored as such or as its text; none for anything else.
 std::optional<int> WholeNumber(const QVariant& value) {
@@ -43,6 +45,11 @@ std::optional<int> WholeNumber(const QVariant& value) {
   bool ok = false;
   const int number = value.toString().trimmed().toInt(&ok);
   return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+bool KnownSpeed(int speed) {
+  return std::find(std::begin(FramePacer::FastForwardSpeeds), std::end(FramePacer::FastForwardSpeeds), speed) !=
+         std::end(FramePacer::FastForwardSpeeds);
 }
 
 std::optional<QString> Text(const QVariant& value) {
@@ -261,6 +268,17 @@ void Settings::AddRecentCartridge(const QByteArray& path) {
 }
 
 void Settings::ClearRecentCartridges() { Store->remove(RecentKey); }
+
+int Settings::FastForwardSpeed() const {
+  const std::optional<int> speed = WholeNumber(Store->value(FastForwardKey));
+  return speed && KnownSpeed(*speed) ? *speed : FramePacer::DefaultFastForwardSpeed;
+}
+
+void Settings::SetFastForwardSpeed(int speed) {
+  if (KnownSpeed(speed)) Store->setValue(FastForwardKey, speed);
+}
+
+bool Settings::Empty() const { return Store->allKeys().isEmpty(); }
 
 void Settings::Clear() { Store->clear(); }
 

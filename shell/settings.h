@@ -1,10 +1,11 @@
 #pragma once
 // The settings that last from one session to the next: the last folder whose list was shown, the
-// window's position, the zoom, the joypad's key map, the gamepad's A/B choice and the recent
-// cartridges. Each value is read on its own and checked; one that is missing, of another type or
-// out of range reads as its default, so that a damaged or foreign file never stops the start.
-// The file itself is looked at before Qt's reader is given it (OpenSettings), since that reader
-// waits on a pipe and takes nested values by recursion, however deep.
+// window's position, the zoom, the joypad's key map, the gamepad's A/B choice, the recent
+// cartridges and the speed of fast forward. Each value is read on its own and checked; one that
+// is missing, of another type or out of range reads as its default, so that a damaged or foreign
+// file never stops the start. The file itself is looked at before Qt's reader is given it
+// (OpenSettings), since that reader waits on a pipe and takes nested values by recursion, however
+// deep.
 
 #include <QByteArray>
 #include <QList>
@@ -67,6 +68,15 @@ class Settings final {
   // Puts an absolute path first; a path that is relative or names no cartridge file is not kept.
   void AddRecentCartridge(const QByteArray& path);
   void ClearRecentCartridges();
+
+  // Fast forward's speed: frames a tick (2, 4 or 8), or 0 for as many as the machine runs; 4 by
+  // default.
+  int FastForwardSpeed() const;
+  void SetFastForwardSpeed(int speed);
+
+  // Whether the store holds no setting at all: the program's first start, or the first since the
+  // settings were forgotten.
+  bool Empty() const;
 
   // Forgets every setting.
   void Clear();

@@ -1,5 +1,6 @@
 #include "shell/slot_menus.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QIcon>
 #include <QPixmap>
@@ -21,10 +22,10 @@ class SlotMenuStyle final : public QProxyStyle {
 };
 
 QString EntryText(const SlotSummary& slot, SlotUse use) {
-  QString state = QStringLiteral("Empty");
+  QString state = QCoreApplication::translate("SlotMenus", "Empty");
   if (slot.Filled) {
     state = slot.Saved.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (slot.Picture.isNull()) state += QStringLiteral(" (cannot be loaded)");
+    if (slot.Picture.isNull()) state += QCoreApplication::translate("SlotMenus", " (cannot be loaded)");
   }
   const QString key = (use == SlotUse::Save ? QStringLiteral("Shift+F%1") : QStringLiteral("F%1")).arg(slot.Number);
   return QStringLiteral("Slot &%1   %2\t%3").arg(slot.Number).arg(state, key);

@@ -4,6 +4,12 @@
 
 namespace tandra {
 
+namespace {
+
+const QString Unit = QStringLiteral(" fps");
+
+}  // namespace
+
 std::optional<QString> SpeedCaptionFor(double milliseconds) {
   if (!(milliseconds > 0)) return std::nullopt;
   const double seconds = milliseconds / 1000;
@@ -16,9 +22,14 @@ std::optional<QString> SpeedCaptionFor(double milliseconds) {
   const double whole = (hundredths - fraction) / 100;
   QString caption = QString::number(whole, 'f', 0);
   const int digits = static_cast<int>(fraction);
-  if (digits == 0) return caption;
-  if (digits % 10 == 0) return caption + QLatin1Char('.') + QString::number(digits / 10);
-  return caption + QLatin1Char('.') + QStringLiteral("%1").arg(digits, 2, 10, QLatin1Char('0'));
+  if (digits % 10 == 0 && digits != 0) {
+    caption += QLatin1Char('.') + QString::number(digits / 10);
+  } else if (digits != 0) {
+    caption += QLatin1Char('.') + QStringLiteral("%1").arg(digits, 2, 10, QLatin1Char('0'));
+  }
+  return caption + Unit;
 }
+
+QString FirstSpeedCaption() { return QStringLiteral("0.00") + Unit; }
 
 }  // namespace tandra

@@ -1,5 +1,6 @@
 #include "shell/splash_box.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -26,16 +27,17 @@ std::vector<PlacedText> LaidOutTexts() {
   constexpr int Left = Qt::AlignLeft | Qt::AlignVCenter;
   constexpr int Wrapped = Qt::AlignTop | Qt::TextWordWrap;
   std::vector<PlacedText> texts = {
-      {QStringLiteral("A hobby project"), QRect(156, 14, 240, 32), ArialFont(18, true), Left,
+      {QCoreApplication::translate("SplashBox", "A hobby project"), QRect(156, 14, 240, 32), ArialFont(18, true), Left,
        QPalette::WindowText},
       {QStringLiteral("Tandra"), QRect(156, 49, 240, 60), ArialFont(36, true, true), Left, QPalette::WindowText},
-      {QStringLiteral("An emulator of the monochrome Game Boy, as a proof of concept"), QRect(158, 110, 238, 40),
-       ArialFont(10, false), Qt::AlignLeft | Wrapped, QPalette::WindowText},
-      {QStringLiteral("Beta Version 1"), QRect(190, 160, 200, 22), ArialFont(12, true),
+      {QCoreApplication::translate("SplashBox", "An emulator of the monochrome Game Boy, as a proof of concept"),
+       QRect(158, 110, 238, 40), ArialFont(10, false), Qt::AlignLeft | Wrapped, QPalette::WindowText},
+      {QCoreApplication::translate("SplashBox", "Beta Version 1"), QRect(190, 160, 200, 22), ArialFont(12, true),
        Qt::AlignRight | Qt::AlignVCenter, QPalette::Highlight},
-      {QStringLiteral("Free software, provided as is, without any warranty."), QRect(190, 186, 200, 28),
-       ArialFont(8.25, false), Qt::AlignRight | Wrapped, QPalette::WindowText},
-      {QStringLiteral("Game Boy is a trademark of its owner, who has no part in this program."),
+      {QCoreApplication::translate("SplashBox", "Free software, provided as is, without any warranty."),
+       QRect(190, 186, 200, 28), ArialFont(8.25, false), Qt::AlignRight | Wrapped, QPalette::WindowText},
+      {QCoreApplication::translate("SplashBox",
+                                   "Game Boy is a trademark of its owner, who has no part in this program."),
        QRect(12, 222, 386, 18), ArialFont(8.25, false), Left, QPalette::WindowText},
   };
   // Whatever family stands in for the named one, each text is set small enough to show whole.

@@ -44,7 +44,7 @@ QImage SpritePicture(const Machine& m, int sprite) {
   return picture;
 }
 
-QString SpriteHeading() { return QStringLiteral(" #    X    Y  Tile  Flags"); }
+QString SpriteHeading() { return QStringLiteral(" #   X   Y  Tile  Flags"); }
 
 QString SpriteRow(const Machine& m, int sprite) {
   const int32_t entry = SpriteTable + 4 * sprite;
@@ -54,12 +54,11 @@ QString SpriteRow(const Machine& m, int sprite) {
   if (flags & 0x40) names += QStringLiteral(" y-flip");
   if (flags & 0x20) names += QStringLiteral(" x-flip");
   if (flags & 0x10) names += QStringLiteral(" OBP1");
-  // Positions as the hardware holds them: the screen starts at X 8, Y 16.
+  // In hex, as the debugger shows every number, and the positions as the hardware holds them:
+  // the screen starts at X 08, Y 10.
   return QStringLiteral("%1  %2  %3   %4   %5%6")
-      .arg(sprite, 2)
-      .arg(ReadMem(m, entry + 1), 3)
-      .arg(ReadMem(m, entry), 3)
-      .arg(HexText(ReadMem(m, entry + 2), 2), HexText(flags, 2), names);
+      .arg(HexText(sprite, 2), HexText(ReadMem(m, entry + 1), 2), HexText(ReadMem(m, entry), 2),
+           HexText(ReadMem(m, entry + 2), 2), HexText(flags, 2), names);
 }
 
 SpriteSheet::SpriteSheet(QWidget* parent) : QWidget(parent) {

@@ -131,10 +131,15 @@ std::unique_ptr<MainWindow> StartUp(SplashBox& splash, Dialogs* dialogs, const s
 int Main(int& argc, char* argv[]) {
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
-  // The help and the version are answered before Qt starts, so that they need no display.
-  const CommandLine early = ReadCommandLine(arguments);
+  // The help, the version and a refused line are answered before Qt starts, so that they need no
+  // display; Qt's own options are passed over here, and taken by Qt below.
+  const CommandLine early = ReadCommandLine(arguments, true);
   if (early.Wanted == CommandLine::Action::ShowHelp) return Print(stdout, HelpText());
   if (early.Wanted == CommandLine::Action::ShowVersion) return Print(stdout, VersionText());
+  if (early.Wanted == CommandLine::Action::Refuse) {
+    Print(stderr, QStringLiteral("tandra: %1 (see --help)\n").arg(early.Error));
+    return 2;
+  }
 
   // Fontconfig reads its configuration and its caches of the installed fonts at the first text
   // measured, which takes longer than the rest of the splash box. It does so on a thread of its

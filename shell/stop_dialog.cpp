@@ -1,5 +1,6 @@
 #include "shell/stop_dialog.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -18,11 +19,11 @@ constexpr debug::StopKind Kinds[] = {debug::StopKind::Breakpoint, debug::StopKin
 
 QString KindText(debug::StopKind kind) {
   switch (kind) {
-    case debug::StopKind::Breakpoint: return QStringLiteral("Breakpoint");
-    case debug::StopKind::ReadWatch: return QStringLiteral("Watch reads");
-    case debug::StopKind::WriteWatch: return QStringLiteral("Watch writes");
-    case debug::StopKind::AccessWatch: return QStringLiteral("Watch reads and writes");
-    case debug::StopKind::ChangeWatch: return QStringLiteral("Watch value changes");
+    case debug::StopKind::Breakpoint: return QCoreApplication::translate("StopDialog", "Breakpoint");
+    case debug::StopKind::ReadWatch: return QCoreApplication::translate("StopDialog", "Watch reads");
+    case debug::StopKind::WriteWatch: return QCoreApplication::translate("StopDialog", "Watch writes");
+    case debug::StopKind::AccessWatch: return QCoreApplication::translate("StopDialog", "Watch reads and writes");
+    case debug::StopKind::ChangeWatch: return QCoreApplication::translate("StopDialog", "Watch value changes");
   }
   return {};
 }
@@ -40,19 +41,19 @@ StopDialog::StopDialog(QWidget* parent, const QString& title, const debug::StopS
   }
   place = new QLineEdit(QString::fromStdString(start.Place), this);
   place->setObjectName(QStringLiteral("stopPlace"));
-  place->setPlaceholderText(QStringLiteral("$C000, a label, or $C000..$C0FF for a watch"));
+  place->setPlaceholderText(tr("$C000, a label, or $C000..$C0FF for a watch"));
   condition = new QLineEdit(QString::fromStdString(start.ConditionText), this);
   condition->setObjectName(QStringLiteral("stopCondition"));
-  condition->setPlaceholderText(QStringLiteral("none, or e.g. A == 3 && [wCount] > 2"));
+  condition->setPlaceholderText(tr("none, or e.g. A == 3 && [wCount] > 2"));
   for (QLineEdit* field : {place, condition}) {
     field->setMinimumWidth(field->fontMetrics().horizontalAdvance(field->placeholderText()) + 24);
   }
   hitCount = new QSpinBox(this);
   hitCount->setObjectName(QStringLiteral("stopHitCount"));
   hitCount->setRange(0, 1'000'000'000);
-  hitCount->setSpecialValueText(QStringLiteral("every hit"));
+  hitCount->setSpecialValueText(tr("every hit"));
   hitCount->setValue(start.HitTarget);
-  enabled = new QCheckBox(QStringLiteral("On"), this);
+  enabled = new QCheckBox(tr("On"), this);
   enabled->setChecked(start.Enabled);
   problem = new QLabel(this);
   problem->setObjectName(QStringLiteral("stopProblem"));
@@ -61,10 +62,10 @@ StopDialog::StopDialog(QWidget* parent, const QString& title, const debug::StopS
   problem->hide();
 
   auto* fields = new QFormLayout;
-  fields->addRow(QStringLiteral("&Kind:"), kind);
-  fields->addRow(QStringLiteral("&Address:"), place);
-  fields->addRow(QStringLiteral("&Condition:"), condition);
-  fields->addRow(QStringLiteral("Stop at &hit:"), hitCount);
+  fields->addRow(tr("&Kind:"), kind);
+  fields->addRow(tr("&Address:"), place);
+  fields->addRow(tr("&Condition:"), condition);
+  fields->addRow(tr("Stop at &hit:"), hitCount);
   fields->addRow(QString(), enabled);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &StopDialog::accept);

@@ -4,6 +4,7 @@
 // makes the stop or says what is wrong; the box stays open with that message until the fields
 // make a stop or it is cancelled.
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -19,6 +20,8 @@ class QSpinBox;
 namespace tandra {
 
 class StopDialog final : public QDialog {
+  Q_DECLARE_TR_FUNCTIONS(StopDialog)
+
  public:
   // title: "Add Breakpoint", "Edit Watch", ...
   StopDialog(QWidget* parent, const QString& title, const debug::StopSettings& start);

@@ -31,8 +31,7 @@ StopListView::StopListView(QWidget* parent, debug::Debugger& d, Machine& m) : QW
   table = new QTreeWidget(this);
   table->setObjectName(QStringLiteral("stopTable"));
   table->setColumnCount(Columns);
-  table->setHeaderLabels({QStringLiteral("On"), QStringLiteral("Kind"), QStringLiteral("Address"),
-                          QStringLiteral("Condition"), QStringLiteral("Hits")});
+  table->setHeaderLabels({tr("On"), tr("Kind"), tr("Address"), tr("Condition"), tr("Hits")});
   table->setRootIsDecorated(false);
   table->setUniformRowHeights(true);
   table->setAllColumnsShowFocus(true);
@@ -45,13 +44,13 @@ StopListView::StopListView(QWidget* parent, debug::Debugger& d, Machine& m) : QW
   connect(table, &QTreeWidget::itemDoubleClicked, this, [this] { EditSelected(); });
   connect(table, &QTreeWidget::itemSelectionChanged, this, &StopListView::SelectionChanged);
 
-  auto* addBreakpoint = new QPushButton(QStringLiteral("Add Breakpoint..."), this);
+  auto* addBreakpoint = new QPushButton(tr("Add Breakpoint..."), this);
   addBreakpoint->setObjectName(QStringLiteral("addBreakpointButton"));
-  auto* addWatch = new QPushButton(QStringLiteral("Add Watch..."), this);
+  auto* addWatch = new QPushButton(tr("Add Watch..."), this);
   addWatch->setObjectName(QStringLiteral("addWatchButton"));
-  editButton = new QPushButton(QStringLiteral("Edit..."), this);
+  editButton = new QPushButton(tr("Edit..."), this);
   editButton->setObjectName(QStringLiteral("editStopButton"));
-  deleteButton = new QPushButton(QStringLiteral("Delete"), this);
+  deleteButton = new QPushButton(tr("Delete"), this);
   deleteButton->setObjectName(QStringLiteral("deleteStopButton"));
   connect(addBreakpoint, &QPushButton::clicked, this, &StopListView::AddBreakpoint);
   connect(addWatch, &QPushButton::clicked, this, &StopListView::AddWatch);
@@ -114,12 +113,12 @@ void StopListView::Rebuild() {
     return item;
   };
   if (debug::MachineBreakpointSet(machine)) {
-    QTreeWidgetItem* item = addRow(MachineRow, QStringLiteral("Breakpoint (Shift+B)"), Hex4(machine.BreakAddress),
+    QTreeWidgetItem* item = addRow(MachineRow, tr("Breakpoint (Shift+B)"), Hex4(machine.BreakAddress),
                                    QString(), QString());
     // Always on while it holds an address; Delete sets it to none.
     item->setCheckState(OnColumn, Qt::Checked);
     item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-    item->setToolTip(KindColumn, QStringLiteral("The machine's own breakpoint, set with Shift+B; Delete clears it"));
+    item->setToolTip(KindColumn, tr("The machine's own breakpoint, set with Shift+B; Delete clears it"));
     if (machineSelected) item->setSelected(true);
   }
   for (const debug::Stop& stop : debugger.Stops.List) {
@@ -128,7 +127,7 @@ void StopListView::Rebuild() {
                                    QString::fromStdString(stop.Settings.ConditionText), HitsText(stop));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(OnColumn, stop.Settings.Enabled ? Qt::Checked : Qt::Unchecked);
-    if (stop.Id == debugger.Stops.WatchBoxId) item->setToolTip(KindColumn, QStringLiteral("Set by the Watch box"));
+    if (stop.Id == debugger.Stops.WatchBoxId) item->setToolTip(KindColumn, tr("Set by the Watch box"));
     if (!machineSelected && stop.Id == selected) item->setSelected(true);
   }
   filling = false;
@@ -174,12 +173,12 @@ void StopListView::ItemChanged(QTreeWidgetItem* item, int column) {
   if (Changed) Changed();
 }
 
-void StopListView::AddBreakpoint() { OpenDialog(QStringLiteral("Add Breakpoint"), {}, 0); }
+void StopListView::AddBreakpoint() { OpenDialog(tr("Add Breakpoint"), {}, 0); }
 
 void StopListView::AddWatch() {
   debug::StopSettings settings;
   settings.Kind = debug::StopKind::WriteWatch;
-  OpenDialog(QStringLiteral("Add Watch"), settings, 0);
+  OpenDialog(tr("Add Watch"), settings, 0);
 }
 
 void StopListView::EditSelected() {
@@ -187,7 +186,7 @@ void StopListView::EditSelected() {
   const debug::Stop* stop = debug::FindStop(debugger.Stops, id);
   if (!stop) return;
   const bool breakpoint = stop->Settings.Kind == debug::StopKind::Breakpoint;
-  OpenDialog(breakpoint ? QStringLiteral("Edit Breakpoint") : QStringLiteral("Edit Watch"), stop->Settings, id);
+  OpenDialog(breakpoint ? tr("Edit Breakpoint") : tr("Edit Watch"), stop->Settings, id);
 }
 
 void StopListView::DeleteSelected() {

@@ -5,6 +5,7 @@
 // and Add Watch open the stop's box empty, Edit (or a double-click) with the stop's fields, and
 // Delete removes the stop (for the machine's breakpoint: sets it to none).
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -27,6 +28,8 @@ struct Debugger;
 }
 
 class StopListView final : public QWidget {
+  Q_DECLARE_TR_FUNCTIONS(StopListView)
+
  public:
   enum Column { OnColumn, KindColumn, PlaceColumn, ConditionColumn, HitsColumn, Columns };
 

@@ -1,5 +1,6 @@
 #include "shell/video_memory_view.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -103,8 +104,11 @@ QString TileUnder(QPoint pixel) {
   const int tile = pixel.y() / 8 * TilesAcross + pixel.x() / 8;
   const int32_t address = 0x8000 + tile * 16;
   // The last 128 tiles are numbered 00-7F by a map that reads its tiles around 0x9000.
-  if (tile >= 256) return QStringLiteral("Tile %1 at %2 (LCDC bit 4 clear)").arg(HexText(tile - 256, 2), HexText(address, 4));
-  return QStringLiteral("Tile %1 at %2").arg(HexText(tile, 2), HexText(address, 4));
+  if (tile >= 256) {
+    return QCoreApplication::translate("VideoMemoryView", "Tile %1 at %2 (LCDC bit 4 clear)")
+        .arg(HexText(tile - 256, 2), HexText(address, 4));
+  }
+  return QCoreApplication::translate("VideoMemoryView", "Tile %1 at %2").arg(HexText(tile, 2), HexText(address, 4));
 }
 
 QString MapCellUnder(const Machine& m, QPoint pixel) {
@@ -114,7 +118,7 @@ QString MapCellUnder(const Machine& m, QPoint pixel) {
   const int row = pixel.y() / 8;
   const int32_t cell = ((lcdc & 0x08) != 0 ? 0x9C00 : 0x9800) + row * 32 + column;
   const int number = Byte(m, cell);
-  return QStringLiteral("Map %1 (column %2, row %3): tile %4 at %5")
+  return QCoreApplication::translate("VideoMemoryView", "Map %1 (column %2, row %3): tile %4 at %5")
       .arg(HexText(cell, 4))
       .arg(column)
       .arg(row)
@@ -123,11 +127,11 @@ QString MapCellUnder(const Machine& m, QPoint pixel) {
 
 VideoMemoryView::VideoMemoryView(QWidget* parent) : QWidget(parent) {
   pages = new QTabWidget(this);
-  tilePicture = PicturePage(pages, QStringLiteral("Tiles"), "tilePicture");
-  mapPicture = PicturePage(pages, QStringLiteral("Background"), "mapPicture");
+  tilePicture = PicturePage(pages, tr("Tiles"), "tilePicture");
+  mapPicture = PicturePage(pages, tr("Background"), "mapPicture");
   sprites = new SpriteSheet(nullptr);
   sprites->setObjectName(QStringLiteral("spriteSheet"));
-  pages->addTab(Scroller(sprites), QStringLiteral("Sprites"));
+  pages->addTab(Scroller(sprites), tr("Sprites"));
   hoverLine = new QLabel(this);
   hoverLine->setObjectName(QStringLiteral("videoMemoryHover"));
   hoverLine->setFont(MonospaceFont());

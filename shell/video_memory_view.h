@@ -5,6 +5,7 @@
 // drawn, and only while it is on screen, so that an open debugger costs the game nothing it does
 // not show.
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -17,6 +18,8 @@ struct Machine;
 class SpriteSheet;
 
 class VideoMemoryView final : public QWidget {
+  Q_DECLARE_TR_FUNCTIONS(VideoMemoryView)
+
  public:
   // Emulated pixels are drawn this many pixels wide on the tile and background pages.
   static constexpr int Zoom = 2;

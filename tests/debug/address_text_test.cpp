@@ -30,6 +30,55 @@ TEST(ParseAddress, ReadsWhatTheBreakpointBoxReadsAlike) {
   }
 }
 
+// The debugger window's boxes read hex, as every address the debugger shows is; decimal only
+// after "#"; a bank as a .sym file writes it.
+TEST(ParseBoxAddress, ReadsHexDecimalAfterAHashBanksAndLabels) {
+  SymbolTable symbols;
+  ParseSymbols("00:0150 Start\n00:c000 wVar\n02:4100 Far\n00:0300 Face\n00:0310 C0DE\n00:0320 #12\n", symbols);
+  constexpr int32_t Mapped = BoxAddress::NoBank;
+  struct Case { const char* text; std::optional<BoxAddress> address; } cases[] = {
+      {"0150", BoxAddress{0x150}},       {"9000", BoxAddress{0x9000}},     {"ff40", BoxAddress{0xFF40}},
+      {"FFF0", BoxAddress{0xFFF0}},      {"0", BoxAddress{0}},             {"FFFF", BoxAddress{0xFFFF}},
+      {"$0150", BoxAddress{0x150}},      {"0x150", BoxAddress{0x150}},     {"150h", BoxAddress{0x150}},
+      {"#336", BoxAddress{0x150}},       {"#65535", BoxAddress{0xFFFF}},   {" \t0150 ", BoxAddress{0x150}},
+      {"02:4000", BoxAddress{0x4000, 2}}, {"2:7fff", BoxAddress{0x7FFF, 2}}, {"00:4000", BoxAddress{0x4000, 1}},
+      {"00:C000", BoxAddress{0xC000, Mapped}}, {"01:0150", BoxAddress{0x150, Mapped}},
+      {"FF:4000", BoxAddress{0x4000, 0xFF}},
+      {"Start", BoxAddress{0x150}},      {"Far", BoxAddress{0x4100, 2}},   {"wVar", BoxAddress{0xC000}},
+      {"Face", BoxAddress{0x300}},       // letters alone: the label where there is one
+      {"face", BoxAddress{0xFACE}},      {"Add", BoxAddress{0xADD}},       // and hex where there is none
+      {"C0DE", BoxAddress{0xC0DE}},      {"#12", BoxAddress{12}},          // a number comes first
+      {"10000", {}},  {"$10000", {}},  {"#65536", {}},  {"100:4000", {}},  {"02:10000", {}},  {"02:", {}},
+      {":4000", {}},  {"-1", {}},      {"+336", {}},    {"#", {}},         {"#1a", {}},       {"#-1", {}},
+      {"$", {}},      {"0x", {}},      {"0x-5", {}},    {"12z", {}},       {"Stop", {}},      {"", {}},
+  };
+  for (const auto& k : cases) EXPECT_EQ(ParseBoxAddress(k.text, symbols), k.address) << "'" << k.text << "'";
+}
+
+// The memory view's text goes to the session file and back meaning the same address.
+TEST(BoxAddressText, GoesToTheSessionFileAndBackAsTheSameAddress) {
+  SymbolTable symbols;
+  ParseSymbols("00:0150 Start\n00:0310 C0DE\n02:4100 Far\n", symbols);
+  struct Case { const char* box; const char* session; } toSession[] = {
+      {"0150", "$0150"}, {"C000", "$C000"}, {"$C000", "$C000"}, {"0x150", "0x150"}, {"150h", "150h"},
+      {"#336", "$0150"}, {"Start", "Start"}, {"C0DE", "$C0DE"}, {"02:4000", "$4000"}, {"Far", "$4100"},
+      {"0", "0"},        {"nothing", ""},
+  };
+  for (const auto& k : toSession) EXPECT_EQ(SessionTextFromBox(k.box, symbols), k.session) << k.box;
+  struct Back { const char* session; const char* box; } toBox[] = {
+      {"$0150", "$0150"}, {"336", "$0150"}, {"0x150", "0x150"}, {"Start", "Start"}, {"C0DE", "$0310"},
+      {"9", "9"},         {"10", "$000A"},  {"nothing", ""},
+  };
+  for (const auto& k : toBox) EXPECT_EQ(BoxTextFromSession(k.session, symbols), k.box) << k.session;
+  for (const auto& k : toSession) {
+    const std::string session = SessionTextFromBox(k.box, symbols);
+    if (session.empty()) continue;
+    EXPECT_EQ(ParseAddress(session, symbols), ParseBoxAddress(k.box, symbols)->Address) << k.box;
+    EXPECT_EQ(ParseBoxAddress(BoxTextFromSession(session, symbols), symbols)->Address, ParseAddress(session, symbols))
+        << k.box;
+  }
+}
+
 // Whatever a symbol file can hold as a label, but for what reads as a number.
 TEST(LooksLikeLabel, TakesEveryLabelAFileHoldsButNumbers) {
   for (const char* yes : {"Start", "_main", ".loop", "a1$", "\xC3\x89" "cran", "1abc", "12z", "FFh", "a\x1B[0m", "@x"}) {

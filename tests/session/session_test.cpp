@@ -349,6 +349,77 @@ TEST_F(SessionTest, ALongReplayOpensWithProgressAndCanBeCancelled) {
   EXPECT_EQ(session.Mode(), RunMode::Paused);
 }
 
+// The debugger opened on a paused game says where it stands, a replay opened with the window
+// closed included; on a running game it says nothing until its next frame says "Running".
+TEST_F(SessionTest, TheDebuggerOpenedOnAPausedGameSaysWhereItStands) {
+  Session session(events, Options());
+  Load(session);
+  session.SetDebuggerOpen(true);
+  ASSERT_FALSE(events.Words.empty());
+  EXPECT_EQ(events.Words.back(), "Paused at 0100");
+  session.SetDebuggerOpen(false);
+
+  session.Run();
+  for (int frame = 0; frame < 10; ++frame) session.RunFrame();
+  const std::string replay = (folder / "ten.tandra-replay").string();
+  ASSERT_TRUE(session.SaveReplay(replay).Ok());
+  events.Words.clear();
+  session.SetDebuggerOpen(true);
+  EXPECT_TRUE(events.Words.empty());
+  session.RunFrame();
+  ASSERT_EQ(events.Words.size(), 1u);
+  EXPECT_EQ(events.Words.back(), "Running");
+  session.SetDebuggerOpen(false);
+
+  ASSERT_TRUE(session.OpenReplay(replay).Ok());
+  ASSERT_EQ(session.Mode(), RunMode::Paused);
+  events.Words.clear();
+  session.SetDebuggerOpen(true);
+  ASSERT_EQ(events.Words.size(), 1u);
+  EXPECT_EQ(events.Words.back(), "Paused at 0100");
+}
+
+// At the newest point, Step Forward and Frame Forward go on with the live game: an instruction or
+// a frame call, recorded, so that Step Back and Frame Back come back over them. Behind it they
+// follow the recording; with the power off they do nothing.
+TEST_F(SessionTest, ForwardAtTheNewestPointAdvancesTheLiveGame) {
+  Session session(events, Options());
+  Load(session);
+  session.SetDebuggerOpen(true);
+  session.Run();
+  for (int frame = 0; frame < 3; ++frame) session.RunFrame();
+  session.Pause();
+  const Machine& m = session.State();
+  const debug::Timeline& recorded = session.Debugger().Recorded;
+  const size_t calls = recorded.Calls().size();
+  const int frames = m.Ram[0xC000 - 0x8000];
+
+  ASSERT_TRUE(session.FrameForward());
+  EXPECT_EQ(session.Mode(), RunMode::Paused);
+  EXPECT_EQ(recorded.Calls().size(), calls + 1);
+  EXPECT_EQ(m.Ram[0xC000 - 0x8000], frames + 1);
+  EXPECT_TRUE(recorded.AtEnd());
+  EXPECT_EQ(events.Words.back().rfind("Frame forward to ", 0), 0u) << events.Words.back();
+
+  const int32_t pc = m.PC;
+  ASSERT_TRUE(session.StepForward());
+  EXPECT_EQ(recorded.Calls().size(), calls + 2);
+  EXPECT_NE(m.PC, pc);
+  EXPECT_TRUE(recorded.AtEnd());
+  const Machine newest = m;
+
+  ASSERT_TRUE(session.StepBack());
+  EXPECT_EQ(m.PC, pc);
+  ASSERT_TRUE(session.StepForward());  // through the recording
+  EXPECT_TRUE(m == newest);
+  EXPECT_EQ(recorded.Calls().size(), calls + 2);
+
+  session.SetPowerOn(false);
+  EXPECT_FALSE(session.FrameForward());
+  EXPECT_FALSE(session.StepForward());
+  EXPECT_TRUE(m == newest);
+}
+
 // The cartridge's folder cannot be written (an installed demo's): its stops go to the data
 // folder, by its SHA-1, and come back from there at the next load; when that cannot be written
 // either, saving says why instead of losing them without a word.

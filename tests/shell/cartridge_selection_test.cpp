@@ -64,7 +64,7 @@ class CartridgeSelectionTest : public QObject {
     ExpectState(w, {true, true, false}, "name plate from power off");
     QCOMPARE(t.ListedEntries(), QStringList{"lcd"});
     QVERIFY(c.cartridgeList->hasFocus());
-    QVERIFY(c.cartridgeList->selectedItems().isEmpty());
+    QCOMPARE(c.cartridgeList->SelectedFileName(), QByteArray("lcd.gb"));  // the first entry, for Enter
 
     QTest::mouseClick(c.namePlate, Qt::LeftButton);
     ExpectState(w, {false, false, false}, "name plate again, nothing loaded: power off");
@@ -229,13 +229,17 @@ class CartridgeSelectionTest : public QObject {
     QVERIFY(c.cartridgeList->EmptyText().isEmpty());
   }
 
-  // Enter or a double-click with no entry selected does nothing at all.
+  // Enter or a double-click with no entry selected (the first one, selected when the list opens,
+  // unselected again with Ctrl and a click) does nothing at all.
   void StartWithNothingSelectedDoesNothing() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
     const Controls c(w);
     WriteCartridge(t.Folder(), "loop.gb", LoopProgram());
     c.selectGameAction->trigger();
+    QTest::mouseClick(c.cartridgeList->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      c.cartridgeList->visualItemRect(c.cartridgeList->item(0)).center());
+    QVERIFY(c.cartridgeList->SelectedFileName().isEmpty());
     QTest::keyClick(c.cartridgeList, Qt::Key_Return);
     QTest::mouseDClick(c.cartridgeList->viewport(), Qt::LeftButton, {}, QPoint(80, 110));
     ExpectState(w, {true, true, false}, "nothing selected");

@@ -128,6 +128,40 @@ class CommandLineTest : public QObject {
     QVERIFY2(inError.isEmpty() ? line.Error.isEmpty() : line.Error.contains(inError), qPrintable(line.Error));
   }
 
+  // Read before Qt has taken its own options, the line passes over those and their values, and
+  // refuses anything else that looks like an option.
+  void ReadingBeforeQt_data() {
+    using Action = CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("wanted");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("inError");
+    const QString none = QStringLiteral("(none)");
+    QTest::newRow("an unknown option") << QStringList{"--bogus"} << Action::Refuse << none << "unknown option --bogus";
+    QTest::newRow("Qt's option and its value") << QStringList{"-style", "fusion", "a.gb"} << Action::OpenWindow << "a.gb"
+                                               << "";
+    QTest::newRow("with two dashes and =") << QStringList{"--platform=offscreen", "--reverse", "g"} << Action::OpenWindow
+                                           << "g" << "";
+    QTest::newRow("X11's") << QStringList{"-display", ":1", "-name", "x", "-sync"} << Action::OpenWindow << none << "";
+    QTest::newRow("its value is no path") << QStringList{"-qwindowtitle", "t", "a", "b"} << Action::Refuse << none
+                                          << "not 2";
+    QTest::newRow("an unknown one after Qt's") << QStringList{"-style", "fusion", "-bogus"} << Action::Refuse << none
+                                               << "unknown option -bogus";
+    QTest::newRow("the help still wins") << QStringList{"--bogus", "--help"} << Action::ShowHelp << none << "";
+    QTest::newRow("after -- a path") << QStringList{"--", "-style"} << Action::OpenWindow << "-style" << "";
+  }
+  void ReadingBeforeQt() {
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, wanted);
+    QFETCH(QString, path);
+    QFETCH(QString, inError);
+    const CommandLine line = ReadCommandLine(arguments, true);
+    QCOMPARE(line.Wanted, wanted);
+    QCOMPARE(line.Path.value_or(QStringLiteral("(none)")), path);
+    if (line.Path) QCOMPARE(arguments.value(line.PathIndex), path);
+    QVERIFY2(inError.isEmpty() ? line.Error.isEmpty() : line.Error.contains(inError), qPrintable(line.Error));
+  }
+
   // The help names both cartridge endings the program takes and every option it reads, each of
   // which the reading takes for an option rather than a path.
   void HelpNamesWhatIsAccepted() {
@@ -154,6 +188,10 @@ class CommandLineTest : public QObject {
                                                   << "tandra " TANDRA_VERSION "\n" << "";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << true << 2 << ""
                                     << "tandra: unknown option --bogus (see --help)\n";
+    QTest::newRow("unknown option, no display") << QStringList{"--bogus"} << false << 2 << ""
+                                                << "tandra: unknown option --bogus (see --help)\n";
+    QTest::newRow("two paths, no display") << QStringList{"-style", "fusion", "a", "b"} << false << 2 << ""
+                                           << "not 2 (see --help)\n";
     QTest::newRow("a replay without its cartridge") << QStringList{"--replay", "r.tandra-replay"} << true << 2 << ""
                                                     << "needs the cartridge it was made for: --replay FILE CARTRIDGE (see --help)\n";
     QTest::newRow("Qt's own option is taken, the rest refused") << QStringList{"-style", "fusion", "a", "b"} << true
@@ -179,6 +217,7 @@ class CommandLineTest : public QObject {
     const QString complaint = QString::fromLocal8Bit(program.readAllStandardError());
     QVERIFY2(output.isEmpty() ? shown.isEmpty() : shown.startsWith(output), qPrintable(shown));
     QVERIFY2(error.isEmpty() ? complaint.isEmpty() : complaint.endsWith(error), qPrintable(complaint));
+    if (status == 2) QVERIFY2(complaint.count(QLatin1Char('\n')) == 1, qPrintable(complaint));  // one line
   }
 
   // A program started with standard output closed answers --version into /dev/null, as with it

@@ -217,8 +217,8 @@ class DebuggerBrowseTest : public QObject {
     t.Boxes.YesNoAnswers = {false};
     edit();
     QCOMPARE(t.Boxes.Questions.size(), 1);
-    QVERIFY2(t.Boxes.Questions[0].startsWith(QStringLiteral("This drops the 149 recorded frames after this point")),
-             qPrintable(t.Boxes.Questions[0]));
+    QVERIFY2(t.Boxes.Questions[0].Text.startsWith(QStringLiteral("This drops the 149 recorded frames after this point")),
+             qPrintable(t.Boxes.Questions[0].Text));
     QVERIFY(SameMachine(t.State(), before));
     QCOMPARE(timeline.Calls().size(), calls);
     QCOMPARE(debugger->Status()->text(), QStringLiteral("Not written: the recorded future is kept"));

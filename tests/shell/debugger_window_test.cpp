@@ -288,7 +288,7 @@ class DebuggerWindowTest : public QObject {
     QTest::newRow("label") << "counter";
     QTest::newRow("hex with h") << "0C000h";
     QTest::newRow("hex with 0x") << "0xC000";
-    QTest::newRow("decimal") << "49152";
+    QTest::newRow("decimal after #") << "#49152";
   }
   void MemoryViewFollowsTheTypedAddress() {
     QFETCH(QString, typed);
@@ -427,9 +427,8 @@ class DebuggerWindowTest : public QObject {
     // A step from the recorded state says only where it stopped.
     QVERIFY(!debugger->Status()->text().contains(QStringLiteral("left the recording"), Qt::CaseInsensitive));
     int forward = 0;
-    while (forward < 20) {
+    while (forward < 20 && !t.Host().Debugger().Recorded.AtEnd()) {
       t.Key(Qt::Key_PageDown);
-      if (debugger->Status()->text() == QStringLiteral("Already at the newest point")) break;
       ++forward;
     }
     QCOMPARE(forward, reset ? 0 : 10);
@@ -439,7 +438,7 @@ class DebuggerWindowTest : public QObject {
   // A state loaded with the debugger open is shown in the views and becomes the timeline's newest
   // point: the recorded future after the point the machine stood at goes (the status line says
   // how much), a step back gives the state the machine stood in when the state was loaded, and a
-  // step forward comes back to the loaded state and no further.
+  // step forward comes back to the loaded state; from there on the game goes on live.
   void LoadedStateIsTheNewestPointOfTheHistory_data() {
     QTest::addColumn<int>("stepsBack");  // where the machine stands when the state is loaded
     QTest::newRow("loaded at the newest point") << 0;
@@ -475,9 +474,11 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(SameMachine(t.State(), steps[10 - stepsBack]));
     t.Key(Qt::Key_F7);
     QVERIFY(SameMachine(t.State(), steps[4]));
+    QVERIFY(t.Host().Debugger().Recorded.AtEnd());
     t.Key(Qt::Key_F7);
-    QCOMPARE(debugger->Status()->text(), QStringLiteral("Already at the newest point"));
-    QVERIFY(SameMachine(t.State(), steps[4]));
+    QVERIFY(SameMachine(t.State(), steps[5]));
+    QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Stopped at ")),
+             qPrintable(debugger->Status()->text()));
   }
 
   // Frame Back ten times, then one Step Into: whatever comes after it, Step Forward, Frame
@@ -508,9 +509,8 @@ class DebuggerWindowTest : public QObject {
     QVERIFY2(!debugger->Status()->text().contains(QStringLiteral("left the recording"), Qt::CaseInsensitive),
              qPrintable(debugger->Status()->text()));
     int forward = 0;
-    while (forward < 20) {
+    while (forward < 20 && !t.Host().Debugger().Recorded.AtEnd()) {
       t.Key(Qt::Key_PageDown);
-      if (debugger->Status()->text() == QStringLiteral("Already at the newest point")) break;
       ++forward;
     }
     QCOMPARE(forward, after == 2 ? 9 : 10);

@@ -236,7 +236,7 @@ class InputTest : public QObject {
     QVERIFY(c.speedLabel->isHidden());
     QTest::keyClick(&w, 'F');
     QVERIFY(c.speedLabel->isVisible());
-    QCOMPARE(c.speedLabel->text(), QString("0.00"));
+    QCOMPARE(c.speedLabel->text(), QString("0.00 fps"));
   }
 
   // B asks with the current address in decimal; decimal and 0x-hex are taken, anything else
@@ -312,15 +312,15 @@ class InputTest : public QObject {
   void SpeedCaption_data() {
     QTest::addColumn<std::vector<double>>("ticks");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("1000 ms") << SixtyTicks(16, 1000) << "60";
-    QTest::newRow("1001 ms") << SixtyTicks(16, 1001) << "59.94";
-    QTest::newRow("2000 ms") << SixtyTicks(32, 2000) << "30";
-    QTest::newRow("500 ms") << SixtyTicks(8, 500) << "120";
-    QTest::newRow("1001.6 ms") << SixtyTicks(16, 1001.6) << "59.9";
-    QTest::newRow("1016.05 ms") << SixtyTicks(16, 1016.05) << "59.05";
-    QTest::newRow("sub-millisecond frames") << SixtyTicks(0.015625, 1.0) << "60000";
+    QTest::newRow("1000 ms") << SixtyTicks(16, 1000) << "60 fps";
+    QTest::newRow("1001 ms") << SixtyTicks(16, 1001) << "59.94 fps";
+    QTest::newRow("2000 ms") << SixtyTicks(32, 2000) << "30 fps";
+    QTest::newRow("500 ms") << SixtyTicks(8, 500) << "120 fps";
+    QTest::newRow("1001.6 ms") << SixtyTicks(16, 1001.6) << "59.9 fps";
+    QTest::newRow("1016.05 ms") << SixtyTicks(16, 1016.05) << "59.05 fps";
+    QTest::newRow("sub-millisecond frames") << SixtyTicks(0.015625, 1.0) << "60000 fps";
     // 2^-20 ms in all: 6 000 000 * 2^20 hundredths, far beyond 32 bits.
-    QTest::newRow("a microsecond in all") << SixtyTicks(0, 1.0 / 1048576) << "62914560000";
+    QTest::newRow("a microsecond in all") << SixtyTicks(0, 1.0 / 1048576) << "62914560000 fps";
   }
 
   // The 60th tick writes the figure, also into the hidden label; ticks 1 to 59 leave it.
@@ -331,7 +331,7 @@ class InputTest : public QObject {
     MainWindow& w = *t.Window;
     const Controls c(w);
     RunTicks(w, std::vector<double>(ticks.begin(), ticks.end() - 1));
-    QCOMPARE(c.speedLabel->text(), QString("0.00"));
+    QCOMPARE(c.speedLabel->text(), QString("0.00 fps"));
     RunTicks(w, {ticks.back()});
     QCOMPARE(c.speedLabel->text(), caption);
     QVERIFY(c.speedLabel->isHidden());
@@ -371,12 +371,12 @@ class InputTest : public QObject {
     if (figure.size() <= 4) QCOMPARE(place.width(), 51);  // short figures as the layout sets them
   }
 
-  // The widest text a figure can have, eleven digits and two decimals, also fits.
+  // The widest text a figure can have, eleven digits and two decimals and the unit, also fits.
   void WidestSpeedFigureFits() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
     const Controls c(w);
-    emit w.FrameTimer().SpeedCaptionChanged(QStringLiteral("59999999999.99"));
+    emit w.FrameTimer().SpeedCaptionChanged(QStringLiteral("59999999999.99 fps"));
     const QLabel& label = *c.speedLabel;
     const QRect inked =
         QFontMetrics(label.font()).boundingRect(label.contentsRect(), int(label.alignment()), label.text());
@@ -392,9 +392,9 @@ class InputTest : public QObject {
     const Controls c(w);
     RunTicks(w, SixtyTicks(16, 1000));
     RunTicks(w, std::vector<double>(60, 0.0));
-    QCOMPARE(c.speedLabel->text(), QString("60"));
+    QCOMPARE(c.speedLabel->text(), QString("60 fps"));
     RunTicks(w, SixtyTicks(32, 2000));
-    QCOMPARE(c.speedLabel->text(), QString("30"));
+    QCOMPARE(c.speedLabel->text(), QString("30 fps"));
   }
 };
 

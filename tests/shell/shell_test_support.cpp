@@ -32,9 +32,9 @@ void ScriptedDialogs::ShowMessage(const QString& title, const QString& text) {
   --OpenMessages;
 }
 
-bool ScriptedDialogs::AskYesNo(const QString&, const QString& text) {
-  Questions << text;
-  if (YesNoAnswers.empty()) return false;
+bool ScriptedDialogs::AskYesNo(const QString& title, const QString& question, bool) {
+  Questions.push_back({title, question});
+  if (YesNoAnswers.empty()) return true;
   const bool yes = YesNoAnswers.front();
   YesNoAnswers.pop_front();
   return yes;

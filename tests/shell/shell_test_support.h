@@ -48,16 +48,17 @@ struct AskedText {
 class ScriptedDialogs final : public Dialogs {
  public:
   void ShowMessage(const QString& title, const QString& text) override;
+  // Records the question and answers from YesNoAnswers; Yes when it runs dry, as the box's
+  // default button.
+  bool AskYesNo(const QString& title, const QString& question, bool yesByDefault = true) override;
   std::optional<QString> AskText(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
-  // Answers from YesNoAnswers (No when it runs dry), recording each question.
-  bool AskYesNo(const QString& title, const QString& text) override;
-  QStringList Questions;
-  std::deque<bool> YesNoAnswers;
   // Answers from Chosen (cancel when it runs dry), recording the folder each dialog showed.
   std::optional<QByteArray> ChooseCartridge(const QString& folder) override;
 
   std::vector<ShownMessage> Messages;
+  std::vector<ShownMessage> Questions;
+  std::deque<bool> YesNoAnswers;
   std::vector<AskedText> Asked;
   std::deque<std::optional<QString>> Answers;
   QStringList ChoiceFolders;

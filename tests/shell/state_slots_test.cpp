@@ -142,8 +142,8 @@ class StateSlotsTest : public QObject {
     QTest::addColumn<QString>("when");  // "playing", "list shown", "power off"
     QTest::addColumn<QString>("note");
     QTest::newRow("F1, slot 1 empty") << int(Qt::NoModifier) << "playing" << "Slot 1 is empty";
-    QTest::newRow("Ctrl+F1") << int(Qt::ControlModifier) << "playing" << "0.00";
-    QTest::newRow("Ctrl+Shift+F1") << int(Qt::ControlModifier | Qt::ShiftModifier) << "playing" << "0.00";
+    QTest::newRow("Ctrl+F1") << int(Qt::ControlModifier) << "playing" << "0.00 fps";
+    QTest::newRow("Ctrl+Shift+F1") << int(Qt::ControlModifier | Qt::ShiftModifier) << "playing" << "0.00 fps";
     QTest::newRow("Shift+F1, list shown") << int(Qt::ShiftModifier) << "list shown" << "No game";
     QTest::newRow("Shift+F1, power off") << int(Qt::ShiftModifier) << "power off" << "No game";
     QTest::newRow("F1, power off") << int(Qt::NoModifier) << "power off" << "No game";

@@ -83,7 +83,7 @@ class VideoMemoryTest : public QObject {
       QCOMPARE(shot.pixel(at), p.colour == Transparent ? seeThrough : p.colour);
     }
     const QString row = sheet.Text().split(QLatin1Char('\n'))[6];
-    QVERIFY2(row.startsWith(QStringLiteral(" 5   30   40   01")), qPrintable(row));
+    QVERIFY2(row.startsWith(QStringLiteral("05  1E  28   01")), qPrintable(row));  // in hex: X 30, Y 40
     QCOMPARE(row.contains(QStringLiteral("x-flip")), (attributes & 0x20) != 0);
     QCOMPARE(row.contains(QStringLiteral("OBP1")), (attributes & 0x10) != 0);
   }

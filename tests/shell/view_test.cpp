@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
+#include <cmath>
 #include <QTest>
 
 #include "core/machine.h"
@@ -175,8 +176,8 @@ class ViewTest : public QObject {
     }
   }
 
-  // F11 fills the screen with the skin scaled to fit, centred on black, and brings the window
-  // back at its zoom; the controls keep to the skin.
+  // F11 fills the screen with the skin scaled by the largest whole factor that fits, centred on
+  // black, and brings the window back at its zoom; the controls keep to the skin.
   void FullScreenFitsTheSkin() {
     WindowUnderTest t;
     MainWindow& w = *t.Window;
@@ -186,7 +187,7 @@ class ViewTest : public QObject {
     QTRY_VERIFY(w.FullScreen());
     const QSize screen = w.screen()->geometry().size();
     QTRY_COMPARE(w.size(), screen);
-    const qreal scale = std::min(screen.width() / 230.0, screen.height() / 364.0);
+    const qreal scale = std::floor(std::min(screen.width() / 230.0, screen.height() / 364.0));
     QVERIFY(qAbs(w.LayoutScale() - scale) < 1e-9);
     QVERIFY(w.mask().isEmpty());
     // The visible skin is centred.
@@ -263,7 +264,7 @@ class ViewTest : public QObject {
   // not grow exactly with it.
   void NotesDrawnWholeAtEveryZoom() {
     const QStringList texts{"Slot 2 is empty", "Slot 6 is empty", "Opened the replay", "Not loaded", "Oldest point",
-                            "Saved slot 7", "No game", "0.00", "12240.46", "59999999999.99"};
+                            "Saved slot 7", "No game", "0.00 fps", "12240.46 fps", "59999999999.99 fps", "4x"};
     constexpr int FullScreenLayout = MainWindow::LargestZoom + 1;
     for (int layout = MainWindow::SmallestZoom; layout <= FullScreenLayout; ++layout) {
       WindowUnderTest t;
@@ -309,10 +310,12 @@ class ViewTest : public QObject {
     }
   }
 
-  // In fast forward each firing of the timer runs frames back to back for a slice of time, and
-  // stops early when a frame stops the timer (a breakpoint); outside it, one frame a firing.
+  // In unlimited fast forward each firing of the timer runs frames back to back for a slice of
+  // time, and stops early when a frame stops the timer (a breakpoint); outside it, one frame a
+  // firing.
   void FastForwardRunsFramesInSlices() {
     FramePacer pacer;
+    pacer.SetFastForwardSpeed(FramePacer::Unlimited);
     double now = 0;
     int frames = 0;
     int stopAt = -1;
@@ -352,7 +355,7 @@ class ViewTest : public QObject {
     for (int firing = 0; firing < 4; ++firing) pacer.TimerFired();
     QCOMPARE(frames, 64);
     QCOMPARE(captions.size(), 1);
-    QCOMPARE(captions.front().front().toString(), QString("1000"));
+    QCOMPARE(captions.front().front().toString(), QString("1000 fps"));
   }
 
   // Tab held runs the game fast and shows the figure; letting it go, losing the focus or a modal
@@ -489,7 +492,7 @@ class ViewTest : public QObject {
 
     // The note gives way to the figure again.
     QTRY_VERIFY_WITH_TIMEOUT(c.speedLabel->isHidden(), MainWindow::NoteMilliseconds * 2);
-    QCOMPARE(c.speedLabel->text(), QString("0.00"));
+    QCOMPARE(c.speedLabel->text(), QString("0.00 fps"));
 
     w.SetScreenshotFolder(QDir(pictures.path()).filePath("missing/deeper"));
     QTest::keyClick(&w, Qt::Key_F12);

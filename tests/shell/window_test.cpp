@@ -184,7 +184,7 @@ class WindowTest : public QObject {
     for (const QRect& area : hotAreas) QVERIFY(!area.intersects(speed));
     QVERIFY(speed.top() > shape("selectPill").bottom());
     QCOMPARE(c.listCaption->text(), QString("Select Cartridge:"));
-    QCOMPARE(c.speedLabel->text(), QString("0.00"));
+    QCOMPARE(c.speedLabel->text(), QString("0.00 fps"));
   }
 
   // The game entries in order, then the view's, the state slots' and the replays'; the right
@@ -196,7 +196,8 @@ class WindowTest : public QObject {
     QStringList entries;
     for (QAction* action : c.gameMenu->actions()) entries << (action->isSeparator() ? "-" : action->text());
     QCOMPARE(entries, (QStringList{"&Select Game", "&Reset", "E&xit", "-", "&Open...", "Rec&ent", "-", "&Controls...",
-                                   "Reset Se&ttings", "&About", "-", "&Zoom", "&Full Screen\tF11", "-", "Sa&ve State",
+                                   "Reset Se&ttings", "&About", "-", "&Zoom", "&Full Screen\tF11", "Fast For&ward Speed", "-",
+                                   "Sa&ve State",
                                    "&Load State", "-", "Save Re&play...", "Open Repla&y..."}));
     QVERIFY(c.gameMenu->actions()[3]->isSeparator());
 

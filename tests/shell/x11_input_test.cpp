@@ -36,6 +36,7 @@
 #include "shell/emulator_host.h"
 #include "shell/hot_area.h"
 #include "shell/main_window.h"
+#include "shell/overlay_image.h"
 #include "shell/splash_box.h"
 #include "shell/start_up.h"
 #include "shell_test_support.h"
@@ -302,6 +303,76 @@ void RewindHeldAndReleased(MainWindow& w, const char* scenario) {
   Xdotool({"keyup", "BackSpace"});
 }
 
+// The menu and Open... from the keyboard through the X server: the Menu key and Shift+F10 open the
+// right-button menu, a window of its own that takes the keyboard, and Escape closes it; Ctrl+O
+// opens the file dialog, which Escape closes.
+void MenuFromTheKeyboard(MainWindow& w, const char* scenario) {
+  const Controls c(w);
+  Xdotool({"windowfocus", QString::number(w.winId())});
+  Check(WaitUntil([&] { return w.isActiveWindow(); }), scenario, "the main window has the focus");
+  for (const char* key : {"Menu", "shift+F10"}) {
+    Xdotool({"key", key});
+    Check(WaitUntil([&] { return c.gameMenu->isVisible(); }), scenario, key);
+    Xdotool({"key", "Escape"});
+    Check(WaitUntil([&] { return !c.gameMenu->isVisible() && w.isActiveWindow(); }), scenario,
+          "Escape closes the menu, the main window active again");
+  }
+  bool dialogSeen = false;
+  QTimer script;
+  QObject::connect(&script, &QTimer::timeout, [&] {
+    QFileDialog* dialog = OpenFileDialog();
+    if (!dialog) return;
+    script.stop();
+    dialogSeen = true;
+    Xdotool({"windowfocus", QString::number(dialog->winId())});
+    WaitUntil([&] { return dialog->isActiveWindow(); });
+    Xdotool({"key", "Escape"});
+  });
+  script.start(5);
+  Xdotool({"key", "ctrl+o"});
+  Check(WaitUntil([&] { return dialogSeen && QApplication::activeModalWidget() == nullptr; }), scenario,
+        "Ctrl+O opens the file dialog, and Escape closes it");
+}
+
+// With the power off a click on the power mark quits, so it asks first, in a box: No clicked, or
+// Escape, leaves the window as it was.
+void PowerMarkAsksBeforeQuitting(MainWindow& w, const char* scenario) {
+  const Controls c(w);
+  const QPoint mark = c.powerSwitch->mapToGlobal(c.powerSwitch->rect().center());
+  const QPoint bareSkin = w.mapToGlobal(QPoint(215, 120));
+  if (!c.powerLed->isHidden()) {
+    Xdotool(At(mark) + QStringList{"click", "1"});
+    Check(WaitUntil([&] { return c.powerLed->isHidden(); }), scenario, "a click with the power on switches it off");
+  }
+  for (const bool byKey : {false, true}) {
+    // A click elsewhere first, so that the next one on the mark is no double-click.
+    Xdotool(At(bareSkin) + QStringList{"click", "1"});
+    QString asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      QMessageBox* box = OpenMessageBox();
+      if (!box) return;
+      answer.stop();
+      asked = box->text();
+      QAbstractButton* no = box->button(QMessageBox::No);
+      if (byKey) {
+        Xdotool({"windowfocus", QString::number(box->winId())});
+        WaitUntil([&] { return box->isActiveWindow(); });
+        Xdotool({"key", "Escape"});
+      } else if (no) {
+        Xdotool(At(no->mapToGlobal(no->rect().center())) + QStringList{"click", "1"});
+      }
+    });
+    answer.start(5);
+    Xdotool(At(mark) + QStringList{"click", "1"});
+    Check(WaitUntil([&] { return !asked.isEmpty() && QApplication::activeModalWidget() == nullptr; }), scenario,
+          byKey ? "a click with the power off asks, and Escape answers"
+                : "a click with the power off asks, and No answers");
+    Check(asked == QStringLiteral("Quit Tandra?"), scenario, "the box asks \"Quit Tandra?\"");
+    Check(w.isVisible() && c.powerLed->isHidden(), scenario, "the window stays, the power off");
+  }
+}
+
 int Skip(const std::string& reason) {
   std::printf("SKIPPED: %s\n", reason.c_str());
   return SkipCode;
@@ -337,6 +408,8 @@ int RunX11InputTest(int argc, char* argv[]) {
   FocusMovesAway(w, "focus moved away");
   RefusedReplay(w, QDir(scratch.path()), "a refused replay");
   RewindHeldAndReleased(w, "Backspace held and released");
+  MenuFromTheKeyboard(w, "the menu from the keyboard");
+  PowerMarkAsksBeforeQuitting(w, "the power mark asks before it quits");
   return Failures == 0 ? 0 : 1;
 }
 
