@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   sdcc
   clang libclang-rt-14-dev
+  fonts-dejavu-core fonts-noto-core fonts-noto-mono fonts-urw-base35  # the window tests' font sets
   xvfb xdotool
   dpkg-dev desktop-file-utils appstream shared-mime-info mandoc lintian
 )

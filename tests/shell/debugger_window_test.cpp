@@ -60,7 +60,7 @@ QColor Highlight(DisassemblyView* listing, int row) {
 void StartRunToUnreachedLine(Running& t, DebuggerWindow* debugger) {
   DisassemblyView* listing = debugger->Listing();
   listing->GoTo(0x10B);
-  QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(listing->RowOf(0x10B)).center());
+  QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(RowShownWhole(*listing, 0x10B)).center());
   QCOMPARE(listing->Selected(), 0x10B);
   t.Key(Qt::Key_F4);
   for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
@@ -200,10 +200,10 @@ class DebuggerWindowTest : public QObject {
     DebuggerWindow* debugger = t.OpenDebugger();
     QVERIFY(debugger);
     DisassemblyView* listing = debugger->Listing();
-    // The listing shows a few lines before PC; four lines down it starts at PC and shows Bump.
+    // The listing shows a few lines before PC; four lines down it starts at PC.
     listing->ScrollLines(4);
     QCOMPARE(listing->Top(), 0x100);
-    const int row = listing->RowOf(0x110);
+    const int row = RowShownWhole(*listing, 0x110);
     QVERIFY(row >= 0);
     QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(row).center());
     QCOMPARE(debug::BreakpointAddresses(t.Host().Debugger().Stops), std::vector<int32_t>{0x110});
@@ -220,7 +220,7 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(t.Boxes.Messages.empty());
 
     // A second click clears it.
-    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(listing->RowOf(0x110)).center());
+    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(RowShownWhole(*listing, 0x110)).center());
     QVERIFY(debug::BreakpointAddresses(t.Host().Debugger().Stops).empty());
   }
 
@@ -229,7 +229,7 @@ class DebuggerWindowTest : public QObject {
     DebuggerWindow* debugger = t.OpenDebugger();
     QVERIFY(debugger);
     DisassemblyView* listing = debugger->Listing();
-    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(listing->RowOf(0x109)).center());
+    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(RowShownWhole(*listing, 0x109)).center());
     QCOMPARE(listing->Selected(), 0x109);
     t.Key(Qt::Key_F4);
     QCOMPARE(t.State().PC, 0x109);
@@ -352,7 +352,8 @@ class DebuggerWindowTest : public QObject {
     const int bumps = t.State().B;
     QVERIFY(bumps > 2);
     DisassemblyView* listing = debugger->Listing();
-    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(listing->RowOf(0x110)).center());
+    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(RowShownWhole(*listing, 0x110)).center());
+    QCOMPARE(debug::BreakpointAddresses(t.Host().Debugger().Stops), std::vector<int32_t>{0x110});
     for (int back = 1; back <= 2; ++back) {
       t.Key(Qt::Key_F5, Qt::ShiftModifier);
       QCOMPARE(t.State().PC, 0x110);
