@@ -29,12 +29,13 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
       observe(static_cast<const Machine&>(m));
     }
     ExecuteInstruction(m);
-    return {FrameStop::Stepped, m.PC, false};
+    return {FrameStop::Stepped, m.PC, false, 1};
   }
 
   // Only the breakpoint key changes the address, and never during a frame.
   const int32_t breakAddress = m.BreakAddress;
   bool observerStopped = false;
+  int32_t ran = 0;
   for (int lines = 0; lines < MaxLinesPerCall; ++lines) {
     WriteMem(m, AddrSTAT, ReadMem(m, AddrSTAT) & 0xFC);
     // Every instruction is followed by the breakpoint test.
@@ -49,6 +50,7 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
         observe(static_cast<const Machine&>(m));
       }
       ExecuteInstruction(m);
+      ++ran;
       if (m.PC == breakAddress) {
         broke = true;
         break;
@@ -62,7 +64,7 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
   // A frame that ends with PC on the breakpoint (a V-blank entry landing there) stops there too.
   FrameStop stop = m.PC == m.BreakAddress ? FrameStop::Breakpoint : FrameStop::FrameEnded;
   if (observerStopped) stop = FrameStop::Debugger;
-  return {stop, m.PC, LcdIsOn(m)};
+  return {stop, m.PC, LcdIsOn(m), ran};
 }
 
 }  // namespace tandra
