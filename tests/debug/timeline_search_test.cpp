@@ -246,7 +246,7 @@ TEST(SearchBackInSlices, FindsWhatTheWholeSearchFinds) {
       SCOPED_TRACE(k.what);
       TimelineLimits limits;
       limits.KeyframeFrames = layout.keyframeFrames;
-      limits.MinKeyframeGap = std::chrono::microseconds{0};
+      limits.KeyframeWork = 0;
       const Session session{tandra::testing::ScrollingMachine, layout.frames, k.breakAddressFrom4To6};
       Debugger debugger;
       debugger.Recorded = Timeline(limits);
@@ -324,7 +324,7 @@ TEST(SearchBackInSlices, FindsWhatTheWholeSearchFinds) {
 TEST(SearchBackInSlices, IsGivenUpWhenTheRecordingMovesOn) {
   TimelineLimits limits;
   limits.KeyframeFrames = 2;
-  limits.MinKeyframeGap = std::chrono::microseconds{0};
+  limits.KeyframeWork = 0;
   Debugger debugger;
   debugger.Recorded = Timeline(limits);
   debugger.Recording = true;
