@@ -17,7 +17,7 @@ void Timeline::Clear() {
   frames_ = 0;
   steps_ = 0;
   stepsSinceKeyframe_ = 0;
-  ran_ = 0;
+  work_ = 0;
   keyframes_.clear();
   firstWhole_ = 0;
   lastPackedValid_ = false;
@@ -73,7 +73,7 @@ void Timeline::EndRecordedStep(const Machine& m, int32_t instructions) {
   calls_.push_back({CallKind::Step, instructions, InputsOf(m)});
   endFields_ = m;
   ++steps_;
-  ran_ += static_cast<uint64_t>(instructions);
+  work_ += static_cast<uint64_t>(instructions);
   ++stepsSinceKeyframe_;
   TakeSnapshot(m, endState_);
   endStateValid_ = true;
@@ -192,21 +192,19 @@ void Timeline::DropAfterPosition(Machine& m) {
   }
   firstWhole_ = std::min(firstWhole_, keyframes_.size());
   std::erase_if(cache_, [&](const CachedStart& start) { return start.Call > point.Call; });
-  // The work since the last keyframe left is what the calls kept after it ran, a whole frame
-  // call taken at the most a frame can run: learned counts would make it depend on what was
-  // looked at, and the calls alone decide where keyframes go.
+  // The work since the last keyframe left is that of the calls kept after it, a whole frame call
+  // taken at the most a frame runs: learned counts would make it depend on what was looked at,
+  // and the calls alone decide where keyframes go.
   stepsSinceKeyframe_ = 0;
   int32_t framesSinceKeyframe = 0;
-  ran_ = keyframes_.back().Ran;
+  work_ = keyframes_.back().Work;
   for (uint64_t call = keyframes_.back().Call; call < calls_.size(); ++call) {
     const CallKind kind = calls_.Kind(call);
     stepsSinceKeyframe_ += kind == CallKind::Step ? 1 : 0;
     framesSinceKeyframe += IsFrameCall(kind) ? 1 : 0;
-    if (kind == CallKind::Frame) {
-      ran_ += static_cast<uint64_t>(LinesPerFrame * InstructionsPerLine);
-    } else if (kind != CallKind::Change) {
-      ran_ += static_cast<uint64_t>(calls_.Instructions(call));
-    }
+    if (kind == CallKind::Frame) work_ += static_cast<uint64_t>(LinesPerFrame * InstructionsPerLine);
+    if (kind == CallKind::PartialFrame || kind == CallKind::Step) work_ += static_cast<uint64_t>(calls_.Instructions(call));
+    if (IsFrameCall(kind)) work_ += static_cast<uint64_t>(limits_.FrameCallWork);
   }
   framesUntilKeyframe_ = std::max(0, limits_.KeyframeFrames - framesSinceKeyframe);
 
@@ -242,7 +240,7 @@ void Timeline::TakeKeyframe(const Machine& m, bool kept, bool forSteps) {
   Keyframe& keyframe = keyframes_.back();
   keyframe.Kept = keyframe.Kept || kept;
   keyframe.ForSteps = keyframe.ForSteps || forSteps;
-  keyframe.Ran = ran_;
+  keyframe.Work = work_;
   keyframe.Fields = m;
   CopyRam(m, *keyframe.Whole);
 }
@@ -260,7 +258,7 @@ void Timeline::AgeKeyframes() {
     if (frames_ - keyframe.Frame < limits_.RecentFrames) return;
     const Keyframe* older = firstWhole_ > 0 ? &keyframes_[firstWhole_ - 1] : nullptr;
     const bool spaced = !older || (keyframe.Frame >= older->Frame + static_cast<uint64_t>(limits_.OldKeyframeFrames) &&
-                                   keyframe.Ran - older->Ran >= limits_.OldKeyframeWork);
+                                   keyframe.Work - older->Work >= limits_.OldKeyframeWork);
     if (keyframe.Kept || keyframe.ForSteps || spaced) {
       Pack(keyframe);
       ++firstWhole_;

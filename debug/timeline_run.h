@@ -58,7 +58,7 @@ inline void Timeline::BeginRecordedCall(const Machine& m, bool singleStep) {
     return;
   }
   if (framesUntilKeyframe_ > 0) --framesUntilKeyframe_;
-  if (framesUntilKeyframe_ == 0 && ran_ - keyframes_.back().Ran >= limits_.KeyframeWork) TakeKeyframe(m, false, false);
+  if (framesUntilKeyframe_ == 0 && work_ - keyframes_.back().Work >= limits_.KeyframeWork) TakeKeyframe(m, false, false);
 }
 
 inline void Timeline::EndRecordedCall(const Machine& m, CallKind what, int32_t instructions, int32_t ran) {
@@ -69,7 +69,7 @@ inline void Timeline::EndRecordedCall(const Machine& m, CallKind what, int32_t i
   calls_.push_back({what, instructions, InputsOf(m)});
   endFields_ = m;
   ++frames_;
-  ran_ += static_cast<uint64_t>(ran);
+  work_ += static_cast<uint64_t>(ran) + static_cast<uint64_t>(limits_.FrameCallWork);
   endStateValid_ = false;
   if (firstWhole_ < keyframes_.size() && frames_ - keyframes_[firstWhole_].Frame >= limits_.RecentFrames) AgeKeyframes();
 }

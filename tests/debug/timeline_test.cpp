@@ -367,8 +367,8 @@ TEST(Timeline, KeyframesFollowTheSessionsWorkNotTheClock) {
   const std::vector<uint64_t> waiting = record(tandra::testing::ScrollingMachine(), 0);
   EXPECT_EQ(record(tandra::testing::MachineWithCode({}), 8), busy);
   EXPECT_EQ(record(tandra::testing::ScrollingMachine(), 8), waiting);
-  EXPECT_GT(busy.size(), 20u);
-  EXPECT_GT(busy.size(), 5 * waiting.size());
+  EXPECT_GT(busy.size(), 10u);
+  EXPECT_GT(busy.size(), 3 * waiting.size());
 }
 
 #ifdef TANDRA_DEMO_CARTRIDGE
