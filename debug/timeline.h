@@ -79,7 +79,7 @@ struct TimelineLimits {
   // Older ones are thinned to one every OldKeyframeFrames frame calls and OldKeyframeWork of
   // work, and packed.
   int32_t OldKeyframeFrames = 300;
-  uint64_t OldKeyframeWork = 10'000'000;
+  uint64_t OldKeyframeWork = 5'000'000;
   int32_t PackedPerBase = 16;       // a packed keyframe packed against zeros, then this many XOR chains
   size_t CachedStarts = 8;          // states at call starts kept from the last rebuilds
 };
