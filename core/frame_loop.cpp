@@ -46,7 +46,7 @@ namespace tandra {
 TANDRA_INLINE_EVERYTHING FrameResult RunCpu(Machine& m, bool SingleStep) {
   if (SingleStep) {
     ExecuteInstruction(m);
-    return {FrameStop::Stepped, m.PC, false, 1};
+    return {FrameStop::Stepped, m.PC, false};
   }
 
 #define TANDRA_LABEL_ADDRESS(opcode) &&Opcode##opcode,
@@ -59,10 +59,9 @@ TANDRA_INLINE_EVERYTHING FrameResult RunCpu(Machine& m, bool SingleStep) {
   // Only the breakpoint key changes the address, and never during a frame. One that PC can never
   // hold becomes -1, which no PC, marked or not (see LandedOnItself), equals.
   const int32_t breakAddress = (m.BreakAddress & ~0xFFFF) == 0 ? m.BreakAddress : -1;
-  int lines = 0;  // lines ended
+  int lines = 0;
   int left;  // instructions the line still has room for
-  int32_t skipped = 0;  // counted as run without being run
-  int32_t brokenLine = 0;  // instructions run in a line the breakpoint ended
+  int32_t waited = 0;
   // PC lives in pc during a line and goes back to m.PC at the line end, at a breakpoint, and
   // wherever an instruction may read it (StepInstruction stores it for those).
   int32_t pc, next;
@@ -134,28 +133,23 @@ landed: {
   if (pc == breakAddress) goto broke;
   m.PC = pc;
   const int idle = IdleInstructions(m, onItself, left - 1, breakAddress);
-  skipped += idle;
+  waited += idle;
   left -= 1 + idle;
   if (left <= 0) goto lineEnd;
   TANDRA_DISPATCH();
 }
 
-// The instruction that reached the breakpoint ran, though the line's room was not counted down
-// for it.
 broke:
   m.PC = pc;
-  brokenLine = InstructionsPerLine - left + 1;
   goto done;
 
 lineEnd:
   m.PC = pc;
   EndLine(m);
-  ++lines;
-  if (ReadMem(m, AddrLY) != 0 && lines < MaxLinesPerCall) goto startLine;
+  if (ReadMem(m, AddrLY) != 0 && ++lines < MaxLinesPerCall) goto startLine;
 
 done:
-  return {m.PC == m.BreakAddress ? FrameStop::Breakpoint : FrameStop::FrameEnded, m.PC, LcdIsOn(m),
-          lines * InstructionsPerLine + brokenLine - skipped};
+  return {m.PC == m.BreakAddress ? FrameStop::Breakpoint : FrameStop::FrameEnded, m.PC, LcdIsOn(m), waited};
 #undef TANDRA_DISPATCH
 #undef TANDRA_DISPATCH_CB
 #undef TANDRA_LEAVE

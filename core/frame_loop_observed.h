@@ -29,13 +29,12 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
       observe(static_cast<const Machine&>(m));
     }
     ExecuteInstruction(m);
-    return {FrameStop::Stepped, m.PC, false, 1};
+    return {FrameStop::Stepped, m.PC, false};
   }
 
   // Only the breakpoint key changes the address, and never during a frame.
   const int32_t breakAddress = m.BreakAddress;
   bool observerStopped = false;
-  int32_t ran = 0;
   for (int lines = 0; lines < MaxLinesPerCall; ++lines) {
     WriteMem(m, AddrSTAT, ReadMem(m, AddrSTAT) & 0xFC);
     // Every instruction is followed by the breakpoint test.
@@ -50,7 +49,6 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
         observe(static_cast<const Machine&>(m));
       }
       ExecuteInstruction(m);
-      ++ran;
       if (m.PC == breakAddress) {
         broke = true;
         break;
@@ -64,7 +62,7 @@ FrameResult RunCpuObserved(Machine& m, bool SingleStep, Observer&& observe) {
   // A frame that ends with PC on the breakpoint (a V-blank entry landing there) stops there too.
   FrameStop stop = m.PC == m.BreakAddress ? FrameStop::Breakpoint : FrameStop::FrameEnded;
   if (observerStopped) stop = FrameStop::Debugger;
-  return {stop, m.PC, LcdIsOn(m), ran};
+  return {stop, m.PC, LcdIsOn(m)};
 }
 
 }  // namespace tandra

@@ -11,8 +11,8 @@
 // instruction k.
 //
 // Keyframes. One before a frame call once KeyframeFrames frame calls have passed since the last
-// and the calls since have done KeyframeWork of work (the instructions they ran one by one,
-// FrameResult::Ran, and FrameCallWork for each frame call), and one after StepsPerKeyframe single
+// and the calls since have done KeyframeWork of work (the instructions they ran one by one, and
+// FrameCallWork for each frame call), and one after StepsPerKeyframe single
 // steps without one; those of the last RecentFrames frame calls stay whole, older ones are
 // thinned to one every OldKeyframeFrames frame calls and OldKeyframeWork of work, and packed
 // (ram_packing.h) in a chain of XORs against the one before, a whole one every PackedPerBase. A
@@ -260,7 +260,8 @@ class Timeline {
   FrameResult Record(Machine& m, bool singleStep, Observer& observe);
   // The fast ways are in timeline_run.h, since they run at every frame.
   void BeginRecordedCall(const Machine& m, bool singleStep);
-  // ran: the instructions the call ran one by one (FrameResult::Ran).
+  // ran: the instructions the call ran one by one; on the plain loop, a whole frame's less those
+  // it counted as run at once (FrameResult::Waited), since it counts no others.
   void EndRecordedCall(const Machine& m, CallKind what, int32_t instructions, int32_t ran);
   void EndRecordedStep(const Machine& m, int32_t instructions);
   void NoticeChangesAtEnd(Machine& m);

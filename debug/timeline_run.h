@@ -2,6 +2,7 @@
 // The templates of Timeline that run the machine: recording a call at the end, and playing the
 // recording on from an earlier point. Reached through timeline.h.
 
+#include <algorithm>
 #include <type_traits>
 
 #include "debug/timeline.h"
@@ -93,7 +94,8 @@ FrameResult Timeline::Record(Machine& m, bool singleStep, Observer& observe) {
   if constexpr (!timeline_detail::Observes<Observer>) {
     // The plain frame loop, at its full speed; a frame call's count is learned when needed.
     const FrameResult result = RunCpu(m, singleStep);
-    EndRecordedCall(m, singleStep ? CallKind::Step : CallKind::Frame, singleStep ? 1 : -1, result.Ran);
+    const int32_t ran = singleStep ? 1 : std::max(0, LinesPerFrame * InstructionsPerLine - result.Waited);
+    EndRecordedCall(m, singleStep ? CallKind::Step : CallKind::Frame, singleStep ? 1 : -1, ran);
     return result;
   } else {
     int32_t count = 0;
