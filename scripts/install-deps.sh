@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libsdl2-dev  # gamepads, through SDL2's game controller API
   libfontconfig-dev  # the program starts fontconfig, Qt's font finder, on a thread at start-up
+  libssl-dev  # SHA-1 from libcrypto, with the processor's SHA instructions
   libgtest-dev libbenchmark-dev
   sdcc
   clang libclang-rt-14-dev
