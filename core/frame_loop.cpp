@@ -61,6 +61,7 @@ TANDRA_INLINE_EVERYTHING FrameResult RunCpu(Machine& m, bool SingleStep) {
   const int32_t breakAddress = (m.BreakAddress & ~0xFFFF) == 0 ? m.BreakAddress : -1;
   int lines = 0;
   int left;  // instructions the line still has room for
+  int32_t waited = 0;
   // PC lives in pc during a line and goes back to m.PC at the line end, at a breakpoint, and
   // wherever an instruction may read it (StepInstruction stores it for those).
   int32_t pc, next;
@@ -131,7 +132,9 @@ landed: {
   pc &= 0xFFFF;
   if (pc == breakAddress) goto broke;
   m.PC = pc;
-  left -= 1 + IdleInstructions(m, onItself, left - 1, breakAddress);
+  const int idle = IdleInstructions(m, onItself, left - 1, breakAddress);
+  waited += idle;
+  left -= 1 + idle;
   if (left <= 0) goto lineEnd;
   TANDRA_DISPATCH();
 }
@@ -146,7 +149,7 @@ lineEnd:
   if (ReadMem(m, AddrLY) != 0 && ++lines < MaxLinesPerCall) goto startLine;
 
 done:
-  return {m.PC == m.BreakAddress ? FrameStop::Breakpoint : FrameStop::FrameEnded, m.PC, LcdIsOn(m)};
+  return {m.PC == m.BreakAddress ? FrameStop::Breakpoint : FrameStop::FrameEnded, m.PC, LcdIsOn(m), waited};
 #undef TANDRA_DISPATCH
 #undef TANDRA_DISPATCH_CB
 #undef TANDRA_LEAVE

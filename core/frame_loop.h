@@ -28,6 +28,11 @@ struct FrameResult {
   // After a frame (ended or stopped at the breakpoint): the LCD is on, so the frame is to be
   // composed and shown. Always false after a single step, which shows nothing.
   bool LcdOn;
+  // The instructions the plain loop counted as run at once rather than running them one by one:
+  // the rest of a line spent waiting and the other stretches of core/fast_forward.h. What is left
+  // of the call's instructions is what it cost in the machine's own terms, the same on any host.
+  // 0 with an observer, which sees every instruction run.
+  int32_t Waited = 0;
 };
 
 // The LCD counts as on when LCDC is above 128 as a number; 0x80 itself is off.

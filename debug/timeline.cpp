@@ -17,6 +17,7 @@ void Timeline::Clear() {
   frames_ = 0;
   steps_ = 0;
   stepsSinceKeyframe_ = 0;
+  work_ = 0;
   keyframes_.clear();
   firstWhole_ = 0;
   lastPackedValid_ = false;
@@ -44,7 +45,6 @@ void Timeline::Start(const Machine& m) {
   romData_ = m.RomBanks.data();
   romEntries_ = m.RomBanks.size();
   TakeKeyframe(m, true, false);
-  lastKeyframeTime_ = std::chrono::steady_clock::now();
   endFields_ = m;
   files::CopyState(m, endState_);
   endStateValid_ = true;
@@ -68,19 +68,12 @@ void Timeline::EndSearch(BackSearch& search) {
 
 // --- Recording at the end ----------------------------------------------------------------------
 
-void Timeline::TakeKeyframeIfDue(const Machine& m) {
-  framesUntilKeyframeCheck_ = limits_.KeyframeFrames;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastKeyframeTime_ < limits_.MinKeyframeGap) return;
-  TakeKeyframe(m, false, false, now);
-  lastKeyframeTime_ = now;
-}
-
 void Timeline::EndRecordedStep(const Machine& m, int32_t instructions) {
   if (instructions == 0) return;  // stopped before it ran: nothing happened
   calls_.push_back({CallKind::Step, instructions, InputsOf(m)});
   endFields_ = m;
   ++steps_;
+  work_ += static_cast<uint64_t>(instructions);
   ++stepsSinceKeyframe_;
   files::CopyState(m, endState_);
   endStateValid_ = true;
@@ -199,13 +192,21 @@ void Timeline::DropAfterPosition(Machine& m) {
   }
   firstWhole_ = std::min(firstWhole_, keyframes_.size());
   std::erase_if(cache_, [&](const CachedStart& start) { return start.Call > point.Call; });
+  // The work since the last keyframe left is that of the calls kept after it, a whole frame call
+  // taken at the most a frame runs: learned counts would make it depend on what was looked at,
+  // and the calls alone decide where keyframes go.
   stepsSinceKeyframe_ = 0;
   int32_t framesSinceKeyframe = 0;
+  work_ = keyframes_.back().Work;
   for (uint64_t call = keyframes_.back().Call; call < calls_.size(); ++call) {
-    stepsSinceKeyframe_ += calls_.Kind(call) == CallKind::Step ? 1 : 0;
-    framesSinceKeyframe += IsFrameCall(call) ? 1 : 0;
+    const CallKind kind = calls_.Kind(call);
+    stepsSinceKeyframe_ += kind == CallKind::Step ? 1 : 0;
+    framesSinceKeyframe += IsFrameCall(kind) ? 1 : 0;
+    if (kind == CallKind::Frame) work_ += static_cast<uint64_t>(LinesPerFrame * InstructionsPerLine);
+    if (kind == CallKind::PartialFrame || kind == CallKind::Step) work_ += static_cast<uint64_t>(calls_.Instructions(call));
+    if (IsFrameCall(kind)) work_ += static_cast<uint64_t>(limits_.FrameCallWork);
   }
-  framesUntilKeyframeCheck_ = limits_.KeyframeFrames - framesSinceKeyframe;
+  framesUntilKeyframe_ = std::max(0, limits_.KeyframeFrames - framesSinceKeyframe);
 
   // The point is the end now; the machine stood there, as the timeline placed it.
   atEnd_ = true;
@@ -219,9 +220,9 @@ void Timeline::DropAfterPosition(Machine& m) {
 
 // --- Keyframes -----------------------------------------------------------------------------------
 
-void Timeline::TakeKeyframe(const Machine& m, bool kept, bool forSteps, std::chrono::steady_clock::time_point taken) {
+void Timeline::TakeKeyframe(const Machine& m, bool kept, bool forSteps) {
   stepsSinceKeyframe_ = 0;
-  framesUntilKeyframeCheck_ = limits_.KeyframeFrames;
+  framesUntilKeyframe_ = limits_.KeyframeFrames;
   const uint64_t call = calls_.size();
   if (keyframes_.empty() || keyframes_.back().Call != call || !keyframes_.back().Whole) {
     Keyframe keyframe;
@@ -239,9 +240,16 @@ void Timeline::TakeKeyframe(const Machine& m, bool kept, bool forSteps, std::chr
   Keyframe& keyframe = keyframes_.back();
   keyframe.Kept = keyframe.Kept || kept;
   keyframe.ForSteps = keyframe.ForSteps || forSteps;
-  keyframe.Taken = taken;
+  keyframe.Work = work_;
   keyframe.Fields = m;
   CopyRam(m, *keyframe.Whole);
+}
+
+std::vector<uint64_t> Timeline::KeyframeCalls() const {
+  std::vector<uint64_t> calls;
+  calls.reserve(keyframes_.size());
+  for (const Keyframe& keyframe : keyframes_) calls.push_back(keyframe.Call);
+  return calls;
 }
 
 void Timeline::AgeKeyframes() {
@@ -250,7 +258,7 @@ void Timeline::AgeKeyframes() {
     if (frames_ - keyframe.Frame < limits_.RecentFrames) return;
     const Keyframe* older = firstWhole_ > 0 ? &keyframes_[firstWhole_ - 1] : nullptr;
     const bool spaced = !older || (keyframe.Frame >= older->Frame + static_cast<uint64_t>(limits_.OldKeyframeFrames) &&
-                                   keyframe.Taken - older->Taken >= limits_.OldKeyframeGap);
+                                   keyframe.Work - older->Work >= limits_.OldKeyframeWork);
     if (keyframe.Kept || keyframe.ForSteps || spaced) {
       Pack(keyframe);
       ++firstWhole_;

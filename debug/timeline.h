@@ -10,13 +10,16 @@
 // calls from there again on the plain frame loop, and running call j on the observed loop up to
 // instruction k.
 //
-// Keyframes. One before a frame call every KeyframeFrames frame calls, once MinKeyframeGap has
-// passed since the last (and one after StepsPerKeyframe single steps without one); those of the
-// last RecentFrames frame calls stay whole, older ones are thinned to one every
-// OldKeyframeFrames frame calls and OldKeyframeGap of time, and packed (ram_packing.h) in a chain
-// of XORs against the one before, a whole one every PackedPerBase. A rebuild so runs at most the
-// frames between two keyframes again, however fast or slow the game's frames are. The timeline's
-// start and every outside change keep theirs for good: nothing else can give those states back.
+// Keyframes. One before a frame call once KeyframeFrames frame calls have passed since the last
+// and the calls since have done KeyframeWork of work (the instructions they ran one by one, and
+// FrameCallWork for each frame call), and one after StepsPerKeyframe single
+// steps without one; those of the last RecentFrames frame calls stay whole, older ones are
+// thinned to one every OldKeyframeFrames frame calls and OldKeyframeWork of work, and packed
+// (ram_packing.h) in a chain of XORs against the one before, a whole one every PackedPerBase. A
+// rebuild so runs at most the work between two keyframes again, however much of their frames
+// the games spend waiting. The spacing counts the machine's work and never the host's clock: a
+// session gives the same keyframes on any machine under any load. The timeline's start and every
+// outside change keep theirs for good: nothing else can give those states back.
 // Frames are recorded on the plain loop, which does not count instructions: a whole frame call's
 // count is learned when a move, a search or a query first needs it, by running that call once
 // more on the observed loop.
@@ -60,18 +63,23 @@
 namespace tandra::debug {
 
 struct TimelineLimits {
-  // A keyframe at most every KeyframeFrames frame calls, and only once MinKeyframeGap has passed
-  // since the last: a keyframe costs a few microseconds, so frames that run in a microsecond or
-  // two get one every few hundred, where it stays a small part of their time, and a rebuild
-  // runs about a millisecond of them again at most.
+  // A call's work, counted in instructions: those it ran one by one, and for a frame call
+  // FrameCallWork more for the rest of it (its 155 line ends, the waits the plain loop skips),
+  // which takes a game that waits out its frames about as long as that many instructions.
+  int32_t FrameCallWork = 2000;
+  // A keyframe at most every KeyframeFrames frame calls, and only once the calls since the last
+  // have done KeyframeWork of work: about a millisecond of frames on the plain loop. A keyframe
+  // costs a few microseconds, so a game that waits out its frames gets one every few hundred
+  // frame calls, where it stays a small part of their time, a busy one every hundred or so, and
+  // a rebuild runs about a millisecond of frames again at most.
   int32_t KeyframeFrames = 30;
-  std::chrono::microseconds MinKeyframeGap{1000};
+  uint64_t KeyframeWork = 1'000'000;
   int32_t StepsPerKeyframe = 4096;  // and one after this many single steps without one
   uint64_t RecentFrames = 1800;     // the keyframes of the last minute of play all stay whole
-  // Older ones are thinned to one every OldKeyframeFrames frame calls and OldKeyframeGap of
-  // time, and packed.
+  // Older ones are thinned to one every OldKeyframeFrames frame calls and OldKeyframeWork of
+  // work, and packed.
   int32_t OldKeyframeFrames = 300;
-  std::chrono::microseconds OldKeyframeGap{10000};
+  uint64_t OldKeyframeWork = 5'000'000;
   int32_t PackedPerBase = 16;       // a packed keyframe packed against zeros, then this many XOR chains
   size_t CachedStarts = 8;          // states at call starts kept from the last rebuilds
 };
@@ -192,6 +200,8 @@ class Timeline {
   uint64_t FrameCallsKept() const { return frames_; }
   size_t StepCallsKept() const { return steps_; }
   size_t KeyframesKept() const { return keyframes_.size(); }
+  // The calls the keyframes stand before, oldest first.
+  std::vector<uint64_t> KeyframeCalls() const;
   // Everything the timeline holds on to, in bytes.
   size_t MemoryBytes() const;
   // Instructions of the recorded future the last call or change dropped; 0 when none was.
@@ -215,7 +225,7 @@ class Timeline {
     bool Kept = false;   // the start's or an outside change's: never thinned
     bool ForSteps = false;  // taken after a long run of single steps: not thinned either
     bool Base = false;   // packed against zeros rather than the packed keyframe before
-    std::chrono::steady_clock::time_point Taken;
+    uint64_t Work = 0;   // the work of the calls before it (see TimelineLimits)
     MachineFields Fields;
     std::unique_ptr<RamImage> Whole;  // while recent
     std::vector<uint8_t> Packed;      // once old
@@ -247,8 +257,9 @@ class Timeline {
   FrameResult Record(Machine& m, bool singleStep, Observer& observe);
   // The fast ways are in timeline_run.h, since they run at every frame.
   void BeginRecordedCall(const Machine& m, bool singleStep);
-  void TakeKeyframeIfDue(const Machine& m);
-  void EndRecordedCall(const Machine& m, CallKind what, int32_t instructions);
+  // ran: the instructions the call ran one by one; on the plain loop, a whole frame's less those
+  // it counted as run at once (FrameResult::Waited), since it counts no others.
+  void EndRecordedCall(const Machine& m, CallKind what, int32_t instructions, int32_t ran);
   void EndRecordedStep(const Machine& m, int32_t instructions);
   void NoticeChangesAtEnd(Machine& m);
   void NoticeChangesAtEnd(Machine& m, bool fieldsChanged);
@@ -272,8 +283,7 @@ class Timeline {
   FrameResult DivergeAndRecord(Machine& m, bool singleStep, Observer& observe, const CallInputs& user);
 
   // Keyframes.
-  void TakeKeyframe(const Machine& m, bool kept, bool forSteps,
-                    std::chrono::steady_clock::time_point taken = std::chrono::steady_clock::now());
+  void TakeKeyframe(const Machine& m, bool kept, bool forSteps);
   void AgeKeyframes();
   void Pack(Keyframe& keyframe);
   // The index of the latest keyframe at or before the call (the first is at call 0).
@@ -312,8 +322,8 @@ class Timeline {
   uint64_t frames_ = 0;  // frame calls (whole or partial) among them
   size_t steps_ = 0;
   int32_t stepsSinceKeyframe_ = 0;
-  int32_t framesUntilKeyframeCheck_ = 0;  // frame calls before the clock is looked at again
-  std::chrono::steady_clock::time_point lastKeyframeTime_;
+  int32_t framesUntilKeyframe_ = 0;  // frame calls that must pass before the next keyframe
+  uint64_t work_ = 0;  // the work of the recorded calls (after a drop, at most that)
 
   std::vector<Keyframe> keyframes_;  // by call; the packed ones first, then the whole ones
   size_t firstWhole_ = 0;            // the oldest keyframe kept whole

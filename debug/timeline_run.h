@@ -2,6 +2,7 @@
 // The templates of Timeline that run the machine: recording a call at the end, and playing the
 // recording on from an earlier point. Reached through timeline.h.
 
+#include <algorithm>
 #include <type_traits>
 
 #include "debug/timeline.h"
@@ -57,11 +58,11 @@ inline void Timeline::BeginRecordedCall(const Machine& m, bool singleStep) {
     if (stepsSinceKeyframe_ >= limits_.StepsPerKeyframe) TakeKeyframe(m, false, true);
     return;
   }
-  // The clock is read once every KeyframeFrames frame calls, and only then.
-  if (--framesUntilKeyframeCheck_ <= 0) TakeKeyframeIfDue(m);
+  if (framesUntilKeyframe_ > 0) --framesUntilKeyframe_;
+  if (framesUntilKeyframe_ == 0 && work_ - keyframes_.back().Work >= limits_.KeyframeWork) TakeKeyframe(m, false, false);
 }
 
-inline void Timeline::EndRecordedCall(const Machine& m, CallKind what, int32_t instructions) {
+inline void Timeline::EndRecordedCall(const Machine& m, CallKind what, int32_t instructions, int32_t ran) {
   if (what == CallKind::Step) {
     EndRecordedStep(m, instructions);
     return;
@@ -69,6 +70,7 @@ inline void Timeline::EndRecordedCall(const Machine& m, CallKind what, int32_t i
   calls_.push_back({what, instructions, InputsOf(m)});
   endFields_ = m;
   ++frames_;
+  work_ += static_cast<uint64_t>(ran) + static_cast<uint64_t>(limits_.FrameCallWork);
   endStateValid_ = false;
   if (firstWhole_ < keyframes_.size() && frames_ - keyframes_[firstWhole_].Frame >= limits_.RecentFrames) AgeKeyframes();
 }
@@ -92,7 +94,8 @@ FrameResult Timeline::Record(Machine& m, bool singleStep, Observer& observe) {
   if constexpr (!timeline_detail::Observes<Observer>) {
     // The plain frame loop, at its full speed; a frame call's count is learned when needed.
     const FrameResult result = RunCpu(m, singleStep);
-    EndRecordedCall(m, singleStep ? CallKind::Step : CallKind::Frame, singleStep ? 1 : -1);
+    const int32_t ran = singleStep ? 1 : std::max(0, LinesPerFrame * InstructionsPerLine - result.Waited);
+    EndRecordedCall(m, singleStep ? CallKind::Step : CallKind::Frame, singleStep ? 1 : -1, ran);
     return result;
   } else {
     int32_t count = 0;
@@ -100,7 +103,7 @@ FrameResult Timeline::Record(Machine& m, bool singleStep, Observer& observe) {
     const CallKind what = singleStep                             ? CallKind::Step
                           : result.Stop == FrameStop::Debugger ? CallKind::PartialFrame
                                                                : CallKind::Frame;
-    EndRecordedCall(m, what, count);
+    EndRecordedCall(m, what, count, count);
     return result;
   }
 }

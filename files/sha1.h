@@ -1,19 +1,24 @@
 #pragma once
 // SHA-1, for what the program only needs to recognise, not to protect: a cartridge's identity in
 // a state or replay file, the checksum closing those files, and the headless runner's screen and
-// Ram hashes.
+// Ram hashes. OpenSSL's libcrypto computes it, with the processor's SHA instructions where it has
+// them: saving or reading a state is mostly hashing its 32 KiB.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+
+// libcrypto's digest context (EVP_MD_CTX), known here by name only.
+struct evp_md_ctx_st;
 
 namespace tandra::files {
 
 using Sha1Digest = std::array<uint8_t, 20>;
 
-// A digest built from any number of pieces; Finish gives the digest of all of them in order.
+// A digest built from any number of pieces; Finish gives the digest of all of them in order, once.
 class Sha1 {
  public:
   Sha1();
@@ -22,12 +27,10 @@ class Sha1 {
   [[nodiscard]] Sha1Digest Finish();
 
  private:
-  void Compress(const uint8_t* block);
-
-  std::array<uint32_t, 5> state_;
-  std::array<uint8_t, 64> block_{};
-  size_t blockUsed_ = 0;
-  uint64_t totalBytes_ = 0;
+  struct FreeContext {
+    void operator()(evp_md_ctx_st* context) const;
+  };
+  std::unique_ptr<evp_md_ctx_st, FreeContext> context_;
 };
 
 [[nodiscard]] Sha1Digest Sha1Of(std::span<const uint8_t> bytes);

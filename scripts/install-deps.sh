@@ -12,9 +12,11 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libsdl2-dev  # gamepads, through SDL2's game controller API
   libfontconfig-dev  # the program starts fontconfig, Qt's font finder, on a thread at start-up
+  libssl-dev  # SHA-1 from libcrypto, with the processor's SHA instructions
   libgtest-dev libbenchmark-dev
   sdcc
   clang libclang-rt-14-dev
+  fonts-dejavu-core fonts-noto-core fonts-noto-mono fonts-urw-base35  # the window tests' font sets
   xvfb xdotool
   dpkg-dev desktop-file-utils appstream shared-mime-info mandoc lintian
 )

@@ -221,5 +221,46 @@ TEST_F(FrameLoop, AnObserverCanEndTheCallBeforeAnInstruction) {
   EXPECT_FALSE(refused.LcdOn);
 }
 
+// Waited counts the instructions the plain loop counted as run without running them: none on
+// code that never waits; the rest of each line spent in a jump onto itself or in HALT, and the
+// whole turns of a delay loop that fit the line. The loop with an observer runs them all, waits
+// none, and ends with the same machine.
+TEST_F(FrameLoop, WaitedCountsTheInstructionsCountedAsRunAtOnce) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> code;
+    int32_t ly;  // the line the call begins at
+    int32_t breakAddress;
+    int32_t waited;
+  } cases[] = {
+      {"NOPs, a whole frame", {}, 0, -1, 0},
+      {"NOPs up to a breakpoint", {}, 10, 0x100 + 20, 0},
+      // Five lines: two NOPs and the jump, which lands on itself once a line.
+      {"JR $", {0x00, 0x00, 0x18, 0xFE}, 150, -1, 5 * 56 - 2 - 5},
+      {"HALT, IME set and nothing pending", {0xFB, 0x76}, 150, -1, 5 * 56 - 1 - 5},
+      // One line: LD B,200, DEC B and JR NZ, which lands one byte back: the 26 turns that fit the
+      // line's 53 places left are counted at once, and a DEC B ends the line.
+      {"a delay loop", {0x06, 0xC8, 0x05, 0x20, 0xFD, 0x18, 0xFE}, 154, -1, 2 * 26},
+  };
+  // The plain loop of a compiler without label addresses runs every instruction, as the loop
+  // with an observer does.
+#if defined(__GNUC__) && !defined(TANDRA_PORTABLE_FRAME_LOOP)
+  constexpr bool plainLoopSkipsWaits = true;
+#else
+  constexpr bool plainLoopSkipsWaits = false;
+#endif
+  for (const auto& k : cases) {
+    Machine plain = MachineWithCode(k.code);
+    SetIo(plain, AddrLY, k.ly);
+    plain.BreakAddress = k.breakAddress;
+    Machine observed = plain;
+    EXPECT_EQ(RunCpu(plain, false).Waited, plainLoopSkipsWaits ? k.waited : 0) << k.what;
+    EXPECT_EQ(RunCpuObserved(observed, false, NoObserver{}).Waited, 0) << k.what;
+    EXPECT_TRUE(plain == observed) << k.what;
+  }
+  Machine step = MachineWithCode({0x18, 0xFE});
+  EXPECT_EQ(RunCpu(step, true).Waited, 0);
+}
+
 }  // namespace
 }  // namespace tandra::testing

@@ -173,7 +173,7 @@ TEST(LastWrite, FindsEveryWriteAsAForwardRunRecordsIt) {
   for (const int32_t keyframeFrames : {4, 1000}) {
     TimelineLimits limits;
     limits.KeyframeFrames = keyframeFrames;
-    limits.MinKeyframeGap = std::chrono::microseconds(0);
+    limits.KeyframeWork = 0;
     Timeline timeline(limits);
     Machine m = WritingMachine();
     timeline.Start(m);

@@ -83,8 +83,8 @@ TimelineLimits SmallLimits() {
   // Keyframes thinned and packed within the session, chains a few long.
   TimelineLimits limits;
   limits.KeyframeFrames = 2;
-  limits.MinKeyframeGap = {};
-  limits.OldKeyframeGap = {};
+  limits.KeyframeWork = 0;
+  limits.OldKeyframeWork = 0;
   limits.RecentFrames = 6;
   limits.OldKeyframeFrames = 4;
   limits.PackedPerBase = 3;

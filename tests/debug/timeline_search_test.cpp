@@ -249,7 +249,7 @@ TEST(SearchBackInSlices, FindsWhatTheWholeSearchFinds) {
       SCOPED_TRACE(k.what);
       TimelineLimits limits;
       limits.KeyframeFrames = layout.keyframeFrames;
-      limits.MinKeyframeGap = std::chrono::microseconds{0};
+      limits.KeyframeWork = 0;
       const Session session{tandra::testing::ScrollingMachine, layout.frames, k.breakAddressFrom4To6};
       Debugger debugger;
       debugger.Recorded = Timeline(limits);
@@ -327,7 +327,7 @@ TEST(SearchBackInSlices, FindsWhatTheWholeSearchFinds) {
 TEST(SearchBackInSlices, IsGivenUpWhenTheRecordingMovesOn) {
   TimelineLimits limits;
   limits.KeyframeFrames = 2;
-  limits.MinKeyframeGap = std::chrono::microseconds{0};
+  limits.KeyframeWork = 0;
   Debugger debugger;
   debugger.Recorded = Timeline(limits);
   debugger.Recording = true;

@@ -308,8 +308,8 @@ TEST(Timeline, KeepsTheWholeSessionThroughThinningAndPacking) {
   start.Ram[0xD000 - 0x8000] = 0xA5;  // never touched by the code
   TimelineLimits limits;
   limits.KeyframeFrames = 3;
-  limits.MinKeyframeGap = {};
-  limits.OldKeyframeGap = {};
+  limits.KeyframeWork = 0;
+  limits.OldKeyframeWork = 0;
   limits.RecentFrames = 12;
   limits.OldKeyframeFrames = 9;
   limits.PackedPerBase = 3;
@@ -337,6 +337,38 @@ TEST(Timeline, KeepsTheWholeSessionThroughThinningAndPacking) {
   }
   EXPECT_EQ(r.m.Ram[0xD000 - 0x8000], 0xA5);
   testing::ExpectEveryChosenPointRestored(r, 13);
+}
+
+// Where the keyframes go follows from the session alone: its calls and the work they ran, never
+// the host's clock. The same session, recorded at full speed and slowed between its calls by
+// other work (as a loaded machine slows it), keeps the same keyframes, through their thinning
+// after a minute and through a change of the past; a game that waits out its frames, which the
+// plain loop skips at once, gets far fewer than one that keeps the processor busy.
+TEST(Timeline, KeyframesFollowTheSessionsWorkNotTheClock) {
+  const auto record = [](Machine m, int slowedBy) {
+    Timeline timeline;
+    timeline.Start(m);
+    Machine other = tandra::testing::MachineWithCode({});  // NOPs: busy frames, run in between
+    const auto play = [&](int frames, int32_t buttons) {
+      for (int frame = 0; frame < frames; ++frame) {
+        m.JoyButtons = (frame / 8) % 2 ? buttons : 0;
+        (void)timeline.Run(m, false);
+        for (int i = 0; i < slowedBy; ++i) (void)RunCpu(other, false);
+      }
+    };
+    play(2400, JoyA);
+    // Back a few hundred frame calls, and on with other keys: the future after there is dropped.
+    EXPECT_TRUE(timeline.GoTo(m, {timeline.Calls().size() - 500, 0}));
+    play(300, JoyB);
+    EXPECT_EQ(timeline.FrameCallsKept(), 2400u - 500 + 1 + 300);  // the call gone back into stays, cut where it was entered
+    return timeline.KeyframeCalls();
+  };
+  const std::vector<uint64_t> busy = record(tandra::testing::MachineWithCode({}), 0);
+  const std::vector<uint64_t> waiting = record(tandra::testing::ScrollingMachine(), 0);
+  EXPECT_EQ(record(tandra::testing::MachineWithCode({}), 8), busy);
+  EXPECT_EQ(record(tandra::testing::ScrollingMachine(), 8), waiting);
+  EXPECT_GT(busy.size(), 10u);
+  EXPECT_GT(busy.size(), 3 * waiting.size());
 }
 
 #ifdef TANDRA_DEMO_CARTRIDGE

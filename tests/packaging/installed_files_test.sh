@@ -35,7 +35,7 @@ case $way in
     # dpkg-shlibdeps found the libraries the programs link, each with the least version they need,
     # and SDL, which the program opens itself, is named beside them.
     depends=$(dpkg-deb -f "$deb" Depends)
-    for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libsdl2-2.0-0; do
+    for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libsdl2-2.0-0 libssl3; do
       [[ $depends == *"$library ("* ]] || fail "Depends does not name $library: $depends"
     done
     dpkg -x "$deb" "$scratch/root"

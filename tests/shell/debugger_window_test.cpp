@@ -8,9 +8,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 
@@ -59,7 +57,7 @@ QColor Highlight(DisassemblyView* listing, int row) {
 void StartRunToUnreachedLine(Running& t, DebuggerWindow* debugger) {
   DisassemblyView* listing = debugger->Listing();
   listing->GoTo(0x10B);
-  QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(listing->RowOf(0x10B)).center());
+  QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(RowShownWhole(*listing, 0x10B)).center());
   QCOMPARE(listing->Selected(), 0x10B);
   t.Key(Qt::Key_F4);
   for (int i = 0; i < 3; ++i) t.Window->FrameTimer().Tick();
@@ -199,10 +197,10 @@ class DebuggerWindowTest : public QObject {
     DebuggerWindow* debugger = t.OpenDebugger();
     QVERIFY(debugger);
     DisassemblyView* listing = debugger->Listing();
-    // The listing shows a few lines before PC; four lines down it starts at PC and shows Bump.
+    // The listing shows a few lines before PC; four lines down it starts at PC.
     listing->ScrollLines(4);
     QCOMPARE(listing->Top(), 0x100);
-    const int row = listing->RowOf(0x110);
+    const int row = RowShownWhole(*listing, 0x110);
     QVERIFY(row >= 0);
     QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(row).center());
     QCOMPARE(debug::BreakpointAddresses(t.Host().Debugger().Stops), std::vector<int32_t>{0x110});
@@ -219,7 +217,7 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(t.Boxes.Messages.empty());
 
     // A second click clears it.
-    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(listing->RowOf(0x110)).center());
+    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(RowShownWhole(*listing, 0x110)).center());
     QVERIFY(debug::BreakpointAddresses(t.Host().Debugger().Stops).empty());
   }
 
@@ -228,7 +226,7 @@ class DebuggerWindowTest : public QObject {
     DebuggerWindow* debugger = t.OpenDebugger();
     QVERIFY(debugger);
     DisassemblyView* listing = debugger->Listing();
-    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(listing->RowOf(0x109)).center());
+    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->TextOf(RowShownWhole(*listing, 0x109)).center());
     QCOMPARE(listing->Selected(), 0x109);
     t.Key(Qt::Key_F4);
     QCOMPARE(t.State().PC, 0x109);
@@ -351,7 +349,8 @@ class DebuggerWindowTest : public QObject {
     const int bumps = t.State().B;
     QVERIFY(bumps > 2);
     DisassemblyView* listing = debugger->Listing();
-    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(listing->RowOf(0x110)).center());
+    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(RowShownWhole(*listing, 0x110)).center());
+    QCOMPARE(debug::BreakpointAddresses(t.Host().Debugger().Stops), std::vector<int32_t>{0x110});
     for (int back = 1; back <= 2; ++back) {
       t.Key(Qt::Key_F5, Qt::ShiftModifier);
       QCOMPARE(t.State().PC, 0x110);
@@ -558,10 +557,7 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(debugger);
     t.Key(Qt::Key_F11);
     QCOMPARE(t.State().PC, 0x102);
-    QElapsedTimer clock;
-    clock.start();
-    t.Key(Qt::Key_F11, Qt::ShiftModifier);
-    QVERIFY(clock.elapsed() < 1000);
+    t.Key(Qt::Key_F11, Qt::ShiftModifier);  // returns, the step out still going on the timer
     QVERIFY(t.Window->FrameTimer().Enabled());
     QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Running")), qPrintable(debugger->Status()->text()));
     for (int i = 0; i < 5; ++i) t.Window->FrameTimer().Tick();
@@ -734,10 +730,12 @@ class DebuggerWindowTest : public QObject {
     }
   }
 
-  // A search back over a long recording, Reverse Continue or Last Write, returns at once and goes
-  // on a slice at each tick of the real timer, the event loop running between them, saying that
-  // it runs, with the machine where it was; Pause, the power switch and closing the window end
-  // it, leaving the machine there; left to run, it ends where the whole search ends.
+  // A search back over a long recording, Reverse Continue or Last Write, returns before it is
+  // done and goes on a slice at each tick of the frame timer, each tick returning to the event
+  // loop, saying how far it got, with the machine where it was; Pause, the power switch and
+  // closing the window end it, leaving the machine there; left to run, it ends where the whole
+  // search ends. The test gives the ticks itself: how much a slice searches depends on the
+  // machine's speed, and no check here does.
   void SearchBackRunsOnTheTicksUntilStopped() {
     const struct {
       const char* what;
@@ -756,41 +754,34 @@ class DebuggerWindowTest : public QObject {
       QVERIFY(debugger);
       debug::Timeline& timeline = t.Host().Debugger().Recorded;
       for (int i = 0; i < SearchedFrames; ++i) (void)timeline.Run(t.Host().State(), false);
-      QVERIFY(timeline.KeyframesKept() > 40);
+      QVERIFY(timeline.KeyframesKept() > 10);
       const Machine before = t.State();
-      QElapsedTimer clock;
-      clock.start();
       if (k.lastWrite) {
         t.Host().LastWrite(0xC123);  // never written
       } else {
         t.Key(Qt::Key_F5, Qt::ShiftModifier);  // no stop set
       }
-      QVERIFY2(clock.elapsed() < 500, k.what);
       QVERIFY2(t.Host().SearchingBack(), k.what);
       QVERIFY(t.Window->FrameTimer().Enabled());
       QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("Running, searching back")),
                qPrintable(debugger->Status()->text()));
       QVERIFY(SameMachine(t.State(), before));
 
-      // Each slice says how far it got; between two of them another timer of the window fires.
-      int slices = 0, between = 0, ticksSinceSlice = 0;
-      QObject::connect(&t.Host(), &EmulatorHost::Stopped, debugger, [&](const QString& words) {
-        if (!words.startsWith(QStringLiteral("Running, searching back"))) return;
-        ++slices;
-        if (ticksSinceSlice > 0) ++between;
-        ticksSinceSlice = 0;
-      });
-      QTimer counter;
-      QObject::connect(&counter, &QTimer::timeout, [&ticksSinceSlice] { ++ticksSinceSlice; });
-      counter.start(5);
-      QTest::qWait(400);
-      QVERIFY2(t.Host().SearchingBack(), k.what);  // a search that ended so soon shows nothing here
-      QVERIFY2(slices >= 3, k.what);               // a slice at each of the frame timer's ticks
-      // And the event loop in between: the other timer fires between most slices. A test
-      // program sharing the machine can keep this one off the processor past a tick now and
-      // then, so that two slices follow with no other timer in between; a loop that never
-      // returned would have none.
-      QVERIFY2(4 * between >= 3 * (slices - 1), qPrintable(QStringLiteral("%1: %2 of %3 slices").arg(QLatin1String(k.what)).arg(between).arg(slices)));
+      // Each tick searches one slice, says how far the search got, and returns; the events
+      // posted meanwhile are handled between two ticks. Only posted events are handled here:
+      // the running timer's own ticks would add slices as time passes.
+      QSignalSpy told(&t.Host(), &EmulatorHost::Stopped);
+      for (int tick = 1; tick <= 3; ++tick) {
+        t.Window->FrameTimer().Tick();
+        QVERIFY2(t.Host().SearchingBack(), k.what);  // a search that ended so soon shows nothing here
+        QCOMPARE(told.size(), tick);
+        QVERIFY2(told.last().first().toString().startsWith(QStringLiteral("Running, searching back")),
+                 qPrintable(told.last().first().toString()));
+        bool handled = false;
+        QMetaObject::invokeMethod(debugger, [&handled] { handled = true; }, Qt::QueuedConnection);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(handled, k.what);
+      }
       QVERIFY(SameMachine(t.State(), before));
       const QString pc = QStringLiteral("%1").arg(before.PC, 4, 16, QLatin1Char('0')).toUpper();
       if (QLatin1String(k.stop) == QLatin1String("pause")) {
@@ -809,7 +800,9 @@ class DebuggerWindowTest : public QObject {
         QTest::keyClick(t.Window.get(), 'D');
         QVERIFY(!t.Host().DebuggerOpen());
       } else {
-        QTRY_VERIFY_WITH_TIMEOUT(!t.Host().SearchingBack(), 30000);
+        // Every slice searches at least one keyframe stretch, or a block of a long one.
+        for (int tick = 0; tick < 100000 && t.Host().SearchingBack(); ++tick) t.Window->FrameTimer().Tick();
+        QVERIFY2(!t.Host().SearchingBack(), k.what);
         QVERIFY(!t.Window->FrameTimer().Enabled());
         QCOMPARE(timeline.Position(), timeline.End());
         QVERIFY2(debugger->Status()->text().startsWith(QStringLiteral("No earlier hit in the recording; still at")),

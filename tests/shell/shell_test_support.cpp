@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "shell/cartridge_list.h"
+#include "shell/disassembly_view.h"
 #include "shell/emulator_host.h"
 #include "shell/hot_area.h"
 #include "shell/overlay_image.h"
@@ -232,6 +233,18 @@ void WindowUnderTest::StartFromList(const QString& entryText) {
   QCOMPARE(found.size(), 1);
   Ui().cartridgeList->setCurrentItem(found.front());
   QTest::keyClick(Ui().cartridgeList, Qt::Key_Return);
+}
+
+int RowShownWhole(DisassemblyView& listing, int32_t address) {
+  // A line down or up moves the listing by one instruction; a few hundred reach any line near it.
+  for (int moves = 0; moves < 256; ++moves) {
+    const int row = listing.RowOf(address);
+    if (row >= 0 && listing.rect().contains(listing.MarginOf(row))) return row;
+    const int32_t top = listing.Top();
+    listing.ScrollLines(row < 0 && address < top ? -1 : 1);
+    if (listing.Top() == top) break;
+  }
+  return -1;
 }
 
 bool AllPixels(const QImage& picture, QRgb colour) {

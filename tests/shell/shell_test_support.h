@@ -25,6 +25,7 @@ class QMenu;
 
 namespace tandra {
 class CartridgeList;
+class DisassemblyView;
 class HotArea;
 class OverlayImage;
 class ScreenView;
@@ -174,6 +175,10 @@ struct WindowUnderTest {
   ScriptedDialogs Boxes;
   std::unique_ptr<MainWindow> Window;
 };
+
+// The row of the listing's instruction at address, scrolled a line at a time until that line is
+// shown whole (-1 if it never is): how many lines fit the listing depends on the fixed font.
+int RowShownWhole(DisassemblyView& listing, int32_t address);
 
 // True when every pixel of the picture is the given colour.
 bool AllPixels(const QImage& picture, QRgb colour);

@@ -109,9 +109,7 @@ class StopListTest : public QObject {
   void EveryWayOfSettingAStopShowsInTheList() {
     Debugging t;
     DisassemblyView* listing = t.Window_->Listing();
-    // The listing opens a few lines before PC; four lines down it starts at PC and shows 0110.
-    listing->ScrollLines(4);
-    const int row = listing->RowOf(0x110);
+    const int row = RowShownWhole(*listing, 0x110);
     QVERIFY(row >= 0);
     QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(row).center());
     QTest::keyClicks(t.Window_->WatchEntry(), QStringLiteral("counter"));
@@ -127,7 +125,7 @@ class StopListTest : public QObject {
     QCOMPARE(t.Host().BreakAddress(), -1);
     QCOMPARE(t.Table()->topLevelItemCount(), 2);
     // A second click in the margin clears the breakpoint from the list too.
-    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(listing->RowOf(0x110)).center());
+    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(RowShownWhole(*listing, 0x110)).center());
     QCOMPARE(t.Rows(), QStringList{QStringLiteral("Change watch | $C000 |  | 0")});
   }
 
@@ -302,7 +300,7 @@ class StopListTest : public QObject {
   void QuittingWritesTheSession() {
     Debugging t;
     DisassemblyView* listing = t.Window_->Listing();
-    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(listing->RowOf(0x109)).center());
+    QTest::mouseClick(listing, Qt::LeftButton, {}, listing->MarginOf(RowShownWhole(*listing, 0x109)).center());
     t.Window->close();
     QCOMPARE(ReadText(t.Folder(), QStringLiteral("count.tandra-debug")).split('\n').mid(1).join('\n'),
              QByteArray("break on $0109\n"));

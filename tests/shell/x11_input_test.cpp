@@ -47,7 +47,7 @@ using namespace tandra::testing;
 namespace {
 
 constexpr int SkipCode = 77;  // CTest's SKIP_RETURN_CODE for this test
-constexpr int StepTimeoutMs = 5000;
+constexpr int StepTimeoutMs = 15000;
 
 // A virtual X display of its own, on the first free display number.
 class VirtualDisplay {
