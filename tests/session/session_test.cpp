@@ -100,7 +100,7 @@ class SessionTest : public ::testing::Test {
     // One frame call or one keyframe stretch a tick, whatever the machine's speed, and a keyframe
     // every 30 frame calls: a search of 120 frames takes four ticks.
     options.SliceTime = std::chrono::nanoseconds(0);
-    options.Limits.MinKeyframeGap = std::chrono::microseconds(0);
+    options.Limits.KeyframeWork = 0;
     return options;
   }
 
