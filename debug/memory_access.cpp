@@ -124,7 +124,8 @@ MemoryAccesses PredictAccesses(const Machine& m) {
   if (facts.Interrupts == InterruptTaking::Always || (facts.Interrupts == InterruptTaking::WithIME && m.IME)) {
     a.Interrupt(next);
   }
-  if (!Taken(facts, m)) return a.Out;
+  // Most instructions touch no data: they are told by branches alone.
+  if (facts.Place == DataPlace::None || !Taken(facts, m)) return a.Out;
 
   int32_t address = 0;
   switch (facts.Place) {

@@ -36,7 +36,9 @@ constexpr bool DoesNothing(Departure departure) {
          departure == Departure::LoadHLSPOffset || departure == Departure::Undefined;
 }
 
-struct OpcodeFacts : InstructionFacts {
+// Aligned to 32 bytes, so that an opcode finds its entry by a shift: the debugger reads one before
+// every instruction it looks at.
+struct alignas(32) OpcodeFacts : InstructionFacts {
   int8_t Length = 1;  // in bytes, the opcode (and for the CB page the prefix) included
   Departure Departs = Departure::None;
   bool Prefix = false;  // 0xCB: the second byte picks the instruction, whose facts are CbFactsOf's
@@ -53,14 +55,11 @@ inline const OpcodeFacts& CbFactsOf(int32_t code) { return CbOpcodeFactsTable[st
 extern const int32_t SpriteDmaRoutine;
 
 // Whether a jump, call or return is taken on the flags: always, or when its condition holds.
+// Branches rather than a switch: it runs before every instruction a watch looks at.
 inline bool Taken(const InstructionFacts& facts, const Machine& m) {
-  switch (facts.When) {
-    case IfNZ: return !m.FlagZ;
-    case IfZ: return m.FlagZ;
-    case IfNC: return !m.FlagC;
-    case IfC: return m.FlagC;
-    default: return true;
-  }
+  if (facts.When == Always) return true;
+  const bool flag = facts.When == IfNZ || facts.When == IfZ ? m.FlagZ : m.FlagC;
+  return flag == (facts.When == IfZ || facts.When == IfC);
 }
 
 }  // namespace tandra::debug

@@ -51,14 +51,8 @@ int32_t CbOperand(const Machine& m, int32_t code) {
 bool MayTouchRegisters(const Machine& m, const OpcodeFacts& facts) {
   if (m.H == 0xFF || m.B == 0xFF || m.D == 0xFF) return true;
   if (m.SP >= 0xFF00 && m.SP < 0xFF4E) return true;
-  switch (facts.Place) {
-    case DataPlace::AtHighOperand: case DataPlace::AtHighC:
-      return true;
-    case DataPlace::AtOperandWord:
-      return ReadMem(m, m.PC + 2) == 0xFF;
-    default:
-      return false;
-  }
+  if (facts.Place == DataPlace::AtHighOperand || facts.Place == DataPlace::AtHighC) return true;
+  return facts.Place == DataPlace::AtOperandWord && ReadMem(m, m.PC + 2) == 0xFF;
 }
 
 }  // namespace
@@ -76,36 +70,39 @@ int UnmodelledDetector::Look(const Machine& m) {
   const int32_t opcode = ReadMem(m, pc);
   const OpcodeFacts& facts = FactsOf(opcode);
   int noted = 0;
-  switch (facts.Departs) {
-    case Departure::Stop: noted += Note(Unmodelled::Stop, pc, opcode); break;
-    case Departure::Daa: noted += Note(Unmodelled::Daa, pc, opcode); break;
-    case Departure::FlagsPushed: noted += Note(Unmodelled::FlagsPushed, pc, opcode); break;
-    case Departure::FlagsPopped: noted += Note(Unmodelled::FlagsPopped, pc, opcode); break;
-    case Departure::AddSPOffset: noted += Note(Unmodelled::AddSPOffset, pc, opcode); break;
-    case Departure::LoadHLSPOffset: noted += Note(Unmodelled::LoadHLSPOffset, pc, opcode); break;
-    case Departure::Undefined: noted += Note(Unmodelled::UndefinedOpcode, pc, opcode); break;
-    case Departure::Ccf:
-      if (!m.FlagC) noted += Note(Unmodelled::Ccf, pc, opcode);
-      break;
-    case Departure::AddHLSetsZ: {
-      const int32_t pair = facts.Pair == PairHL ? RegHL(m) : m.SP;
-      const bool zero = ((RegHL(m) + pair) & 0xFFFF) == 0;
-      if (zero != m.FlagZ) noted += Note(Unmodelled::AddHLSetsZ, pc, opcode);
-      break;
-    }
-    case Departure::CallSpriteDma:
-      if (ReadMem(m, pc + 1) + 256 * ReadMem(m, pc + 2) == SpriteDmaRoutine) {
-        noted += Note(Unmodelled::CallSpriteDma, pc, opcode);
+  // Most instructions depart in nothing, which one branch tells: the switch is for the others.
+  if (facts.Departs != Departure::None || facts.Prefix) {
+    switch (facts.Departs) {
+      case Departure::Stop: noted += Note(Unmodelled::Stop, pc, opcode); break;
+      case Departure::Daa: noted += Note(Unmodelled::Daa, pc, opcode); break;
+      case Departure::FlagsPushed: noted += Note(Unmodelled::FlagsPushed, pc, opcode); break;
+      case Departure::FlagsPopped: noted += Note(Unmodelled::FlagsPopped, pc, opcode); break;
+      case Departure::AddSPOffset: noted += Note(Unmodelled::AddSPOffset, pc, opcode); break;
+      case Departure::LoadHLSPOffset: noted += Note(Unmodelled::LoadHLSPOffset, pc, opcode); break;
+      case Departure::Undefined: noted += Note(Unmodelled::UndefinedOpcode, pc, opcode); break;
+      case Departure::Ccf:
+        if (!m.FlagC) noted += Note(Unmodelled::Ccf, pc, opcode);
+        break;
+      case Departure::AddHLSetsZ: {
+        const int32_t pair = facts.Pair == PairHL ? RegHL(m) : m.SP;
+        const bool zero = ((RegHL(m) + pair) & 0xFFFF) == 0;
+        if (zero != m.FlagZ) noted += Note(Unmodelled::AddHLSetsZ, pc, opcode);
+        break;
       }
-      break;
-    default:
-      if (facts.Prefix) {
-        const int32_t code = ReadMem(m, pc + 1);
-        if (CbFactsOf(code).Departs == Departure::Swap && (m.FlagC || m.FlagZ != (CbOperand(m, code) == 0))) {
-          noted += Note(Unmodelled::Swap, pc, code);
+      case Departure::CallSpriteDma:
+        if (ReadMem(m, pc + 1) + 256 * ReadMem(m, pc + 2) == SpriteDmaRoutine) {
+          noted += Note(Unmodelled::CallSpriteDma, pc, opcode);
         }
-      }
-      break;
+        break;
+      default:
+        if (facts.Prefix) {
+          const int32_t code = ReadMem(m, pc + 1);
+          if (CbFactsOf(code).Departs == Departure::Swap && (m.FlagC || m.FlagZ != (CbOperand(m, code) == 0))) {
+            noted += Note(Unmodelled::Swap, pc, code);
+          }
+        }
+        break;
+    }
   }
   // Telling the accesses costs more than the rest: it is done only for an instruction that can
   // reach the registers, and no more once every register kind is noted.
