@@ -3,6 +3,7 @@
 // moves PC.
 
 #include "core/alu.h"
+#include "core/instruction_facts.h"
 #include "core/operand_access.h"
 
 namespace tandra {
@@ -38,6 +39,13 @@ void CbInstruction(Machine& m) {
   } else {
     SetOperand<R>(m, GetOperand<R>(m) | Mask);
   }
+}
+
+// The facts of CB instruction code (see InstructionFacts), from the same fields: only the (HL)
+// forms touch memory, and the test group only reads it.
+constexpr InstructionFacts CbFacts(int code) {
+  const bool tests = code >= 0x40 && code < 0x80;
+  return OperandFacts(code & 7, tests ? NoOperand : code & 7, DataStored::ShiftedOrBit);
 }
 
 }  // namespace tandra

@@ -3,6 +3,7 @@
 // instantiates one instruction per opcode. Each handler starts with PC past the opcode byte.
 
 #include "core/alu.h"
+#include "core/instruction_facts.h"
 #include "core/interrupts.h"
 #include "core/operand_access.h"
 #include "core/operands.h"
@@ -27,9 +28,12 @@ enum class OnItself : uint8_t {
 
 // An instruction is a struct with a static Run and one of these bases. The frame loop keeps
 // PC in a register across the ones that leave it alone, so every instruction has to choose.
+// Each also states its Facts (instruction_facts.h); those of an instruction that leaves PC alone
+// and touches no memory go without saying.
 struct LeavesPC {
   static constexpr bool LeavesPCAlone = true;
   static constexpr OnItself LandingOnItself = OnItself::Acts;
+  static constexpr InstructionFacts Facts{};
 };
 struct MayMovePC {  // fetches an operand, jumps, calls, returns, or takes an interrupt
   static constexpr bool LeavesPCAlone = false;
@@ -56,11 +60,13 @@ struct Nop : LeavesPC {
 
 template <int Dst, int Src>
 struct Ld : LeavesPC {
+  static constexpr InstructionFacts Facts = OperandFacts(Src, Dst, DataStored::Register);
   static void Run(Machine& m) { SetOperand<Dst>(m, GetOperand<Src>(m)); }
 };
 
 template <int R>
 struct LdImmediate : MayMovePC {
+  static constexpr InstructionFacts Facts = OperandFacts(NoOperand, R, DataStored::OperandByte, 1);
   static int32_t Step(Machine& m, int32_t pc) {
     SetOperand<R>(m, ReadCode(m, pc));
     return Wrap16(pc + 1);
@@ -69,11 +75,13 @@ struct LdImmediate : MayMovePC {
 
 template <int R>
 struct Inc : LeavesPC {
+  static constexpr InstructionFacts Facts = OperandFacts(R, R, DataStored::Incremented);
   static void Run(Machine& m) { SetOperand<R>(m, Inc8(m, GetOperand<R>(m))); }
 };
 
 template <int R>
 struct Dec : LeavesPC {
+  static constexpr InstructionFacts Facts = OperandFacts(R, R, DataStored::Decremented);
   static void Run(Machine& m) { SetOperand<R>(m, Dec8(m, GetOperand<R>(m))); }
 };
 
@@ -81,17 +89,20 @@ struct Dec : LeavesPC {
 
 template <int P>
 struct StoreAAt : LeavesPC {
+  static constexpr InstructionFacts Facts{.Place = PlaceOfPair(P), .Stores = DataStored::Register};
   static void Run(Machine& m) { WriteMem(m, GetPair<P>(m), m.A); }
 };
 
 template <int P>
 struct LoadAFrom : LeavesPC {
+  static constexpr InstructionFacts Facts{.Place = PlaceOfPair(P), .Reads = true};
   static void Run(Machine& m) { m.A = ReadMem(m, GetPair<P>(m)); }
 };
 
 // LD (HL+),A / LD (HL-),A and LD A,(HL+) / LD A,(HL-): the access uses HL before it moves.
 template <int Step>
 struct StoreAAtHLThenStep : LeavesPC {
+  static constexpr InstructionFacts Facts{.Place = DataPlace::AtHL, .Stores = DataStored::Register};
   static void Run(Machine& m) {
     WriteMem(m, RegHL(m), m.A);
     SetPair<PairHL>(m, (RegHL(m) + Step) & 0xFFFF);
@@ -100,6 +111,7 @@ struct StoreAAtHLThenStep : LeavesPC {
 
 template <int Step>
 struct LoadAFromHLThenStep : LeavesPC {
+  static constexpr InstructionFacts Facts{.Place = DataPlace::AtHL, .Reads = true};
   static void Run(Machine& m) {
     m.A = ReadMem(m, RegHL(m));
     SetPair<PairHL>(m, (RegHL(m) + Step) & 0xFFFF);
@@ -110,6 +122,8 @@ struct LoadAFromHLThenStep : LeavesPC {
 
 template <int P>
 struct LdPairImmediate : MayMovePC {
+  static constexpr InstructionFacts Facts{.OperandBytes = 2,
+                                          .LoadsSP = P == PairSP ? SPLoad::OperandWord : SPLoad::None};
   static int32_t Step(Machine& m, int32_t pc) {
     SetPair<P>(m, WordAt(m, pc));
     return Wrap16(pc + 2);
@@ -118,17 +132,20 @@ struct LdPairImmediate : MayMovePC {
 
 template <int P>
 struct IncPair : LeavesPC {
+  static constexpr InstructionFacts Facts{.LoadsSP = P == PairSP ? SPLoad::Increment : SPLoad::None};
   static void Run(Machine& m) { SetPair<P>(m, (GetPair<P>(m) + 1) & 0xFFFF); }
 };
 
 template <int P>
 struct DecPair : LeavesPC {
+  static constexpr InstructionFacts Facts{.LoadsSP = P == PairSP ? SPLoad::Decrement : SPLoad::None};
   static void Run(Machine& m) { SetPair<P>(m, (GetPair<P>(m) - 1) & 0xFFFF); }
 };
 
 // C from the carry out of bit 15; Z left alone.
 template <int P>
 struct AddHL : LeavesPC {
+  static constexpr InstructionFacts Facts{.Pair = P};
   static void Run(Machine& m) {
     int32_t s = RegHL(m) + GetPair<P>(m);
     m.FlagC = s > 0xFFFF;
@@ -140,6 +157,7 @@ struct AddHL : LeavesPC {
 // ADD HL,HL and ADD HL,SP also take Z from the 16-bit result on this machine.
 template <int P>
 struct AddHLSettingZ : LeavesPC {
+  static constexpr InstructionFacts Facts{.Pair = P};
   static void Run(Machine& m) {
     AddHL<P>::Run(m);
     m.FlagZ = RegHL(m) == 0;
@@ -164,11 +182,13 @@ void ApplyToA(Machine& m, int32_t v) {
 
 template <int Op, int Src>
 struct Alu : LeavesPC {
+  static constexpr InstructionFacts Facts = OperandFacts(Src, NoOperand, DataStored::Nothing);
   static void Run(Machine& m) { ApplyToA<Op>(m, GetOperand<Src>(m)); }
 };
 
 template <int Op>
 struct AluImmediate : MayMovePC {
+  static constexpr InstructionFacts Facts{.OperandBytes = 1};
   static int32_t Step(Machine& m, int32_t pc) {
     ApplyToA<Op>(m, ReadCode(m, pc));
     return Wrap16(pc + 1);
@@ -190,6 +210,7 @@ struct RotateA : LeavesPC {
 // The offset byte is read only when the jump is taken; otherwise it is skipped unread.
 template <int Cond>
 struct JumpRelative : MayRepeatOnItself {
+  static constexpr InstructionFacts Facts{.OperandBytes = 1, .Flow = ControlFlow::Jumps, .When = Condition(Cond)};
   static int32_t Step(Machine& m, int32_t pc) {
     if (!ConditionHolds<Cond>(m)) return Wrap16(pc + 1);
     int32_t e = ReadCode(m, pc);
@@ -200,6 +221,7 @@ struct JumpRelative : MayRepeatOnItself {
 
 template <int Cond>
 struct Jump : MayRepeatOnItself {
+  static constexpr InstructionFacts Facts{.OperandBytes = 2, .Flow = ControlFlow::Jumps, .When = Condition(Cond)};
   static int32_t Step(Machine& m, int32_t pc) {
     return ConditionHolds<Cond>(m) ? WordAt(m, pc) : Wrap16(pc + 2);
   }
@@ -207,6 +229,8 @@ struct Jump : MayRepeatOnItself {
 
 template <int Cond>
 struct Call : MayMovePC {
+  static constexpr InstructionFacts Facts{.OperandBytes = 2, .Flow = ControlFlow::Calls, .When = Condition(Cond),
+                                          .Place = DataPlace::Stack, .Stores = DataStored::ReturnAddress};
   static int32_t Step(Machine& m, int32_t pc) {
     const int32_t next = Wrap16(pc + 2);
     if (!ConditionHolds<Cond>(m)) return next;
@@ -218,11 +242,15 @@ struct Call : MayMovePC {
 
 template <int Cond>
 struct Return : MayMovePC {
+  static constexpr InstructionFacts Facts{.Flow = ControlFlow::Returns, .When = Condition(Cond),
+                                          .Place = DataPlace::Stack, .Reads = true};
   static int32_t Step(Machine& m, int32_t pc) { return ConditionHolds<Cond>(m) ? PopWord(m) : pc; }
 };
 
 template <int Vector>
 struct Restart : MayPushOnItself {
+  static constexpr InstructionFacts Facts{.Flow = ControlFlow::Restarts, .Vector = Vector, .Place = DataPlace::Stack,
+                                          .Stores = DataStored::ReturnAddress};
   static int32_t Step(Machine& m, int32_t pc) {
     PushWord(m, pc);
     return Vector;
@@ -233,11 +261,13 @@ struct Restart : MayPushOnItself {
 
 template <int P>
 struct Push : LeavesPC {
+  static constexpr InstructionFacts Facts{.Place = DataPlace::Stack, .Stores = DataStored::Pair, .Pair = P};
   static void Run(Machine& m) { PushWord(m, GetPair<P>(m)); }
 };
 
 template <int P>
 struct Pop : LeavesPC {
+  static constexpr InstructionFacts Facts{.Place = DataPlace::Stack, .Reads = true, .Pair = P};
   static void Run(Machine& m) { SetPair<P>(m, PopWord(m)); }
 };
 

@@ -11,6 +11,8 @@ namespace tandra {
 // ---- single instructions -----------------------------------------------------------------------
 
 struct StoreSPAtAddress : MayMovePC {  // LD (nn),SP
+  static constexpr InstructionFacts Facts{.OperandBytes = 2, .Place = DataPlace::AtOperandWord,
+                                          .Stores = DataStored::StackPointer};
   static int32_t Step(Machine& m, int32_t pc) {
     const int32_t a = WordAt(m, pc);
     WriteMem(m, a, m.SP % 256);
@@ -55,6 +57,7 @@ struct Ccf : LeavesPC {  // Clears the carry on this machine; it does not flip i
 
 // HALT waits by stepping back onto itself; with IME set it takes a pending request itself.
 struct Halt : MayRepeatOnItself {
+  static constexpr InstructionFacts Facts{.Flow = ControlFlow::Halts, .Interrupts = InterruptTaking::WithIME};
   static int32_t Step(Machine& m, int32_t pc) {
     if (!m.IME) return pc;
     const int32_t pending = PendingInterrupts(m);
@@ -69,6 +72,7 @@ struct Di : LeavesPC {
 
 // EI takes a pending request at once, before the next instruction.
 struct Ei : MayMovePC {
+  static constexpr InstructionFacts Facts{.Interrupts = InterruptTaking::Always};
   static int32_t Step(Machine& m, int32_t pc) {
     m.IME = true;
     const int32_t pending = PendingInterrupts(m);
@@ -77,6 +81,7 @@ struct Ei : MayMovePC {
 };
 
 struct Reti : MayMovePC {
+  static constexpr InstructionFacts Facts{.Flow = ControlFlow::Returns, .Place = DataPlace::Stack, .Reads = true};
   static int32_t Step(Machine& m, int32_t) {
     const int32_t pc = PopWord(m);
     m.IME = true;
@@ -85,18 +90,23 @@ struct Reti : MayMovePC {
 };
 
 struct JumpHL : MayRepeatOnItself {
+  static constexpr InstructionFacts Facts{.Flow = ControlFlow::Jumps};
   static int32_t Step(Machine& m, int32_t) { return RegHL(m); }
 };
 struct LoadSPFromHL : LeavesPC {
+  static constexpr InstructionFacts Facts{.LoadsSP = SPLoad::HL};
   static void Run(Machine& m) { m.SP = RegHL(m); }
 };
 
 // A call to 0xFFB6, where games keep their sprite DMA routine, is done as the DMA itself.
 struct CallOrSpriteDma : MayMovePC {
+  static constexpr int32_t SpriteDmaRoutine = 0xFFB6;
+  static constexpr InstructionFacts Facts{.OperandBytes = 2, .Flow = ControlFlow::Calls, .Place = DataPlace::Stack,
+                                          .Stores = DataStored::ReturnAddress};
   static int32_t Step(Machine& m, int32_t pc) {
     const int32_t target = WordAt(m, pc);
     const int32_t next = Wrap16(pc + 2);
-    if (target == 0xFFB6) {
+    if (target == SpriteDmaRoutine) {
       WriteMem(m, AddrDMA, 0xC0);
       return next;
     }
@@ -106,38 +116,48 @@ struct CallOrSpriteDma : MayMovePC {
 };
 
 struct StoreHigh : MayMovePC {
+  static constexpr InstructionFacts Facts{.OperandBytes = 1, .Place = DataPlace::AtHighOperand,
+                                          .Stores = DataStored::Register};
   static int32_t Step(Machine& m, int32_t pc) {
     WriteHighMem(m, ReadCode(m, pc), m.A);
     return Wrap16(pc + 1);
   }
 };
 struct LoadHigh : MayMovePC {
+  static constexpr InstructionFacts Facts{.OperandBytes = 1, .Place = DataPlace::AtHighOperand, .Reads = true};
   static int32_t Step(Machine& m, int32_t pc) {
     m.A = ReadHighMem(m, ReadCode(m, pc));
     return Wrap16(pc + 1);
   }
 };
 struct StoreHighC : LeavesPC {
+  static constexpr InstructionFacts Facts{.Place = DataPlace::AtHighC, .Stores = DataStored::Register};
   static void Run(Machine& m) { WriteHighMem(m, m.C, m.A); }
 };
 struct LoadHighC : LeavesPC {
+  static constexpr InstructionFacts Facts{.Place = DataPlace::AtHighC, .Reads = true};
   static void Run(Machine& m) { m.A = ReadHighMem(m, m.C); }
 };
 struct StoreAAbsolute : MayMovePC {
+  static constexpr InstructionFacts Facts{.OperandBytes = 2, .Place = DataPlace::AtOperandWord,
+                                          .Stores = DataStored::Register};
   static int32_t Step(Machine& m, int32_t pc) {
     WriteMem(m, WordAt(m, pc), m.A);
     return Wrap16(pc + 2);
   }
 };
 struct LoadAAbsolute : MayMovePC {
+  static constexpr InstructionFacts Facts{.OperandBytes = 2, .Place = DataPlace::AtOperandWord, .Reads = true};
   static int32_t Step(Machine& m, int32_t pc) {
     m.A = ReadMem(m, WordAt(m, pc));
     return Wrap16(pc + 2);
   }
 };
 
-// Fetches the second byte, which picks the CB instruction; it is the opcode seen afterwards.
+// Fetches the second byte, which picks the CB instruction; it is the opcode seen afterwards. Its
+// facts are those of the CB instruction (CbFacts).
 struct PrefixCB : MayMovePC {
+  static constexpr InstructionFacts Facts{.OperandBytes = 1};
   static int32_t Step(Machine& m, int32_t pc) {
     const uint8_t code = ReadCode(m, pc);
     m.Opcode = code;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/memory_bus.h"
-#include "debug/memory_access.h"
+#include "debug/opcode_facts.h"
 
 namespace tandra::debug {
 
@@ -12,9 +12,6 @@ namespace {
 int32_t WordAt(const Machine& m, int32_t address) {
   return ReadMem(m, address & 0xFFFF) + 256 * ReadMem(m, (address + 1) & 0xFFFF);
 }
-
-bool IsCallOpcode(int32_t opcode) { return opcode == 0xCD || (opcode & 0xE7) == 0xC4; }
-bool IsRestartOpcode(int32_t opcode) { return (opcode & 0xC7) == 0xC7; }
 
 }  // namespace
 
@@ -41,39 +38,47 @@ StackEffect DecodeStackEffect(const Machine& m) {
   StackEffect effect;
   const int32_t pc = m.PC & 0xFFFF;
   const int32_t sp = m.SP & 0xFFFF;
-  const int32_t opcode = ReadMem(m, pc);
+  const OpcodeFacts& facts = FactsOf(ReadMem(m, pc));
   effect.SpBefore = static_cast<uint16_t>(sp);
   int32_t after = sp;
-  if (IsCallOpcode(opcode)) {
-    const int32_t target = WordAt(m, pc + 1);
-    // An unconditional call to 0xFFB6 is done as the sprite DMA itself, and pushes nothing.
-    const bool taken = opcode == 0xCD ? target != 0xFFB6 : ConditionHolds(m, opcode);
-    if (taken) {
+  switch (facts.Flow) {
+    case ControlFlow::Calls: {
+      const int32_t target = WordAt(m, pc + 1);
+      // An unconditional call to the sprite DMA routine is done as the DMA itself, and pushes nothing.
+      const bool dma = facts.Departs == Departure::CallSpriteDma && target == SpriteDmaRoutine;
+      if (!dma && Taken(facts, m)) {
+        effect.Does = StackEffect::Enters;
+        effect.Kind = FrameKind::Call;
+        effect.Called = static_cast<uint16_t>(target);
+        effect.Return = static_cast<uint16_t>((pc + facts.Length) & 0xFFFF);
+        after = sp - 2;
+      }
+      break;
+    }
+    case ControlFlow::Restarts:
       effect.Does = StackEffect::Enters;
-      effect.Kind = FrameKind::Call;
-      effect.Called = static_cast<uint16_t>(target);
-      effect.Return = static_cast<uint16_t>((pc + 3) & 0xFFFF);
+      effect.Kind = FrameKind::Restart;
+      effect.Called = facts.Vector;
+      effect.Return = static_cast<uint16_t>((pc + facts.Length) & 0xFFFF);
       after = sp - 2;
-    }
-  } else if (IsRestartOpcode(opcode)) {
-    effect.Does = StackEffect::Enters;
-    effect.Kind = FrameKind::Restart;
-    effect.Called = static_cast<uint16_t>(opcode & 0x38);
-    effect.Return = static_cast<uint16_t>((pc + 1) & 0xFFFF);
-    after = sp - 2;
-  } else if (opcode == 0xC9 || opcode == 0xD9 || ((opcode & 0xE7) == 0xC0 && ConditionHolds(m, opcode))) {
-    effect.Does = StackEffect::Returns;
-    after = sp + 2;
-  } else {
-    switch (opcode) {
-      case 0xC5: case 0xD5: case 0xE5: case 0xF5: after = sp - 2; break;  // PUSH
-      case 0xC1: case 0xD1: case 0xE1: case 0xF1: after = sp + 2; break;  // POP
-      case 0x31: after = WordAt(m, pc + 1); break;                        // LD SP,nn
-      case 0xF9: after = m.H * 256 + m.L; break;                          // LD SP,HL
-      case 0x33: after = sp + 1; break;                                   // INC SP
-      case 0x3B: after = sp - 1; break;                                   // DEC SP
-      default: break;  // 0xE8 (ADD SP,e) does nothing on this machine
-    }
+      break;
+    case ControlFlow::Returns:
+      if (Taken(facts, m)) {
+        effect.Does = StackEffect::Returns;
+        after = sp + 2;
+      }
+      break;
+    default:
+      // PUSH, POP and the loads of SP; ADD SP,e does nothing on this machine.
+      if (facts.Place == DataPlace::Stack) after = facts.Reads ? sp + 2 : sp - 2;
+      switch (facts.LoadsSP) {
+        case SPLoad::OperandWord: after = WordAt(m, pc + 1); break;
+        case SPLoad::HL: after = m.H * 256 + m.L; break;
+        case SPLoad::Increment: after = sp + 1; break;
+        case SPLoad::Decrement: after = sp - 1; break;
+        case SPLoad::None: break;
+      }
+      break;
   }
   effect.SpAfter = static_cast<uint16_t>(after & 0xFFFF);
   return effect;
@@ -104,11 +109,11 @@ void RecoverFromMemory(CallStack& stack, const Machine& m, int32_t words) {
   for (int32_t i = 0, slot = m.SP & 0xFFFF; i < words && slot <= 0xFFFE && count < CallStack::Capacity; ++i, slot += 2) {
     const int32_t word = WordAt(m, slot);
     CallFrame frame{FrameKind::Call, true, 0, static_cast<uint16_t>(word), static_cast<uint16_t>(slot)};
-    if (word >= 3 && IsCallOpcode(ReadMem(m, word - 3))) {
+    if (word >= 3 && FactsOf(ReadMem(m, word - 3)).Flow == ControlFlow::Calls) {
       frame.Called = static_cast<uint16_t>(WordAt(m, word - 2));
-    } else if (word >= 1 && IsRestartOpcode(ReadMem(m, word - 1))) {
+    } else if (word >= 1 && FactsOf(ReadMem(m, word - 1)).Flow == ControlFlow::Restarts) {
       frame.Kind = FrameKind::Restart;
-      frame.Called = static_cast<uint16_t>(ReadMem(m, word - 1) & 0x38);
+      frame.Called = FactsOf(ReadMem(m, word - 1)).Vector;
     } else {
       continue;
     }

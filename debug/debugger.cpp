@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/frame_loop_observed.h"
+#include "debug/opcode_facts.h"
 
 namespace tandra::debug {
 
@@ -15,9 +16,7 @@ namespace {
 // than half the space above.
 bool AtOrAbove(int32_t a, int32_t b) { return ((a - b) & 0xFFFF) < 0x8000; }
 
-bool IsReturn(int32_t opcode) {
-  return opcode == 0xC9 || opcode == 0xD9 || opcode == 0xC0 || opcode == 0xC8 || opcode == 0xD0 || opcode == 0xD8;
-}
+bool IsReturn(int32_t opcode) { return FactsOf(opcode).Flow == ControlFlow::Returns; }
 
 // A hit of the stop, which stands where it looks: its condition holds, and it counts. Whether
 // the stop fires: its hit count is reached.
@@ -263,12 +262,13 @@ DebugResult StepInto(Debugger& debugger, Machine& m) {
 }
 
 DebugResult StepOver(Debugger& debugger, Machine& m) {
-  const int32_t opcode = ReadMem(m, m.PC);
-  const bool call = opcode == 0xCD || (opcode & 0xE7) == 0xC4;  // CALL nn, CALL cc,nn
-  const bool restart = (opcode & 0xC7) == 0xC7;
-  if (!call && !restart && opcode != 0x76) return StepInto(debugger, m);
+  // What a call, a restart or HALT (through the interrupt it may take) runs is stepped over whole.
+  const OpcodeFacts& facts = FactsOf(ReadMem(m, m.PC));
+  if (facts.Flow != ControlFlow::Calls && facts.Flow != ControlFlow::Restarts && facts.Flow != ControlFlow::Halts) {
+    return StepInto(debugger, m);
+  }
   Goal goal{Goal::ReturnOver};
-  goal.Address = (m.PC + (call ? 3 : 1)) & 0xFFFF;
+  goal.Address = (m.PC + facts.Length) & 0xFFFF;
   goal.ReturnSlot = (m.SP - 2) & 0xFFFF;
   return Pursue(debugger, m, goal);
 }

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "core/cb_instructions.h"
 #include "core/memory_bus.h"
+#include "debug/opcode_facts.h"
 
 namespace tandra::debug {
 
@@ -11,21 +13,34 @@ namespace {
 constexpr const char* Registers[8] = {"B", "C", "D", "E", "H", "L", "(HL)", "A"};
 constexpr const char* Pairs[4] = {"BC", "DE", "HL", "SP"};
 constexpr const char* StackPairs[4] = {"BC", "DE", "HL", "AF"};
-constexpr const char* Conditions[4] = {"NZ", "Z", "NC", "C"};
+constexpr const char* ConditionNames[5] = {"", "NZ", "Z", "NC", "C"};  // by Condition
 constexpr const char* AluOperations[8] = {"ADD A,", "ADC A,", "SUB ", "SBC A,", "AND ", "XOR ", "OR ", "CP "};
-// CB 0x00-0x3F in this machine's order: through the carry first, then circular.
-constexpr const char* CbShifts[8] = {"RL", "RR", "RLC", "RRC", "SLA", "SRA", "SWAP", "SRL"};
 
-// The handlers of these are empty; what each byte means on the original CPU is the remark.
-const char* NoOperationRemark(int32_t opcode) {
-  switch (opcode) {
-    case 0x10: return "STOP: one byte here, does nothing";
-    case 0x27: return "DAA: does nothing here";
-    case 0xE8: return "ADD SP,e: does nothing here; its operand byte runs as an opcode";
-    case 0xF8: return "LD HL,SP+e: does nothing here; its operand byte runs as an opcode";
-    case 0xD3: case 0xDB: case 0xDD: case 0xE3: case 0xE4: case 0xEB:
-    case 0xEC: case 0xED: case 0xF4: case 0xFC: case 0xFD:
-      return "undefined opcode: does nothing";
+// The CB shift group's names, in the order the core runs them (ShiftOperations).
+const char* ShiftName(ShiftOperation operation) {
+  if (operation == RotateLeftThroughCarry) return "RL";
+  if (operation == RotateRightThroughCarry) return "RR";
+  if (operation == RotateLeftCircular) return "RLC";
+  if (operation == RotateRightCircular) return "RRC";
+  if (operation == ShiftLeft) return "SLA";
+  if (operation == ShiftRightKeepingBit7) return "SRA";
+  if (operation == SwapNibbles) return "SWAP";
+  return "SRL";
+}
+
+// What an instruction that departs from the original CPU does here; nullptr for one the listing
+// says nothing about. The sprite DMA call has its remark where its operand is known.
+const char* DepartureRemark(Departure departure) {
+  switch (departure) {
+    case Departure::Stop: return "STOP: one byte here, does nothing";
+    case Departure::Daa: return "DAA: does nothing here";
+    case Departure::AddSPOffset: return "ADD SP,e: does nothing here; its operand byte runs as an opcode";
+    case Departure::LoadHLSPOffset: return "LD HL,SP+e: does nothing here; its operand byte runs as an opcode";
+    case Departure::Undefined: return "undefined opcode: does nothing";
+    case Departure::Halt: return "waits only with IME set";
+    case Departure::Ccf: return "clears the carry here";
+    case Departure::AddHLSetsZ: return "also sets Z from HL here";
+    case Departure::Swap: return "leaves both flags alone here";
     default: return nullptr;
   }
 }
@@ -50,113 +65,98 @@ struct Decoder {
     return Hex(address, 4);
   }
 
-  void Set(std::string text, int32_t length) {
-    Out.Text = std::move(text);
-    Out.Length = length;
-  }
-  void Jump(std::string text, int32_t target, int32_t length) {
-    Out.Target = target & 0xFFFF;
-    Set(text + Place(Out.Target), length);
+  void Set(std::string text) { Out.Text = std::move(text); }
+
+  void Remark(const OpcodeFacts& facts) {
+    if (const char* remark = DepartureRemark(facts.Departs)) Out.Remark = remark;
   }
 
   void DecodeCb() {
     const int32_t code = Byte(1);
     const std::string r = Registers[code & 7];
     const int32_t field = (code >> 3) & 7;
-    if (code < 0x40) {
-      Set(std::string(CbShifts[field]) + " " + r, 2);
-      if (field == 6) Out.Remark = "leaves both flags alone here";
-    } else {
-      static constexpr const char* Kinds[4] = {"", "BIT ", "RES ", "SET "};
-      Set(Kinds[code >> 6] + std::to_string(field) + "," + r, 2);
+    Remark(CbFactsOf(code));
+    if (code < 0x40) return Set(std::string(ShiftName(ShiftOperations[field])) + " " + r);
+    static constexpr const char* Kinds[4] = {"", "BIT ", "RES ", "SET "};
+    Set(Kinds[code >> 6] + std::to_string(field) + "," + r);
+  }
+
+  // The jumps, calls, returns, restarts and HALT, named after their flow. A one-byte operand is an
+  // offset from the next instruction, a word the address itself.
+  void DecodeFlow(int32_t op, const OpcodeFacts& facts) {
+    const std::string condition = ConditionNames[facts.When];
+    switch (facts.Flow) {
+      case ControlFlow::Halts: return Set("HALT");
+      case ControlFlow::Returns: return Set(op == 0xD9 ? "RETI" : condition.empty() ? "RET" : "RET " + condition);
+      case ControlFlow::Restarts:
+        Out.Target = facts.Vector;
+        return Set("RST " + Hex(facts.Vector, 2));
+      default: break;
     }
+    if (facts.OperandBytes == 0) return Set("JP HL");
+    const std::string name = facts.Flow == ControlFlow::Calls ? "CALL " : facts.OperandBytes == 1 ? "JR " : "JP ";
+    const int32_t offset = Byte(1) < 128 ? Byte(1) : Byte(1) - 256;
+    const int32_t target = facts.OperandBytes == 1 ? (Out.Address + facts.Length + offset) & 0xFFFF : Word();
+    if (facts.Departs == Departure::CallSpriteDma && target == SpriteDmaRoutine) {
+      Out.Remark = "runs the sprite DMA from $C000 instead";
+      return Set(name + Place(target));
+    }
+    Out.Target = target;
+    Set(name + (condition.empty() ? "" : condition + ",") + Place(target));
   }
 
   void Decode() {
     const int32_t op = Byte(0);
     const int32_t x = op >> 6, y = (op >> 3) & 7, z = op & 7;
-    const int32_t relativeTarget = Out.Address + 2 + (Byte(1) < 128 ? Byte(1) : Byte(1) - 256);
+    const OpcodeFacts& facts = FactsOf(op);
+    Out.Length = facts.Length;
+    if (facts.Prefix) return DecodeCb();
+    Remark(facts);
+    if (DoesNothing(facts.Departs)) return Set("NOP");
+    if (facts.Flow != ControlFlow::FallsThrough) return DecodeFlow(op, facts);
 
-    if (const char* remark = NoOperationRemark(op)) {
-      Set("NOP", 1);
-      Out.Remark = remark;
-      return;
-    }
-    if (op == 0x76) {
-      Set("HALT", 1);
-      Out.Remark = "waits only with IME set";
-      return;
-    }
-    if (x == 1) return Set(std::string("LD ") + Registers[y] + "," + Registers[z], 1);
-    if (x == 2) return Set(std::string(AluOperations[y]) + Registers[z], 1);
+    if (x == 1) return Set(std::string("LD ") + Registers[y] + "," + Registers[z]);
+    if (x == 2) return Set(std::string(AluOperations[y]) + Registers[z]);
     if (x == 0) {
       switch (z) {
-        case 0:
-          if (op == 0x00) return Set("NOP", 1);
-          if (op == 0x08) return Set("LD (" + Place(Word()) + "),SP", 3);
-          if (op == 0x18) return Jump("JR ", relativeTarget, 2);
-          return Jump(std::string("JR ") + Conditions[y - 4] + ",", relativeTarget, 2);
+        case 0: return Set(op == 0x08 ? "LD (" + Place(Word()) + "),SP" : "NOP");
         case 1:
-          if (y & 1) {
-            Set(std::string("ADD HL,") + Pairs[y >> 1], 1);
-            if (op == 0x29 || op == 0x39) Out.Remark = "also sets Z from HL here";
-            return;
-          }
+          if (y & 1) return Set(std::string("ADD HL,") + Pairs[y >> 1]);
           // The word may be a count rather than an address; a label there names it all the same,
           // and the listing's bytes still show the number.
-          return Set(std::string("LD ") + Pairs[y >> 1] + "," + Place(Word()), 3);
+          return Set(std::string("LD ") + Pairs[y >> 1] + "," + Place(Word()));
         case 2: {
           static constexpr const char* Places[4] = {"(BC)", "(DE)", "(HL+)", "(HL-)"};
           const std::string place = Places[y >> 1];
-          return Set((y & 1) ? "LD A," + place : "LD " + place + ",A", 1);
+          return Set((y & 1) ? "LD A," + place : "LD " + place + ",A");
         }
-        case 3: return Set(std::string((y & 1) ? "DEC " : "INC ") + Pairs[y >> 1], 1);
-        case 4: return Set(std::string("INC ") + Registers[y], 1);
-        case 5: return Set(std::string("DEC ") + Registers[y], 1);
-        case 6: return Set(std::string("LD ") + Registers[y] + "," + Hex(Byte(1), 2), 2);
+        case 3: return Set(std::string((y & 1) ? "DEC " : "INC ") + Pairs[y >> 1]);
+        case 4: return Set(std::string("INC ") + Registers[y]);
+        case 5: return Set(std::string("DEC ") + Registers[y]);
+        case 6: return Set(std::string("LD ") + Registers[y] + "," + Hex(Byte(1), 2));
         default: {
           static constexpr const char* Names[8] = {"RLCA", "RRCA", "RLA", "RRA", "", "CPL", "SCF", "CCF"};
-          Set(Names[y], 1);
-          if (op == 0x3F) Out.Remark = "clears the carry here";
-          return;
+          return Set(Names[y]);
         }
       }
     }
-    // x == 3
+    // x == 3, the ones that fall through
     switch (op) {
-      case 0xC3: return Jump("JP ", Word(), 3);
-      case 0xC9: return Set("RET", 1);
-      case 0xD9: return Set("RETI", 1);
-      case 0xCB: return DecodeCb();
-      case 0xCD:
-        Jump("CALL ", Word(), 3);
-        if (Word() == 0xFFB6) {
-          Out.Target = -1;
-          Out.Remark = "runs the sprite DMA from $C000 instead";
-        }
-        return;
-      case 0xE0: return Set("LDH (" + HighPlace(Byte(1)) + "),A", 2);
-      case 0xF0: return Set("LDH A,(" + HighPlace(Byte(1)) + ")", 2);
-      case 0xE2: return Set("LDH (C),A", 1);
-      case 0xF2: return Set("LDH A,(C)", 1);
-      case 0xE9: return Set("JP HL", 1);
-      case 0xF9: return Set("LD SP,HL", 1);
-      case 0xEA: return Set("LD (" + Place(Word()) + "),A", 3);
-      case 0xFA: return Set("LD A,(" + Place(Word()) + ")", 3);
-      case 0xF3: return Set("DI", 1);
-      case 0xFB: return Set("EI", 1);
+      case 0xE0: return Set("LDH (" + HighPlace(Byte(1)) + "),A");
+      case 0xF0: return Set("LDH A,(" + HighPlace(Byte(1)) + ")");
+      case 0xE2: return Set("LDH (C),A");
+      case 0xF2: return Set("LDH A,(C)");
+      case 0xF9: return Set("LD SP,HL");
+      case 0xEA: return Set("LD (" + Place(Word()) + "),A");
+      case 0xFA: return Set("LD A,(" + Place(Word()) + ")");
+      case 0xF3: return Set("DI");
+      case 0xFB: return Set("EI");
       default: break;
     }
     switch (z) {
-      case 0: return Set(std::string("RET ") + Conditions[y], 1);
-      case 1: return Set(std::string("POP ") + StackPairs[y >> 1], 1);
-      case 2: return Jump(std::string("JP ") + Conditions[y] + ",", Word(), 3);
-      case 4: return Jump(std::string("CALL ") + Conditions[y] + ",", Word(), 3);
-      case 5: return Set(std::string("PUSH ") + StackPairs[y >> 1], 1);
-      case 6: return Set(std::string(AluOperations[y]) + Hex(Byte(1), 2), 2);
-      default:
-        Out.Target = y * 8;
-        return Set("RST " + Hex(y * 8, 2), 1);
+      case 1: return Set(std::string("POP ") + StackPairs[y >> 1]);
+      case 5: return Set(std::string("PUSH ") + StackPairs[y >> 1]);
+      default: return Set(std::string(AluOperations[y]) + Hex(Byte(1), 2));
     }
   }
 

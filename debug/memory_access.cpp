@@ -1,8 +1,8 @@
 #include "debug/memory_access.h"
 
-#include <cstddef>
 
 #include "core/memory_bus.h"
+#include "debug/opcode_facts.h"
 
 namespace tandra::debug {
 
@@ -49,13 +49,22 @@ struct Accesses {
 
 int32_t Register(const Machine& m, int operand) {
   switch (operand) {
-    case 0: return m.B;
-    case 1: return m.C;
-    case 2: return m.D;
-    case 3: return m.E;
-    case 4: return m.H;
-    case 5: return m.L;
+    case OpB: return m.B;
+    case OpC: return m.C;
+    case OpD: return m.D;
+    case OpE: return m.E;
+    case OpH: return m.H;
+    case OpL: return m.L;
     default: return m.A;
+  }
+}
+
+int32_t PairValue(const Machine& m, int pair) {
+  switch (pair) {
+    case PairBC: return RegBC(m);
+    case PairDE: return RegDE(m);
+    case PairHL: return RegHL(m);
+    default: return m.A * 256 + FlagsByte(m);
   }
 }
 
@@ -78,110 +87,83 @@ int32_t CbResult(const Machine& m, int32_t code, int32_t v) {
   }
 }
 
-// The opcodes of PredictAccesses that write: LD (HL),r, the stores through BC, DE, HL and nn,
-// INC and DEC (HL), HALT and EI (the interrupt they take), PUSH, CALL, RST, LDH and LD (C) stores,
+// The opcodes that write in some state: a store, a push, HALT and EI (the interrupt they take),
 // and the CB prefix (its (HL) group).
-constexpr std::array<bool, 256> WritingOpcodes = [] {
-  std::array<bool, 256> table{};
-  for (int32_t opcode = 0x70; opcode <= 0x77; ++opcode) table[static_cast<size_t>(opcode)] = opcode != 0x76;
-  for (int32_t opcode : {0x02, 0x12, 0x22, 0x32, 0x08, 0x34, 0x35, 0x36, 0x76, 0xFB, 0xC5, 0xD5, 0xE5, 0xF5, 0xC4,
-                         0xCC, 0xD4, 0xDC, 0xCD, 0xC7, 0xCF, 0xD7, 0xDF, 0xE7, 0xEF, 0xF7, 0xFF, 0xE0, 0xE2, 0xEA,
-                         0xCB}) {
-    table[static_cast<size_t>(opcode)] = true;
-  }
-  return table;
-}();
+constexpr bool Writes(const OpcodeFacts& facts) {
+  return facts.Stores != DataStored::Nothing || facts.Interrupts != InterruptTaking::Never || facts.Prefix;
+}
 
 }  // namespace
 
 // A game waiting in HALT runs it thousands of times a frame: it writes only when it takes an interrupt.
 bool MayWrite(const Machine& m) {
-  const int32_t opcode = ReadMem(m, m.PC);
-  if (!WritingOpcodes[static_cast<size_t>(opcode)]) return false;
-  if (opcode == 0x76 || opcode == 0xFB) return (ReadMem(m, AddrIE) & ReadMem(m, AddrIF) & 0x1F) != 0;
+  const OpcodeFacts& facts = FactsOf(ReadMem(m, m.PC));
+  if (!Writes(facts)) return false;
+  if (facts.Interrupts != InterruptTaking::Never) return (ReadMem(m, AddrIE) & ReadMem(m, AddrIF) & 0x1F) != 0;
   return true;
 }
 
 MemoryAccesses PredictAccesses(const Machine& m) {
   Accesses a(m);
   const int32_t pc = m.PC & 0xFFFF;
-  const int32_t opcode = ReadMem(m, pc);
+  const OpcodeFacts& facts = FactsOf(ReadMem(m, pc));
   // The operand bytes are read only by the instructions that have them.
   const auto operand = [&m, pc] { return static_cast<int32_t>(ReadMem(m, pc + 1)); };
   const auto word = [&m, pc] { return ReadMem(m, pc + 1) + 256 * ReadMem(m, pc + 2); };
-  const int32_t hl = RegHL(m);
-  const int32_t next = pc + 1;  // past the opcode: what RST, EI and HALT push
+  const int32_t next = pc + facts.Length;  // what a call, a restart and an interrupt push
 
-  // LD r,r' with (HL) on either side, and the ALU group on (HL).
-  if (opcode >= 0x40 && opcode < 0xC0 && opcode != 0x76) {
-    if ((opcode & 7) == 6) a.Read(hl);
-    if (opcode < 0x80 && ((opcode >> 3) & 7) == 6) a.Write(hl, Register(m, opcode & 7));
+  if (facts.Prefix) {
+    const int32_t code = operand();
+    const OpcodeFacts& cb = CbFactsOf(code);
+    const int32_t hl = RegHL(m);
+    if (cb.Reads) a.Read(hl);
+    if (cb.Stores != DataStored::Nothing) a.Write(hl, CbResult(m, code, ReadMem(m, hl)));
     return a.Out;
   }
-  switch (opcode) {
-    case 0x02: a.Write(RegBC(m), m.A); break;                 // LD (BC),A
-    case 0x12: a.Write(RegDE(m), m.A); break;                 // LD (DE),A
-    case 0x22: case 0x32: a.Write(hl, m.A); break;            // LD (HL+),A / LD (HL-),A
-    case 0x0A: a.Read(RegBC(m)); break;                       // LD A,(BC)
-    case 0x1A: a.Read(RegDE(m)); break;                       // LD A,(DE)
-    case 0x2A: case 0x3A: a.Read(hl); break;                  // LD A,(HL+) / LD A,(HL-)
-    case 0x08:                                                // LD (nn),SP
-      a.Write(word(), m.SP & 0xFF);
-      a.Write(word() + 1, (m.SP >> 8) & 0xFF);
-      break;
-    case 0x34: {                                              // INC (HL)
-      const int32_t v = ReadMem(m, hl);
-      a.Read(hl);
-      a.Write(hl, v == 255 ? 0 : v + 1);
-      break;
-    }
-    case 0x35: {                                              // DEC (HL)
-      const int32_t v = ReadMem(m, hl);
-      a.Read(hl);
-      a.Write(hl, v == 0 ? 255 : v - 1);
-      break;
-    }
-    case 0x36: a.Write(hl, operand()); break;                  // LD (HL),n
-    case 0x76: if (m.IME) a.Interrupt(next); break;           // HALT
-    case 0xFB: a.Interrupt(next); break;                      // EI
-    case 0xC9: case 0xD9: a.Pop(); break;                     // RET, RETI
-    case 0xC0: case 0xC8: case 0xD0: case 0xD8:               // RET cc
-      if (ConditionHolds(m, opcode)) a.Pop();
-      break;
-    case 0xC1: case 0xD1: case 0xE1: case 0xF1: a.Pop(); break;  // POP
-    case 0xC5: a.Push(RegBC(m)); break;
-    case 0xD5: a.Push(RegDE(m)); break;
-    case 0xE5: a.Push(hl); break;
-    case 0xF5: a.Push(m.A * 256 + FlagsByte(m)); break;
-    case 0xC4: case 0xCC: case 0xD4: case 0xDC:               // CALL cc,nn
-      if (ConditionHolds(m, opcode)) a.Push(pc + 3);
-      break;
-    case 0xCD:                                                // CALL nn; to 0xFFB6, the DMA
-      if (word() == 0xFFB6) {
+  // EI sets IME before it looks; HALT looks only with IME set.
+  if (facts.Interrupts == InterruptTaking::Always || (facts.Interrupts == InterruptTaking::WithIME && m.IME)) {
+    a.Interrupt(next);
+  }
+  // Most instructions touch no data: they are told by branches alone.
+  if (facts.Place == DataPlace::None || !Taken(facts, m)) return a.Out;
+
+  int32_t address = 0;
+  switch (facts.Place) {
+    case DataPlace::None: return a.Out;
+    case DataPlace::Stack:
+      if (facts.Reads) {
+        a.Pop();
+      } else if (facts.Departs == Departure::CallSpriteDma && word() == SpriteDmaRoutine) {
         a.Write(AddrDMA, 0xC0);
       } else {
-        a.Push(pc + 3);
+        a.Push(facts.Stores == DataStored::Pair ? PairValue(m, facts.Pair) : next);
       }
-      break;
-    case 0xC7: case 0xCF: case 0xD7: case 0xDF:               // RST
-    case 0xE7: case 0xEF: case 0xF7: case 0xFF:
-      a.Push(next);
-      break;
-    case 0xE0: a.Write(0xFF00 + operand(), m.A); break;       // LDH (n),A
-    case 0xF0: a.Read(0xFF00 + operand()); break;             // LDH A,(n)
-    case 0xE2: a.Write(0xFF00 + m.C, m.A); break;             // LD (C),A
-    case 0xF2: a.Read(0xFF00 + m.C); break;                   // LD A,(C)
-    case 0xEA: a.Write(word(), m.A); break;                   // LD (nn),A
-    case 0xFA: a.Read(word()); break;                         // LD A,(nn)
-    case 0xCB: {
-      const int32_t code = operand();
-      if ((code & 7) == 6) {
-        a.Read(hl);
-        // BIT only tests.
-        if (code < 0x40 || code >= 0x80) a.Write(hl, CbResult(m, code, ReadMem(m, hl)));
-      }
+      return a.Out;
+    case DataPlace::AtHL: address = RegHL(m); break;
+    case DataPlace::AtBC: address = RegBC(m); break;
+    case DataPlace::AtDE: address = RegDE(m); break;
+    case DataPlace::AtOperandWord: address = word(); break;
+    case DataPlace::AtHighOperand: address = 0xFF00 + operand(); break;
+    case DataPlace::AtHighC: address = 0xFF00 + m.C; break;
+  }
+  if (facts.Reads) a.Read(address);
+  switch (facts.Stores) {
+    case DataStored::Register: a.Write(address, Register(m, facts.Register)); break;
+    case DataStored::OperandByte: a.Write(address, operand()); break;
+    case DataStored::Incremented: {
+      const int32_t v = ReadMem(m, address);
+      a.Write(address, v == 255 ? 0 : v + 1);
       break;
     }
+    case DataStored::Decremented: {
+      const int32_t v = ReadMem(m, address);
+      a.Write(address, v == 0 ? 255 : v - 1);
+      break;
+    }
+    case DataStored::StackPointer:
+      a.Write(address, m.SP & 0xFF);
+      a.Write(address + 1, (m.SP >> 8) & 0xFF);
+      break;
     default: break;
   }
   return a.Out;

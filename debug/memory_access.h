@@ -50,17 +50,6 @@ MemoryAccesses PredictAccesses(const Machine& m);
 // enabled. A search looking for writes before every instruction decodes only these.
 bool MayWrite(const Machine& m);
 
-// Whether the condition of a conditional jump, call or return holds, from bits 4-3 of its
-// opcode (NZ, Z, NC, C) and the flags before it.
-inline bool ConditionHolds(const Machine& m, int32_t opcode) {
-  switch ((opcode >> 3) & 3) {
-    case 0: return !m.FlagZ;
-    case 1: return m.FlagZ;
-    case 2: return !m.FlagC;
-    default: return m.FlagC;
-  }
-}
-
 // Whether the access touches any byte of first..last.
 inline bool Touches(const MemoryAccess& access, int32_t first, int32_t last) {
   return access.Address <= last && first <= access.Address + access.Length - 1;

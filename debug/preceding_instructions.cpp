@@ -1,28 +1,13 @@
 #include "debug/preceding_instructions.h"
 
 #include <algorithm>
-#include <array>
 
 #include "core/memory_bus.h"
-#include "debug/disassembler.h"
+#include "debug/opcode_facts.h"
 
 namespace tandra::debug {
 
-int32_t InstructionLength(int32_t opcode) {
-  // The disassembler is the one place that knows the lengths; its answers for every opcode,
-  // read once from a machine whose first byte is that opcode.
-  static const std::array<uint8_t, 256> lengths = [] {
-    std::array<uint8_t, 256> table{};
-    Machine m;
-    const SymbolTable none;
-    for (int32_t op = 0; op < 256; ++op) {
-      m.RomBanks[0] = static_cast<uint8_t>(op);
-      table[static_cast<size_t>(op)] = static_cast<uint8_t>(Disassemble(m, 0, none).Length);
-    }
-    return table;
-  }();
-  return lengths[static_cast<size_t>(opcode & 0xFF)];
-}
+int32_t InstructionLength(int32_t opcode) { return FactsOf(opcode).Length; }
 
 std::vector<int32_t> PrecedingInstructions(const Machine& m, const SymbolTable& symbols, int32_t address, int count) {
   address &= 0xFFFF;

@@ -26,7 +26,7 @@ std::vector<int32_t> PrecedingInstructions(const Machine& m, const SymbolTable& 
 // count instructions before address.
 int32_t ListingStart(const Machine& m, const SymbolTable& symbols, int32_t address, int count);
 
-// The length of the instruction that starts with opcode, as the disassembler and the CPU take it.
+// The length of the instruction that starts with opcode (OpcodeFacts::Length).
 int32_t InstructionLength(int32_t opcode);
 
 }  // namespace tandra::debug

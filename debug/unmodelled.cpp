@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/memory_bus.h"
+#include "debug/opcode_facts.h"
 
 namespace tandra::debug {
 
@@ -29,16 +30,6 @@ constexpr uint32_t RegisterKinds = [] {
   return bits;
 }();
 
-bool IsUndefined(int32_t opcode) {
-  switch (opcode) {
-    case 0xD3: case 0xDB: case 0xDD: case 0xE3: case 0xE4: case 0xEB:
-    case 0xEC: case 0xED: case 0xF4: case 0xFC: case 0xFD:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The operand of a CB instruction: B, C, D, E, H, L, (HL), A.
 int32_t CbOperand(const Machine& m, int32_t code) {
   switch (code & 7) {
@@ -57,17 +48,11 @@ int32_t CbOperand(const Machine& m, int32_t code) {
 // worked out only then: LDH and LD (C), an address operand in page 0xFF, HL, BC or DE in page
 // 0xFF, or a stack whose two bytes either side of SP reach the registers (a sprite DMA copy from
 // page 0xFF starts with one of these writes to 0xFF46).
-bool MayTouchRegisters(const Machine& m, int32_t opcode) {
+bool MayTouchRegisters(const Machine& m, const OpcodeFacts& facts) {
   if (m.H == 0xFF || m.B == 0xFF || m.D == 0xFF) return true;
   if (m.SP >= 0xFF00 && m.SP < 0xFF4E) return true;
-  switch (opcode) {
-    case 0xE0: case 0xF0: case 0xE2: case 0xF2:
-      return true;
-    case 0x08: case 0xEA: case 0xFA:
-      return ReadMem(m, m.PC + 2) == 0xFF;
-    default:
-      return false;
-  }
+  if (facts.Place == DataPlace::AtHighOperand || facts.Place == DataPlace::AtHighC) return true;
+  return facts.Place == DataPlace::AtOperandWord && ReadMem(m, m.PC + 2) == 0xFF;
 }
 
 }  // namespace
@@ -83,41 +68,45 @@ bool UnmodelledDetector::Note(Unmodelled kind, int32_t address, int32_t opcode, 
 int UnmodelledDetector::Look(const Machine& m) {
   const int32_t pc = m.PC;
   const int32_t opcode = ReadMem(m, pc);
+  const OpcodeFacts& facts = FactsOf(opcode);
   int noted = 0;
-  switch (opcode) {
-    case 0x10: noted += Note(Unmodelled::Stop, pc, opcode); break;
-    case 0x27: noted += Note(Unmodelled::Daa, pc, opcode); break;
-    case 0xF5: noted += Note(Unmodelled::FlagsPushed, pc, opcode); break;
-    case 0xF1: noted += Note(Unmodelled::FlagsPopped, pc, opcode); break;
-    case 0xE8: noted += Note(Unmodelled::AddSPOffset, pc, opcode); break;
-    case 0xF8: noted += Note(Unmodelled::LoadHLSPOffset, pc, opcode); break;
-    case 0x3F:
-      if (!m.FlagC) noted += Note(Unmodelled::Ccf, pc, opcode);
-      break;
-    case 0x29:
-    case 0x39: {
-      const int32_t pair = opcode == 0x29 ? RegHL(m) : m.SP;
-      const bool zero = ((RegHL(m) + pair) & 0xFFFF) == 0;
-      if (zero != m.FlagZ) noted += Note(Unmodelled::AddHLSetsZ, pc, opcode);
-      break;
-    }
-    case 0xCB: {
-      const int32_t code = ReadMem(m, pc + 1);
-      if ((code & 0xF8) == 0x30 && (m.FlagC || m.FlagZ != (CbOperand(m, code) == 0))) {
-        noted += Note(Unmodelled::Swap, pc, code);
+  // Most instructions depart in nothing, which one branch tells: the switch is for the others.
+  if (facts.Departs != Departure::None || facts.Prefix) {
+    switch (facts.Departs) {
+      case Departure::Stop: noted += Note(Unmodelled::Stop, pc, opcode); break;
+      case Departure::Daa: noted += Note(Unmodelled::Daa, pc, opcode); break;
+      case Departure::FlagsPushed: noted += Note(Unmodelled::FlagsPushed, pc, opcode); break;
+      case Departure::FlagsPopped: noted += Note(Unmodelled::FlagsPopped, pc, opcode); break;
+      case Departure::AddSPOffset: noted += Note(Unmodelled::AddSPOffset, pc, opcode); break;
+      case Departure::LoadHLSPOffset: noted += Note(Unmodelled::LoadHLSPOffset, pc, opcode); break;
+      case Departure::Undefined: noted += Note(Unmodelled::UndefinedOpcode, pc, opcode); break;
+      case Departure::Ccf:
+        if (!m.FlagC) noted += Note(Unmodelled::Ccf, pc, opcode);
+        break;
+      case Departure::AddHLSetsZ: {
+        const int32_t pair = facts.Pair == PairHL ? RegHL(m) : m.SP;
+        const bool zero = ((RegHL(m) + pair) & 0xFFFF) == 0;
+        if (zero != m.FlagZ) noted += Note(Unmodelled::AddHLSetsZ, pc, opcode);
+        break;
       }
-      break;
+      case Departure::CallSpriteDma:
+        if (ReadMem(m, pc + 1) + 256 * ReadMem(m, pc + 2) == SpriteDmaRoutine) {
+          noted += Note(Unmodelled::CallSpriteDma, pc, opcode);
+        }
+        break;
+      default:
+        if (facts.Prefix) {
+          const int32_t code = ReadMem(m, pc + 1);
+          if (CbFactsOf(code).Departs == Departure::Swap && (m.FlagC || m.FlagZ != (CbOperand(m, code) == 0))) {
+            noted += Note(Unmodelled::Swap, pc, code);
+          }
+        }
+        break;
     }
-    case 0xCD:
-      if (ReadMem(m, pc + 1) == 0xB6 && ReadMem(m, pc + 2) == 0xFF) noted += Note(Unmodelled::CallSpriteDma, pc, opcode);
-      break;
-    default:
-      if (IsUndefined(opcode)) noted += Note(Unmodelled::UndefinedOpcode, pc, opcode);
-      break;
   }
   // Telling the accesses costs more than the rest: it is done only for an instruction that can
   // reach the registers, and no more once every register kind is noted.
-  if ((noted_ & RegisterKinds) != RegisterKinds && MayTouchRegisters(m, opcode)) {
+  if ((noted_ & RegisterKinds) != RegisterKinds && MayTouchRegisters(m, facts)) {
     for (const MemoryAccess& access : PredictAccesses(m)) {
       if (access.Address + access.Length <= 0xFF00) continue;
       for (const RegisterRange& range : UnmodelledRegisters) {
