@@ -615,6 +615,8 @@ void MainWindow::ResetSettingsChosen() {
   recentCartridges.clear();
   if (settings) {
     settings->Clear();
+    // The window keeps the zoom it is shown at, and so does the next start.
+    settings->SetZoom(zoom);
     settings->Sync();
   }
   ShowRefusal(tr("The settings are back to their defaults."));

@@ -458,7 +458,8 @@ class SettingsTest : public QObject {
     QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
   }
 
-  // The menu's Reset Settings forgets the file's values and gives the default keys back.
+  // The menu's Reset Settings forgets the file's values and gives the default keys back; the zoom
+  // the window is shown at is kept, so that the next start opens as the window is now.
   void ResetFromMenu() {
     QTemporaryDir scratch;
     const QString path = scratch.filePath("tandra.conf");
@@ -477,7 +478,8 @@ class SettingsTest : public QObject {
     QCOMPARE(KeyNames(w.Keys()), DefaultKeys);
     QCOMPARE(t.Boxes.Messages.size(), size_t(1));
     QVERIFY(t.Boxes.Messages[0].Text.contains("defaults"));
-    QCOMPARE(QSettings(path, QSettings::IniFormat).allKeys(), QStringList());
+    QCOMPARE(QSettings(path, QSettings::IniFormat).allKeys(), QStringList{"window/zoom"});
+    QCOMPARE(Settings(path).Zoom(), w.Zoom());
   }
 };
 
