@@ -118,6 +118,18 @@ class SessionTest : public ::testing::Test {
 
 constexpr JoypadBit ButtonA{false, JoyA};
 
+// The recording both kinds of test start from: the debugger open, 120 frames with A held for
+// frames 80 to 85, and the game running at the newest point.
+void RecordWithAHeld(Session& session) {
+  session.SetDebuggerOpen(true);
+  session.Run();
+  for (int frame = 0; frame < 120; ++frame) {
+    if (frame == 80) session.Press(ButtonA);
+    if (frame == 86) session.Release(ButtonA);
+    ASSERT_TRUE(session.RunFrame());
+  }
+}
+
 enum class Command {
   Run, Halt, Pause, Tick, Step, StepOver, StepOut, RunTo, StepBack, FrameBack, FrameForward,
   ReverseContinue, LastWrite, RewindOn, RewindOff, Reset, SaveState, LoadState, OpenReplay, PowerOff,
@@ -184,14 +196,7 @@ TEST_F(SessionTest, EveryCommandInEveryRunMode) {
       SCOPED_TRACE(std::string(row.name) + " from " + RunModeName(modes[from]));
       Session session(events, Options());
       Load(session);
-      session.SetDebuggerOpen(true);
-      // 120 frames, A held for 80 to 85.
-      session.Run();
-      for (int frame = 0; frame < 120; ++frame) {
-        if (frame == 80) session.Press(ButtonA);
-        if (frame == 86) session.Release(ButtonA);
-        ASSERT_TRUE(session.RunFrame());
-      }
+      RecordWithAHeld(session);
       ASSERT_TRUE(session.SaveState(state).Ok());
       ASSERT_TRUE(session.SaveReplay(replay).Ok());
       switch (modes[from]) {
@@ -285,13 +290,7 @@ TEST_F(SessionTest, ASearchOrAReplayAfterARewindKeepsTheRecording) {
     SCOPED_TRACE(replay ? "open replay" : "reverse continue");
     Session session(events, Options());
     Load(session);
-    session.SetDebuggerOpen(true);
-    session.Run();
-    for (int frame = 0; frame < 120; ++frame) {
-      if (frame == 80) session.Press(ButtonA);
-      if (frame == 86) session.Release(ButtonA);
-      session.RunFrame();
-    }
+    RecordWithAHeld(session);
     const std::string path = (folder / "run.tandra-replay").string();
     ASSERT_TRUE(session.SaveReplay(path).Ok());
     session.SetRewinding(true);
